@@ -1,0 +1,80 @@
+#pragma once
+// The picture engine's bitmap: a value type with its own pixel memory in one of the pixel
+// formats, rows top first, each row padded to 4 bytes (the BMP row layout, so that writers
+// and row routines work on whole rows).
+#include "platform/colour.h"
+#include "platform/pixel_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace velamo {
+
+class Bitmap {
+public:
+    // Empty: 0x0, no pixels, device format.
+    Bitmap() = default;
+    // A w x h device-format bitmap, all white.
+    Bitmap(int width, int height);
+
+    // Assign: an independent copy (size, format, palette, pixels). The change handler is
+    // not copied: it belongs to the object it was set on, which is told of the assign.
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+    ~Bitmap() = default;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+    // Old pixels stay at the top-left, new ones are white. Giving a size to a bitmap
+    // that had none makes it device format; an emptied one keeps its format.
+    void setWidth(int width);
+    void setHeight(int height);
+    void setSize(int width, int height);
+
+    PixelFormat pixelFormat() const { return format_; }
+    // Converts the pixels to the nearest colours of the new format, size unchanged.
+    void setPixelFormat(PixelFormat format);
+
+    // Palette of a 1, 4 or 8-bit bitmap (2, 16 or 256 entries); empty for the others.
+    const std::vector<Colour>& palette() const { return palette_; }
+
+    // Raw rows in the bitmap's own format, top row = 0. Writes act at once and signal
+    // no change.
+    std::size_t stride() const { return stride_; }
+    std::uint8_t* scanLine(int y) { return pixels_.data() + std::size_t(y) * stride_; }
+    const std::uint8_t* scanLine(int y) const {
+        return pixels_.data() + std::size_t(y) * stride_;
+    }
+
+    // Colour at (x, y); kInvalidColour outside the bitmap.
+    Colour pixel(int x, int y) const;
+    // Writes a colour (palette-relative or not) at (x, y); nothing outside the bitmap.
+    void setPixel(int x, int y, Colour colour);
+
+    // Called after every change the bitmap signals: size, format, assign, drawing.
+    void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
+    void changed() const {
+        if (onChange_)
+            onChange_();
+    }
+
+    // Bytes of pixel memory held (for memory accounting).
+    std::size_t byteSize() const { return pixels_.size(); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Device;
+    std::size_t stride_ = 0;
+    std::vector<Colour> palette_;
+    std::vector<std::uint8_t> pixels_;
+    std::function<void()> onChange_;
+};
+
+} // namespace velamo

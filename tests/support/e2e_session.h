@@ -1,0 +1,67 @@
+#pragma once
+// A private desktop for whole-program tests: its own Xvfb display, HOME and XDG folders.
+// Everything it starts is stopped when it goes out of scope.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velamo::test {
+
+class E2eSession {
+public:
+    E2eSession();
+    ~E2eSession();
+    E2eSession(const E2eSession&) = delete;
+    E2eSession& operator=(const E2eSession&) = delete;
+
+    bool ok() const { return display_ >= 0; }
+    QString display() const { return QStringLiteral(":%1").arg(display_); }
+    QString home() const { return dir_.path() + "/home"; }
+    QString desktop() const { return home() + "/Desktop"; }
+    QString configHome() const { return home() + "/.config"; }
+    QString configDirs() const { return dir_.path() + "/etc-xdg"; }
+    QString runtimeDir() const { return dir_.path() + "/runtime"; }
+    QProcessEnvironment environment() const { return env_; }
+
+    // Starts build/velamo with these arguments; the session stops it at the end.
+    QProcess& startVelamo(const QStringList& args = {});
+
+    // Runs a helper program (xdotool, xclip, identify, ...) to its end inside the session.
+    struct Result {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
+               const QByteArray& input = {});
+
+    // Offers bytes on the CLIPBOARD selection under these targets (one xclip per target
+    // list, kept running as the owner until replaced or the session ends).
+    void offerClipboard(const QString& mimeType, const QByteArray& bytes);
+
+    // The X window id of a window whose title matches the pattern, or empty.
+    QString findWindow(const QString& namePattern, bool onlyVisible = true);
+    QString windowName(const QString& windowId);
+
+    // Polls the condition until it holds or the time runs out.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    QProcess& spawn(const QString& program, const QStringList& args);
+
+    QTemporaryDir dir_;
+    int display_ = -1;
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> xvfb_;
+    std::vector<std::unique_ptr<QProcess>> children_;
+};
+
+} // namespace velamo::test
