@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a build folder; each case is repeated and compared by median.
+set -euo pipefail
+build=${1:-build-bench}
+"$build/bench/velamo_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
