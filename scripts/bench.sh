@@ -3,3 +3,4 @@
 set -euo pipefail
 build=${1:-build-bench}
 "$build/bench/velamo_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
+bench/footprint/desktop_bench.sh "$build"
