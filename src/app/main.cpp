@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/entry.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Velamo");
-    QWidget window;
-    window.setWindowTitle("Velamo");
-    window.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return velamo::runVelamo(argc, argv); }

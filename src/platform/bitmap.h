@@ -8,9 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace velamo {
+
+namespace detail {
+// Leaves new elements uninitialised: pixel memory is always written in full right after it
+// is made, so zeroing it first would only cost a pass over the whole picture.
+template <class T> struct UninitAllocator : std::allocator<T> {
+    UninitAllocator() = default;
+    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+} // namespace detail
 
 class Bitmap {
 public:
@@ -32,13 +47,16 @@ public:
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
 
     // Old pixels stay at the top-left, new ones are white. Giving a size to a bitmap
-    // that had none makes it device format; an emptied one keeps its format.
+    // that had none makes it device format; an emptied one keeps its format. Negative
+    // sizes count as 0. A size past kMaxBytes, or memory running out, raises an Error and
+    // leaves the bitmap as it was.
     void setWidth(int width);
     void setHeight(int height);
     void setSize(int width, int height);
 
     PixelFormat pixelFormat() const { return format_; }
-    // Converts the pixels to the nearest colours of the new format, size unchanged.
+    // Converts the pixels to the nearest colours of the new format, size unchanged (the
+    // current format changes nothing). Raises an Error like the size changes.
     void setPixelFormat(PixelFormat format);
 
     // Palette of a 1, 4 or 8-bit bitmap (2, 16 or 256 entries); empty for the others.
@@ -67,13 +85,20 @@ public:
     // Bytes of pixel memory held (for memory accounting).
     std::size_t byteSize() const { return pixels_.size(); }
 
+    // The largest pixel memory a bitmap takes; bigger sizes or formats raise an Error.
+    static constexpr std::size_t kMaxBytes = std::size_t(1) << 31;
+
 private:
+    using PixelBuffer = std::vector<std::uint8_t, detail::UninitAllocator<std::uint8_t>>;
+    static PixelBuffer allocate(std::size_t stride, int height);
+    void convertPixels(PixelFormat format);
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Device;
     std::size_t stride_ = 0;
     std::vector<Colour> palette_;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::function<void()> onChange_;
 };
 

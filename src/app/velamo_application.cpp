@@ -1,0 +1,50 @@
+#include "app/velamo_application.h"
+
+#include "editor/frm_img_duzenle.h"
+#include "imaging/frm_bmp_resize.h"
+#include "platform/message_boxes.h"
+
+namespace velamo {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // The main window's close ends the program, not the closing of whatever window happens
+    // to be the last one shown (an error box in a hidden start).
+    setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+    resizeForm_.reset();
+    bmp_resize = nullptr;
+    mainForm_.reset();
+    img_duzenle = nullptr;
+}
+
+void Application::createForms() {
+    mainForm_ = std::make_unique<Timg_duzenle>();
+    img_duzenle = mainForm_.get();
+    runGuarded([this] { mainForm_->FormCreate(); });
+
+    resizeForm_ = std::make_unique<Tbmp_resize>(nullptr);
+    bmp_resize = resizeForm_.get();
+}
+
+int Application::run() {
+    if (showMainForm_ && mainForm_)
+        mainForm_->show();
+    return exec();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool Application::deliverGuarded(const std::function<bool()>& deliver) noexcept {
+    try {
+        return deliver();
+    } catch (...) {
+        showCurrentException();
+        return false;
+    }
+}
+
+} // namespace velamo

@@ -1,0 +1,65 @@
+#include "capture/picture_saver.h"
+
+#include "platform/bmp_writer.h"
+#include "platform/desktop_folder.h"
+#include "platform/jpeg_writer.h"
+
+namespace velamo {
+
+namespace {
+
+// Names walked past before giving up: far beyond any desktop, small enough that a folder
+// where every create reports a taken name cannot hang the program.
+constexpr int kMaxNameAttempts = 100000;
+
+} // namespace
+
+void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
+                  FileCreation creation) {
+    FileSinkOptions options;
+    options.creation = creation;
+    try {
+        if (type == ImageFileType::Bmp)
+            saveBmpFile(bitmap, path, options);
+        else
+            saveJpegFile(bitmap, path, options);
+    } catch (const FileExistsError&) {
+        throw;
+    } catch (const Error& e) {
+        // Encoder errors do not know the file; the user needs to.
+        if (e.message().contains(path))
+            throw;
+        throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(path, e.message()));
+    }
+}
+
+ImageFileType autoSaveFileType(int formatIndex) {
+    return formatIndex == 0 ? ImageFileType::Jpeg : ImageFileType::Bmp;
+}
+
+QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type,
+                           const std::function<QString()>& nextCandidate) {
+    QString path;
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        path = nextCandidate();
+        try {
+            writePicture(bitmap, path, type, FileCreation::CreateNew);
+            return path;
+        } catch (const FileExistsError&) {
+            // Taken since the name was chosen, or a folder of that name: draw the next.
+        }
+    }
+    throw Error(QStringLiteral("Cannot find a free file name like \"%1\"").arg(path));
+}
+
+QString autoSavePicture(const Bitmap& bitmap, int formatIndex, const QString& folder,
+                        RandomGenerator& random) {
+    return saveUnderFreshName(bitmap, autoSaveFileType(formatIndex),
+                              [&] { return MakeAutoSaveName(folder, formatIndex, random); });
+}
+
+QString autoSavePicture(const Bitmap& bitmap, int formatIndex) {
+    return autoSavePicture(bitmap, formatIndex, desktopFolder());
+}
+
+} // namespace velamo

@@ -1,0 +1,154 @@
+#include "capture/read_clipboard.h"
+
+#include "capture/auto_save_name.h"
+#include "capture/picture_saver.h"
+#include "imaging/var_global.h"
+#include "platform/desktop_folder.h"
+
+#include <QImageReader>
+
+#include <exception>
+
+namespace velamo {
+namespace {
+
+// The largest picture a vector format may claim: the same bound the raster decoder keeps
+// (16384 x 8192 pixels of 32 bits), so that a hostile SVG cannot make us allocate gigabytes.
+constexpr qint64 kMaxVectorPixels = qint64(16384) * 8192;
+
+const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilemedi: ");
+
+// The MIME type without parameters, lower-cased ("Text/Plain;charset=utf-8" -> "text/plain").
+QString baseType(const QString& mimeType) {
+    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+bool isVectorFormat(const QString& base) {
+    return base == QLatin1String("image/svg+xml");
+}
+
+// Holds the clipboard open for one scope: exactly one close for the one open, also when
+// an error leaves the scope.
+class OpenClipboard {
+  public:
+    explicit OpenClipboard(Clipboard& clipboard) : clipboard_(clipboard) { clipboard_.open(); }
+    ~OpenClipboard() { clipboard_.close(); }
+    OpenClipboard(const OpenClipboard&) = delete;
+    OpenClipboard& operator=(const OpenClipboard&) = delete;
+
+  private:
+    Clipboard& clipboard_;
+};
+
+// Decodes the format's bytes into the picture; throws (and keeps the old picture) when they
+// are unreadable, empty or too large to hold.
+void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        throw Error(QStringLiteral("The clipboard offers no data for %1").arg(base));
+    if (!isVectorFormat(base)) {
+        picture.loadFromClipboardFormat(base, bytes);
+        return;
+    }
+    // Every later step works on a bitmap: draw the vector picture into one right away.
+    const VectorPicture vector = VectorPicture::fromSvg(bytes);
+    const QSize size = vector.size();
+    if (size.width() <= 0 || size.height() <= 0)
+        throw Error(QStringLiteral("The vector picture has no size"));
+    if (qint64(size.width()) * size.height() > kMaxVectorPixels)
+        throw Error(QStringLiteral("The vector picture is too large"));
+    const Bitmap drawn = vector.render();
+    if (drawn.isEmpty())
+        throw Error(QStringLiteral("The vector picture could not be drawn"));
+    picture.assign(drawn);
+}
+
+// Saves the just-loaded picture by the settings of this moment.
+void autoSave(CaptureHost& host, const QString& folder) {
+    if (host.fileNamePromptOn()) {
+        host.runSaveAs();
+        return;
+    }
+    const int index = host.defaultFormatIndex();
+    // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
+    const ImageFileType type = index == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
+    const QString target = folder.isEmpty() ? desktopFolder() : folder;
+    saveUnderFreshName(host.picture().bitmap(), type,
+                       [&] { return MakeAutoSaveName(target, index); });
+}
+
+} // namespace
+
+bool isBlockingFormat(const QString& mimeType) {
+    const QString base = baseType(mimeType);
+    return base == QLatin1String("text/plain") || base == QLatin1String("audio/x-wav") ||
+           base == QLatin1String("audio/wav") || base == QLatin1String("audio/wave") ||
+           base == QLatin1String("audio/vnd.wave");
+}
+
+bool isReadablePictureFormat(const QString& mimeType) {
+    const QString base = baseType(mimeType);
+    if (isVectorFormat(base))
+        return true;
+    if (!base.startsWith(QLatin1String("image/")))
+        return false;
+    return QImageReader::supportedMimeTypes().contains(base.toLatin1());
+}
+
+std::optional<Error> LoadClipboardPicture(CaptureHost& host, Clipboard& clipboard, bool autoSaveOn,
+                                          const QString& autoSaveFolder) {
+    OpenClipboard open(clipboard); // "Cannot open clipboard" goes to the caller
+    for (const QString& format : clipboard.formats()) {
+        if (!isReadablePictureFormat(format))
+            continue;
+        // The first readable format is the only one tried, whatever becomes of it.
+        try {
+            loadPicture(host.picture(), baseType(format), clipboard.data(format));
+        } catch (const std::exception&) {
+            return std::nullopt; // the old picture stays
+        }
+        if (!autoSaveOn) {
+            // A window already on screen is left where it is, not brought forward.
+            if (!host.isMainWindowVisible()) {
+                host.setShowMainWindow(true);
+                host.showMainWindow();
+            }
+            return std::nullopt;
+        }
+        try {
+            autoSave(host, autoSaveFolder);
+        } catch (const Error& e) {
+            return Error(kAutoSaveFailed + e.message());
+        } catch (const std::exception& e) {
+            return Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder) {
+    // Asked without opening the clipboard; with text or sound on it nothing changes at all.
+    const QStringList offered = clipboard.formats();
+    for (const QString& format : offered) {
+        if (isBlockingFormat(format))
+            return;
+    }
+
+    const std::optional<Error> saveError =
+        LoadClipboardPicture(host, clipboard, host.autoSaveOn(), autoSaveFolder);
+
+    // These follow the picture whether or not anything was loaded or saved.
+    host.cutBackHistory();
+    Picture& picture = host.picture();
+    host.sizeImageControl(picture.width(), picture.height());
+    host.setCaption(host.captionPrefix() +
+                    QStringLiteral("[ %1 x %2 pix ]").arg(picture.width()).arg(picture.height()));
+    const int code = PixelFormatCode(picture.bitmap());
+    host.tickColourDepthEntry(code >= 1 && code <= 7 ? code : 6);
+
+    // Raised last, so the window is complete when the error box shows.
+    if (saveError)
+        throw *saveError;
+}
+
+} // namespace velamo

@@ -1,0 +1,74 @@
+#pragma once
+// Capture: the clipboard's first picture becomes the editor's picture, which is then saved
+// at once or shown, and the window's caption, image size and colour-depth tick follow it.
+#include "platform/clipboard.h"
+#include "platform/error.h"
+#include "platform/picture.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velamo {
+
+// What capture needs of the main window. Settings are read at the moment of use, from
+// the controls of the settings dialog.
+class CaptureHost {
+  public:
+    virtual ~CaptureHost() = default;
+
+    virtual bool autoSaveOn() const = 0;        // chk2, read once as a capture starts
+    virtual bool fileNamePromptOn() const = 0;  // chk3, read when a save is due
+    virtual int defaultFormatIndex() const = 0; // ComboBox1: 0 JPG, 1 BMP, -1 none
+
+    // The picture of imgx.
+    virtual Picture& picture() = 0;
+
+    // Whether the main window is on screen (a window the window manager unmapped behind
+    // Qt's back counts as hidden).
+    virtual bool isMainWindowVisible() const = 0;
+    // The application's show-main-window flag.
+    virtual void setShowMainWindow(bool on) = 0;
+    // Makes the main window visible and brings it to the front.
+    virtual void showMainWindow() = 0;
+
+    // The Save As command (Button3Click), run while the clipboard is open. Throws Error
+    // when the file cannot be written.
+    virtual void runSaveAs() = 0;
+
+    // Cuts the history back to its first entry.
+    virtual void cutBackHistory() = 0;
+    // Sizes imgx to the picture: height first, then width.
+    virtual void sizeImageControl(int width, int height) = 0;
+    virtual QString captionPrefix() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    // Ticks eren1..eren7 of the format menu (entry 1..7); the others untick.
+    virtual void tickColourDepthEntry(int entry) = 0;
+};
+
+// Formats whose presence stops a capture before anything happens: text (any charset) and
+// wave sounds.
+bool isBlockingFormat(const QString& mimeType);
+// Formats a picture can be taken from: image types Qt decodes, and SVG, which is drawn into
+// a bitmap of its natural size on white.
+bool isReadablePictureFormat(const QString& mimeType);
+
+// ReadClipboard: the whole capture, run for the paste button, for every clipboard change
+// while the clipboard is watched, and once as the window is created.
+//  - Text or a wave sound on the clipboard: nothing at all happens.
+//  - Throws Error("Cannot open clipboard") when the clipboard is held; nothing after the
+//    open has run then.
+//  - A failed automatic save throws Error (what failed, path and reason) only after the
+//    history cut-back, the sizing, the caption and the tick, which follow the picture that
+//    stays loaded.
+// autoSaveFolder: where automatic names are drawn; empty for the user's desktop.
+void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder = {});
+
+// The loading half of ReadClipboard: opens the clipboard, loads the first readable format
+// (never a second, also when that one fails: the old picture then stays), then saves it
+// (autoSave) or shows the window, and closes the clipboard again. Load errors are dropped;
+// the error of a failed save is returned for the caller to raise when its steps are done.
+std::optional<Error> LoadClipboardPicture(CaptureHost& host, Clipboard& clipboard, bool autoSave,
+                                          const QString& autoSaveFolder = {});
+
+} // namespace velamo

@@ -1,0 +1,73 @@
+#include "capture/save_as.h"
+
+#include "platform/message_boxes.h"
+
+#include <QFileDialog>
+
+namespace velamo {
+
+const QString SaveAsCommand::kUnsupportedExtensionText =
+    QStringLiteral("Dosya kaydedilmedi: yalnızca .jpg ve .bmp uzantıları desteklenir.");
+
+QString fileNameExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    if (dot < 0 || dot < slash)
+        return {};
+    QString extension = fileName.mid(dot);
+    // Only ASCII letters change case: the comparison must not depend on the locale.
+    for (QChar& c : extension)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return extension;
+}
+
+std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName) {
+    const QString extension = fileNameExtension(fileName);
+    if (extension == QLatin1String(".bmp"))
+        return ImageFileType::Bmp;
+    if (extension == QLatin1String(".jpg"))
+        return ImageFileType::Jpeg;
+    return std::nullopt;
+}
+
+SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
+    odng = new QFileDialog(parent);
+    if (!parent)
+        owned_.reset(odng);
+    odng->setObjectName(QStringLiteral("odng"));
+    // Qt's own dialog, the same on every platform (and reachable from tests).
+    odng->setOption(QFileDialog::DontUseNativeDialog, true);
+    odng->setAcceptMode(QFileDialog::AcceptSave);
+    odng->setFileMode(QFileDialog::AnyFile);
+    odng->setNameFilters({QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Bitmap (*.bmp)")});
+    odng->selectNameFilter(QStringLiteral("Jpeg (*.jpg)"));
+    odng->setSizeGripEnabled(true);
+}
+
+SaveAsCommand::~SaveAsCommand() = default;
+
+SaveAsResult SaveAsCommand::Button3Click(Picture& picture, int formatIndex) {
+    odng->setDefaultSuffix(formatIndex == 0 ? QStringLiteral("jpg") : QStringLiteral("bmp"));
+    if (picture.bitmap().isEmpty())
+        return SaveAsResult::NoPicture;
+
+    if (!fileName_.isEmpty())
+        odng->selectFile(fileName_);
+    if (odng->exec() != QDialog::Accepted)
+        return SaveAsResult::Cancelled;
+    const QStringList chosen = odng->selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return SaveAsResult::Cancelled;
+    fileName_ = chosen.first();
+
+    const std::optional<ImageFileType> type = imageFileTypeOfName(fileName_);
+    if (!type) {
+        showWarningBox(kUnsupportedExtensionText, parent_);
+        return SaveAsResult::UnsupportedExtension;
+    }
+    writePicture(picture.bitmap(), fileName_, *type);
+    return SaveAsResult::Saved;
+}
+
+} // namespace velamo

@@ -1,0 +1,287 @@
+#include "editor/frm_img_duzenle.h"
+
+#include "editor/image_control.h"
+#include "editor/shape_frame.h"
+#include "editor/tag.h"
+#include "platform/message_boxes.h"
+#include "settings/frm_fayarlar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+namespace velamo {
+
+Timg_duzenle* img_duzenle = nullptr;
+
+namespace {
+
+QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+Colour fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
+
+// "MS Sans Serif" at height -11: the nearest sans-serif.
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("img_duzenle"));
+    setFont(windowFont());
+    resize(604, 575);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect centred(QPoint(), size());
+        centred.moveCenter(screen->availableGeometry().center());
+        move(centred.topLeft());
+    }
+
+    buildPanels();
+    buildToolColumn();
+    buildReadouts();
+    buildMenus();
+
+    Cdlgxxx = new QColorDialog(this);
+    Cdlgxxx->setObjectName(QStringLiteral("Cdlgxxx"));
+    // The toolkit's own dialog: the same everywhere, and it can be driven in tests.
+    Cdlgxxx->setOption(QColorDialog::DontUseNativeDialog);
+
+    connectHandlers();
+}
+
+Timg_duzenle::~Timg_duzenle() {
+    // FormDestroy: the hotkey is unregistered here once the hotkey service is wired in.
+    if (img_duzenle == this)
+        img_duzenle = nullptr;
+}
+
+QString Timg_duzenle::captionPrefix() {
+    // No web address of the maker is shown; the two spaces stay.
+    return QStringLiteral("Velamo v.1.1 - ") + QString() + QStringLiteral("  ");
+}
+
+int Timg_duzenle::penWidth() const { return tagOf(spxpwww); }
+
+Colour Timg_duzenle::penColour() const {
+    return fromQColor(lblcizgi_rengi->palette().color(QPalette::Window));
+}
+
+void Timg_duzenle::setPenColour(Colour colour) {
+    QPalette colours = lblcizgi_rengi->palette();
+    colours.setColor(QPalette::Window, toQColor(colour));
+    lblcizgi_rengi->setPalette(colours);
+}
+
+void Timg_duzenle::connectHandlers() {
+    // Every handler runs guarded: an error it raises ends in the error box, never inside
+    // the toolkit's button or menu code.
+    auto onClick = [this](QToolButton* button, void (Timg_duzenle::*handler)()) {
+        connect(button, &QToolButton::clicked, this,
+                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    };
+    onClick(SpeedButton3, &Timg_duzenle::SpeedButton3Click);
+    onClick(SpeedButton4, &Timg_duzenle::SpeedButton4Click);
+    onClick(Button3, &Timg_duzenle::Button3Click);
+    onClick(SpeedButton2, &Timg_duzenle::SpeedButton2Click);
+    onClick(spkalem, &Timg_duzenle::spkalemClick);
+    onClick(Button4, &Timg_duzenle::Button4Click);
+    onClick(BitBtn4, &Timg_duzenle::BitBtn4Click);
+    onClick(spxpwww, &Timg_duzenle::spxpwwwClick);
+    onClick(sprenksec, &Timg_duzenle::sprenksecClick);
+    onClick(SpeedButton1, &Timg_duzenle::SpeedButton1Click);
+    onClick(btnsecxx5, &Timg_duzenle::btnsecxx2Click);
+    onClick(btnsecxx4, &Timg_duzenle::btnsecxx2Click);
+    onClick(btnsecxx2, &Timg_duzenle::btnsecxx2Click);
+    onClick(btnsecxx3, &Timg_duzenle::btnsecxx2Click);
+    onClick(btnsecxx, &Timg_duzenle::btnsecxxClick);
+    onClick(BitBtn3, &Timg_duzenle::BitBtn3Click);
+    onClick(BitBtn2, &Timg_duzenle::BitBtn2Click);
+    onClick(BitBtn1, &Timg_duzenle::BitBtn1Click);
+    onClick(btnpx, &Timg_duzenle::btnpxClick);
+    onClick(SpeedButton5, &Timg_duzenle::SpeedButton5Click);
+
+    auto onEntry = [this](QAction* entry, void (Timg_duzenle::*handler)(QAction*)) {
+        connect(entry, &QAction::triggered, this,
+                [this, entry, handler] { runGuarded([&] { (this->*handler)(entry); }); });
+    };
+    for (QAction* entry : penWidthGroup->actions())
+        onEntry(entry, &Timg_duzenle::N1Px1Click);
+    for (QAction* entry : depthGroup->actions())
+        onEntry(entry, &Timg_duzenle::eren1Click);
+    onEntry(q9, &Timg_duzenle::q8Click);
+    connect(RenkleriTersevir1, &QAction::triggered, this,
+            [this] { runGuarded([&] { RenkleriTersevir1Click(); }); });
+
+    // The picture and the frame guard their own signals.
+    connect(imgx, &ImageControl::clicked, this, &Timg_duzenle::imgxClick);
+    connect(imgx, &ImageControl::doubleClicked, this, &Timg_duzenle::imgxDblClick);
+    connect(imgx, &ImageControl::mouseDown, this, &Timg_duzenle::imgxMouseDown);
+    connect(imgx, &ImageControl::mouseMove, this, &Timg_duzenle::imgxMouseMove);
+    connect(imgx, &ImageControl::mouseUp, this, &Timg_duzenle::imgxMouseUp);
+    connect(Shape1, &ShapeFrame::mouseDown, this, &Timg_duzenle::Shape1MouseDown);
+}
+
+void Timg_duzenle::FormCreate() {
+    // 1-2. Ctrl+F12 is registered here once the hotkey service is wired in.
+
+    // 3-4. The settings dialog, filled from the settings file and the autostart entry.
+    if (!fayarlarForm)
+        fayarlarForm = new Tfayarlar(this);
+    fayarlarForm->Load();
+
+    // 5. The history window is created here once it exists.
+
+    // 6. The caption prefix alone: no picture size yet.
+    setWindowTitle(captionPrefix());
+
+    // 7. (watchClipboard goes off here once clipboard watching is wired in.)
+    unitIndex = 0;
+    shiftFlag = '0';
+
+    // 8.
+    ResetSelection(true);
+
+    // 9.
+    selecting = false;
+    drawing = false;
+
+    // 10-12. The first clipboard read, then watching the clipboard, come here.
+}
+
+void Timg_duzenle::ResetSelection(bool selectPointer) {
+    Shape1->setShapeHeight(0);
+    Shape1->setShapeWidth(0);
+    xxx_2->setText(QString());
+    yyy_2->setText(QString());
+    // The exclusive group refuses to raise its down button, so false never changes the tool.
+    spkalem->setChecked(selectPointer);
+}
+
+// Tool group -------------------------------------------------------------------------------
+
+void Timg_duzenle::spkalemClick() { ResetSelection(true); }
+void Timg_duzenle::BitBtn4Click() { ResetSelection(false); }
+void Timg_duzenle::sprenksecClick() { ResetSelection(false); }
+
+// The frame keeps its place: a trim tool turns it into its guide line at the next move.
+void Timg_duzenle::btnsecxxClick() {
+    xxx_2->setText(QString());
+    yyy_2->setText(QString());
+}
+void Timg_duzenle::btnsecxx2Click() {
+    xxx_2->setText(QString());
+    yyy_2->setText(QString());
+}
+
+// Pen -------------------------------------------------------------------------------------
+
+void Timg_duzenle::popUpBelow(QMenu* menu, QWidget* button) {
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void Timg_duzenle::spxpwwwClick() {
+    ResetSelection(false);
+    popUpBelow(mncizimxx, spxpwww);
+}
+
+void Timg_duzenle::N1Px1Click(QAction* entry) {
+    setTag(spxpwww, tagOf(entry));
+    entry->setChecked(true);
+}
+
+void Timg_duzenle::SpeedButton1Click() {
+    Cdlgxxx->setCurrentColor(toQColor(penColour()));
+    if (Cdlgxxx->exec() == QDialog::Accepted)
+        setPenColour(fromQColor(Cdlgxxx->selectedColor()));
+}
+
+// Picture ---------------------------------------------------------------------------------
+
+void Timg_duzenle::imgxDblClick() { ResetSelection(true); }
+
+// Pen strokes, the rubber band, trim guide lines, colour picking and the read-outs come
+// into these handlers.
+void Timg_duzenle::imgxClick() {}
+void Timg_duzenle::imgxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int, int) {}
+void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void Timg_duzenle::Shape1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+
+// Keys: every key of the window reaches these first (the canvas keys come here).
+void Timg_duzenle::FormKeyDown(int, Qt::KeyboardModifiers) {}
+void Timg_duzenle::FormKeyUp(int, Qt::KeyboardModifiers) {}
+
+// Commands --------------------------------------------------------------------------------
+
+void Timg_duzenle::SpeedButton3Click() {} // reads the clipboard once capture is wired in
+void Timg_duzenle::SpeedButton4Click() {
+    // (watchClipboard goes off first once clipboard watching is wired in.)
+    close();
+}
+void Timg_duzenle::Button3Click() {}      // Save As
+void Timg_duzenle::SpeedButton2Click() {} // margins
+void Timg_duzenle::Button4Click() {}      // resize
+void Timg_duzenle::BitBtn3Click() {}      // crop
+void Timg_duzenle::BitBtn1Click() {}      // history
+void Timg_duzenle::btnpxClick() {}        // unit menu
+void Timg_duzenle::BitBtn2Click() { popUpBelow(mnxxp, BitBtn2); }
+void Timg_duzenle::SpeedButton5Click() {
+    if (fayarlarForm)
+        fayarlarForm->Edit();
+}
+void Timg_duzenle::RenkleriTersevir1Click() {} // invert
+void Timg_duzenle::q8Click(QAction*) {}        // grey
+
+void Timg_duzenle::eren1Click(QAction* entry) {
+    entry->setChecked(true);
+    // The picture's conversion to the entry's depth comes here.
+}
+
+// Window ----------------------------------------------------------------------------------
+
+void Timg_duzenle::closeEvent(QCloseEvent* event) {
+    // FormClose. Once clipboard watching is wired in, a close while watching only hides the
+    // window; for now every close ends the program, as closing the main window does.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Timg_duzenle::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // KeyPreview: key events reach the window's native window before any control, once.
+    if (!keyPreviewInstalled_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        keyPreviewInstalled_ = true;
+    }
+}
+
+bool Timg_duzenle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int code = key->key();
+        const Qt::KeyboardModifiers shift = key->modifiers();
+        runGuarded([&] {
+            emit keyPreviewed(event->type(), code, shift);
+            if (event->type() == QEvent::KeyPress)
+                FormKeyDown(code, shift);
+            else
+                FormKeyUp(code, shift);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velamo

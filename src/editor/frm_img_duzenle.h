@@ -1,0 +1,212 @@
+#pragma once
+// The editor window img_duzenle: the program's main window and its only editing surface.
+// The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
+// every command and the read-outs of the cursor, the pixel colour and the selection.
+#include "platform/colour.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QColorDialog;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+
+namespace velamo {
+
+class BevelPanel;
+class ImageControl;
+class ShapeFrame;
+class Tfayarlar;
+
+class Timg_duzenle : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window and its controls with their design values. The start-up steps
+    // (settings, caption, editor state) are FormCreate, run by whoever creates the window.
+    explicit Timg_duzenle(QWidget* parent = nullptr);
+    ~Timg_duzenle() override;
+
+    // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
+    static QString captionPrefix();
+
+    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi.
+    int penWidth() const;
+    Colour penColour() const;
+    void setPenColour(Colour colour);
+
+    // Containers and the picture.
+    BevelPanel* Panel1 = nullptr;
+    BevelPanel* Panel2 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    ImageControl* imgx = nullptr;
+    ShapeFrame* Shape1 = nullptr;
+
+    // The tool column.
+    QToolButton* SpeedButton3 = nullptr; // read the clipboard
+    QToolButton* SpeedButton4 = nullptr; // exit
+    QToolButton* Button3 = nullptr;      // save as
+    QToolButton* SpeedButton2 = nullptr; // margins
+    QToolButton* spkalem = nullptr;      // pointer tool
+    QToolButton* Button4 = nullptr;      // resize
+    QToolButton* BitBtn4 = nullptr;      // pen tool
+    QToolButton* spxpwww = nullptr;      // pen width menu; its Tag is the pen width
+    QToolButton* sprenksec = nullptr;    // colour pick tool
+    QToolButton* SpeedButton1 = nullptr; // pen colour dialog
+    QToolButton* btnsecxx5 = nullptr;    // top trim tool
+    QToolButton* btnsecxx4 = nullptr;    // left trim tool
+    QToolButton* btnsecxx2 = nullptr;    // right trim tool
+    QToolButton* btnsecxx3 = nullptr;    // bottom trim tool
+    QToolButton* btnsecxx = nullptr;     // free-area selection tool
+    QToolButton* BitBtn3 = nullptr;      // crop
+    QToolButton* BitBtn2 = nullptr;      // format menu
+    QToolButton* BitBtn1 = nullptr;      // history
+    QToolButton* btnpx = nullptr;        // unit menu
+    QToolButton* SpeedButton5 = nullptr; // settings
+    // The tool group: spkalem, BitBtn4, sprenksec and the five selection and trim tools;
+    // exactly one of them is down.
+    QButtonGroup* toolGroup = nullptr;
+
+    // Swatches and read-outs.
+    QLabel* lblcizgi_rengi = nullptr; // pen colour
+    QLabel* xC_ = nullptr;            // colour under the cursor
+    QLabel* oncolorRx = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* oncolorR = nullptr;
+    QLabel* oncolorGx = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* oncolorG = nullptr;
+    QLabel* oncolorBx = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* oncolorB = nullptr;
+    QLabel* lblx = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* xxx_ = nullptr;
+    QLabel* lbly = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* yyy_ = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* xxx_2 = nullptr; // selection width
+    QLabel* Label13 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* yyy_2 = nullptr; // selection height
+
+    // Pen width menu: ten radio entries "1 Px" .. "10 Px", Tags 1..10.
+    QMenu* mncizimxx = nullptr;
+    QActionGroup* penWidthGroup = nullptr;
+    QAction* N1Px1 = nullptr;
+    QAction* N2Px1 = nullptr;
+    QAction* N3Px1 = nullptr;
+    QAction* N4Px1 = nullptr;
+    QAction* N5Px1 = nullptr;
+    QAction* N6Px1 = nullptr;
+    QAction* N7Px1 = nullptr;
+    QAction* N8Px1 = nullptr;
+    QAction* N9Px1 = nullptr;
+    QAction* N10Px1 = nullptr;
+
+    // Format menu: invert, grey, a separator, and the colour depths (radio, Tags 1..7 =
+    // pixel format codes).
+    QMenu* mnxxp = nullptr;
+    QAction* RenkleriTersevir1 = nullptr;
+    QAction* q9 = nullptr;
+    QAction* N1 = nullptr;
+    QActionGroup* depthGroup = nullptr;
+    QAction* eren1 = nullptr;
+    QAction* eren2 = nullptr;
+    QAction* eren3 = nullptr;
+    QAction* eren4 = nullptr;
+    QAction* eren5 = nullptr;
+    QAction* eren6 = nullptr;
+    QAction* eren7 = nullptr;
+
+    QColorDialog* Cdlgxxx = nullptr; // pen colour
+
+    // The settings dialog, created by FormCreate and kept for the whole run.
+    Tfayarlar* fayarlarForm = nullptr;
+
+    // Editor state.
+    std::int32_t selLeft = 0;
+    std::int32_t selTop = 0;
+    std::int32_t selRight = 0;  // exclusive
+    std::int32_t selBottom = 0; // exclusive
+    bool selecting = false;
+    bool drawing = false;
+    char shiftFlag = 0;
+    std::uint8_t unitIndex = 0;
+
+    // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
+    // pointer tool's down state to selectPointer (false never changes the tool).
+    void ResetSelection(bool selectPointer);
+
+public slots:
+    void FormCreate();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+
+    // The tool group.
+    void spkalemClick();
+    void BitBtn4Click();
+    void sprenksecClick();
+    void btnsecxxClick();
+    void btnsecxx2Click(); // shared by the four trim tools
+
+    // The pen.
+    void spxpwwwClick();
+    void N1Px1Click(QAction* entry);
+    void SpeedButton1Click();
+
+    // The picture.
+    void imgxClick();
+    void imgxDblClick();
+    void imgxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void imgxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void imgxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Shape1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+    // Commands.
+    void SpeedButton3Click(); // read the clipboard now
+    void SpeedButton4Click(); // exit
+    void Button3Click();      // save as
+    void SpeedButton2Click(); // margins
+    void Button4Click();      // resize
+    void BitBtn3Click();      // crop
+    void BitBtn2Click();      // format menu
+    void BitBtn1Click();      // history
+    void btnpxClick();        // unit menu
+    void SpeedButton5Click(); // settings
+    void RenkleriTersevir1Click();
+    void q8Click(QAction* entry);
+    void eren1Click(QAction* entry);
+
+signals:
+    // Every key press and release of the window, before the focused control sees it.
+    void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPanels();
+    void buildToolColumn();
+    void buildReadouts();
+    void buildMenus();
+    void connectHandlers();
+    void popUpBelow(QMenu* menu, QWidget* button);
+
+    bool keyPreviewInstalled_ = false;
+};
+
+// The one editor window of the run; set before its FormCreate runs.
+extern Timg_duzenle* img_duzenle;
+
+} // namespace velamo

@@ -1,0 +1,285 @@
+#include "editor/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+namespace velamo {
+
+namespace {
+
+constexpr int kSize = 16;
+
+QColor ink() { return QColor(0x20, 0x20, 0x20); }
+
+void drawArrow(QPainter& p) {
+    const QPolygonF arrow({{3.5, 1.5},
+                           {3.5, 13.5},
+                           {6.5, 10.5},
+                           {8.5, 14.5},
+                           {10.5, 13.5},
+                           {8.5, 9.5},
+                           {12.5, 9.5}});
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(arrow);
+}
+
+void drawPencil(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(QPen(ink(), 0.8));
+    // Wood cone with its graphite point at the lower left.
+    p.setBrush(QColor(0xF0, 0xD0, 0xA0));
+    p.drawPolygon(QPolygonF({{-8, 0}, {-4, -2.5}, {-4, 2.5}}));
+    p.setBrush(ink());
+    p.drawPolygon(QPolygonF({{-8, 0}, {-6.4, -1}, {-6.4, 1}}));
+    p.setBrush(QColor(0xF5, 0xC0, 0x10)); // body
+    p.drawRect(QRectF(-4, -2.5, 7.5, 5));
+    p.setBrush(QColor(0xB0, 0xB0, 0xB8)); // metal band
+    p.drawRect(QRectF(3.5, -2.5, 1.5, 5));
+    p.setBrush(QColor(0xF0, 0x80, 0x90)); // eraser
+    p.drawRoundedRect(QRectF(5, -2.5, 2.8, 5), 1, 1);
+}
+
+void drawSlantedLine(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink(), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 13), QPointF(13, 3));
+}
+
+void drawEyedropper(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.save();
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(QPen(ink(), 0.8));
+    p.setBrush(QColor(0xC8, 0xE8, 0xFF)); // glass tube
+    p.drawRect(QRectF(-5.5, -1.3, 7.5, 2.6));
+    p.setBrush(ink()); // tip
+    p.drawPolygon(QPolygonF({{-8, 0}, {-5.5, -1.3}, {-5.5, 1.3}}));
+    p.setBrush(QColor(0x60, 0x60, 0x68)); // collar
+    p.drawRect(QRectF(2, -2.5, 1.6, 5));
+    p.setBrush(QColor(0x30, 0x30, 0x30)); // bulb
+    p.drawRoundedRect(QRectF(3.6, -2, 4.4, 4), 2, 2);
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x60, 0xE0)); // drop
+    p.drawEllipse(QRectF(1, 12.5, 2.5, 3));
+}
+
+void drawColourSquares(QPainter& p) {
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(ink());
+    p.drawRect(QRectF(1.5, 1.5, 8, 8));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 6.5, 8, 8));
+}
+
+// A dashed frame with the side that a trim cuts at drawn solid and red.
+void drawTrim(QPainter& p, Qt::Edge side) {
+    const QRectF frame(2.5, 2.5, 11, 11);
+    QPen dashed(QColor(0x50, 0x50, 0x50), 1, Qt::CustomDashLine);
+    dashed.setDashPattern({2, 2});
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0x20, 0x20));
+    switch (side) {
+    case Qt::TopEdge: p.drawRect(QRect(1, 2, 14, 2)); break;
+    case Qt::LeftEdge: p.drawRect(QRect(2, 1, 2, 14)); break;
+    case Qt::RightEdge: p.drawRect(QRect(12, 1, 2, 14)); break;
+    case Qt::BottomEdge: p.drawRect(QRect(1, 12, 14, 2)); break;
+    }
+}
+
+void drawDashedRect(QPainter& p) {
+    QPen dashed(ink(), 1, Qt::CustomDashLine);
+    dashed.setDashPattern({2, 2});
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(1.5, 3.5, 12, 9));
+}
+
+void drawCropMarks(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink());
+    // The lower left corner mark.
+    p.drawRect(QRect(3, 0, 2, 12));
+    p.drawRect(QRect(3, 10, 13, 2));
+    // The upper right corner mark.
+    p.drawRect(QRect(0, 4, 12, 2));
+    p.drawRect(QRect(10, 4, 2, 12));
+}
+
+void drawLightning(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x90, 0x50, 0x00), 0.9, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(QColor(0xFF, 0xD0, 0x20));
+    p.drawPolygon(QPolygonF(
+        {{9.5, 0.5}, {3, 9}, {7, 9}, {5, 15.5}, {13, 6}, {9, 6}, {11.5, 0.5}}));
+}
+
+void drawBackArrow(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x20, 0x50, 0xB0);
+    QPainterPath curve;
+    curve.moveTo(5, 5);
+    curve.lineTo(9, 5);
+    curve.cubicTo(15, 5, 15, 14, 9, 14);
+    curve.lineTo(5, 14);
+    p.setPen(QPen(blue, 2, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF({{0.5, 5}, {6, 0.5}, {6, 9.5}}));
+}
+
+void drawPlus(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink());
+    p.drawRect(QRect(1, 4, 7, 1));
+    p.drawRect(QRect(4, 1, 1, 7));
+}
+
+void drawLandscape(QPainter& p) {
+    const QRect frame(1, 2, 14, 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x9C, 0xD0, 0xF5));
+    p.drawRect(frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xFF, 0xC8, 0x20)); // sun
+    p.drawEllipse(QPointF(11, 5.5), 1.8, 1.8);
+    p.setBrush(QColor(0x80, 0x70, 0x60)); // mountain
+    p.drawPolygon(QPolygonF({{1, 12}, {5.5, 5.5}, {10, 12}}));
+    p.setBrush(QColor(0x30, 0xA0, 0x40)); // meadow
+    QPainterPath hill;
+    hill.moveTo(1, 14);
+    hill.lineTo(1, 11);
+    hill.quadTo(8, 7.5, 15, 11);
+    hill.lineTo(15, 14);
+    hill.closeSubpath();
+    p.drawPath(hill);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 1.5, 14, 12));
+}
+
+void drawCross(QPainter& p, bool disabled) {
+    p.setRenderHint(QPainter::Antialiasing);
+    auto strokes = [&](const QColor& colour, QPointF offset) {
+        p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5) + offset, QPointF(12.5, 12.5) + offset);
+        p.drawLine(QPointF(12.5, 3.5) + offset, QPointF(3.5, 12.5) + offset);
+    };
+    if (disabled) {
+        strokes(Qt::white, {1, 1});
+        strokes(QColor(0x90, 0x90, 0x90), {0, 0});
+    } else {
+        strokes(QColor(0xD0, 0x18, 0x18), {0, 0});
+    }
+}
+
+void drawFloppy(QPainter& p) {
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(QColor(0x30, 0x50, 0xA0));
+    p.drawPolygon(QPolygonF({{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xC8, 0xC8, 0xD0)); // shutter
+    p.drawRect(QRect(4, 2, 8, 5));
+    p.setBrush(QColor(0x30, 0x50, 0xA0));
+    p.drawRect(QRect(9, 3, 2, 3));
+    p.setBrush(Qt::white); // label
+    p.drawRect(QRect(3, 9, 10, 5));
+    p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    p.drawRect(QRect(4, 10, 8, 1));
+    p.drawRect(QRect(4, 12, 8, 1));
+}
+
+void drawPageMargins(QPainter& p) {
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 0.5, 11, 15));
+    QPen dashed(QColor(0x20, 0x60, 0xE0), 1, Qt::CustomDashLine);
+    dashed.setDashPattern({1, 1});
+    p.setPen(dashed);
+    p.drawLine(QPointF(5.5, 1), QPointF(5.5, 15));
+    p.drawLine(QPointF(10.5, 1), QPointF(10.5, 15));
+    p.drawLine(QPointF(3, 3.5), QPointF(13, 3.5));
+    p.drawLine(QPointF(3, 12.5), QPointF(13, 12.5));
+}
+
+void drawHandlesRect(QPainter& p) {
+    p.setPen(QPen(ink(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3.5, 3.5, 9, 9));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x40, 0xA0));
+    for (const QPoint corner : {QPoint(2, 2), QPoint(11, 2), QPoint(2, 11), QPoint(11, 11)})
+        p.drawRect(QRect(corner, QSize(3, 3)));
+}
+
+void draw(QPainter& p, ToolIcon icon, bool disabled) {
+    switch (icon) {
+    case ToolIcon::Arrow: drawArrow(p); break;
+    case ToolIcon::Pencil: drawPencil(p); break;
+    case ToolIcon::SlantedLine: drawSlantedLine(p); break;
+    case ToolIcon::Eyedropper: drawEyedropper(p); break;
+    case ToolIcon::ColourSquares: drawColourSquares(p); break;
+    case ToolIcon::TrimTop: drawTrim(p, Qt::TopEdge); break;
+    case ToolIcon::TrimLeft: drawTrim(p, Qt::LeftEdge); break;
+    case ToolIcon::TrimRight: drawTrim(p, Qt::RightEdge); break;
+    case ToolIcon::TrimBottom: drawTrim(p, Qt::BottomEdge); break;
+    case ToolIcon::DashedRect: drawDashedRect(p); break;
+    case ToolIcon::CropMarks: drawCropMarks(p); break;
+    case ToolIcon::Lightning: drawLightning(p); break;
+    case ToolIcon::BackArrow: drawBackArrow(p); break;
+    case ToolIcon::Plus: drawPlus(p); break;
+    case ToolIcon::Landscape: drawLandscape(p); break;
+    case ToolIcon::Cross: drawCross(p, disabled); break;
+    case ToolIcon::Floppy: drawFloppy(p); break;
+    case ToolIcon::PageMargins: drawPageMargins(p); break;
+    case ToolIcon::HandlesRect: drawHandlesRect(p); break;
+    }
+}
+
+// Grey of the same lightness, for the icons without a drawn disabled form.
+QPixmap greyed(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = 128 + qGray(row[x]) / 3;
+            row[x] = qRgba(v, v, v, qAlpha(row[x]) / 2);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+QPixmap iconPixmap(ToolIcon icon, bool disabled) {
+    const int size = icon == ToolIcon::Plus ? 9 : kSize;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        draw(painter, icon, disabled);
+    }
+    if (disabled && icon != ToolIcon::Cross)
+        return greyed(pixmap);
+    return pixmap;
+}
+
+QIcon toolIcon(ToolIcon icon) {
+    QIcon result;
+    result.addPixmap(iconPixmap(icon, false), QIcon::Normal);
+    result.addPixmap(iconPixmap(icon, true), QIcon::Disabled);
+    return result;
+}
+
+} // namespace velamo

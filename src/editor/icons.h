@@ -1,0 +1,36 @@
+#pragma once
+// The tool column's icons, drawn in code.
+#include <QIcon>
+#include <QPixmap>
+
+namespace velamo {
+
+enum class ToolIcon {
+    Arrow,          // pointer tool
+    Pencil,         // pen tool
+    SlantedLine,    // pen width menu
+    Eyedropper,     // colour pick tool
+    ColourSquares,  // pen colour dialog
+    TrimTop,        // dashed frames with the side that goes marked
+    TrimLeft,
+    TrimRight,
+    TrimBottom,
+    DashedRect,     // free-area selection
+    CropMarks,      // crop
+    Lightning,      // format menu
+    BackArrow,      // history
+    Plus,           // unit menu
+    Landscape,      // read the clipboard
+    Cross,          // exit
+    Floppy,         // save as
+    PageMargins,    // margins
+    HandlesRect,    // resize
+};
+
+// The icon's picture (16 x 16; the unit menu's plus is 9 x 9). disabled: the greyed variant.
+QPixmap iconPixmap(ToolIcon icon, bool disabled = false);
+
+// The icon with its own disabled variant drawn in (the exit button shows it).
+QIcon toolIcon(ToolIcon icon);
+
+} // namespace velamo

@@ -1,0 +1,113 @@
+#include "editor/image_control.h"
+
+#include "platform/message_boxes.h"
+#include "platform/pixel_convert.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <exception>
+
+namespace velamo {
+
+namespace {
+
+QPoint picturePoint(const QMouseEvent* event) {
+    const QPointF p = event->position();
+    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+}
+
+// The part r of a bitmap as an image for drawing. Device and 32-bit rows are already in the
+// toolkit's RGB32 layout and are shown in place; the others are decoded row by row.
+QImage imageOf(const Bitmap& bitmap, const QRect& r) {
+    const PixelFormat format = bitmap.pixelFormat();
+    if (format == PixelFormat::Device || format == PixelFormat::Bits32) {
+        const uchar* first = bitmap.scanLine(r.top()) + std::size_t(r.left()) * 4;
+        return QImage(first, r.width(), r.height(), qsizetype(bitmap.stride()),
+                      QImage::Format_RGB32);
+    }
+    QImage image(r.size(), QImage::Format_RGB32);
+    const RowCodec codec(format);
+    for (int y = 0; y < r.height(); ++y)
+        codec.decode(bitmap.scanLine(r.top() + y), r.left(), r.width(),
+                     reinterpret_cast<Bgrx*>(image.scanLine(y)));
+    return image;
+}
+
+} // namespace
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    picture_.setChangeHandler([this] { pictureChanged(); });
+}
+
+void ImageControl::pictureChanged() {
+    renderedVector_ = Bitmap();
+    if (picture_.holdsVector()) {
+        try {
+            renderedVector_ = picture_.vector()->render();
+        } catch (const std::exception&) {
+            // A vector picture too big to draw shows nothing; the picture itself stays.
+        }
+    }
+    update();
+}
+
+void ImageControl::repaintNow() { repaint(); }
+
+const Bitmap* ImageControl::shownBitmap() const {
+    if (picture_.holdsVector())
+        return &renderedVector_;
+    if (picture_.holdsBitmap())
+        return &const_cast<Picture&>(picture_).bitmap();
+    return nullptr;
+}
+
+void ImageControl::paintEvent(QPaintEvent* event) {
+    const Bitmap* bitmap = shownBitmap();
+    if (!bitmap || bitmap->isEmpty())
+        return;
+    const QRect area =
+        event->rect().intersected(QRect(0, 0, bitmap->width(), bitmap->height()));
+    if (area.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), imageOf(*bitmap, area));
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        leftPressedHere_ = true;
+    const QPoint p = picturePoint(event);
+    runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = picturePoint(event);
+    runGuarded([&] { emit mouseMove(event->modifiers(), p.x(), p.y()); });
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = picturePoint(event);
+    const bool click =
+        event->button() == Qt::LeftButton && leftPressedHere_ && rect().contains(p);
+    if (event->button() == Qt::LeftButton)
+        leftPressedHere_ = false;
+    if (click)
+        runGuarded([&] { emit clicked(); });
+    runGuarded([&] { emit mouseUp(event->button(), event->modifiers(), p.x(), p.y()); });
+}
+
+// The second press of a double click: no click follows its release.
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        runGuarded([&] { emit doubleClicked(); });
+    const QPoint p = picturePoint(event);
+    runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
+}
+
+} // namespace velamo

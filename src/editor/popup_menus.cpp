@@ -1,0 +1,59 @@
+// The pen width menu and the format menu with their entries, tags and radio groups.
+#include "editor/frm_img_duzenle.h"
+#include "editor/tag.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace velamo {
+
+namespace {
+
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption, int tag,
+                  QActionGroup* radioGroup = nullptr) {
+    auto* entry = menu->addAction(caption);
+    entry->setObjectName(QLatin1String(name));
+    setTag(entry, tag);
+    if (radioGroup) {
+        entry->setCheckable(true);
+        radioGroup->addAction(entry);
+    }
+    return entry;
+}
+
+} // namespace
+
+void Timg_duzenle::buildMenus() {
+    mncizimxx = new QMenu(this);
+    mncizimxx->setObjectName(QStringLiteral("mncizimxx"));
+    penWidthGroup = new QActionGroup(mncizimxx);
+    penWidthGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    QAction** widths[] = {&N1Px1, &N2Px1, &N3Px1, &N4Px1, &N5Px1,
+                          &N6Px1, &N7Px1, &N8Px1, &N9Px1, &N10Px1};
+    for (int width = 1; width <= 10; ++width) {
+        const QByteArray name = "N" + QByteArray::number(width) + "Px1";
+        *widths[width - 1] = addEntry(mncizimxx, name.constData(),
+                                      QStringLiteral("%1 Px").arg(width), width, penWidthGroup);
+    }
+    N1Px1->setChecked(true);
+
+    mnxxp = new QMenu(this);
+    mnxxp->setObjectName(QStringLiteral("mnxxp"));
+    RenkleriTersevir1 = addEntry(mnxxp, "RenkleriTersevir1", QStringLiteral("Renkleri Ters Çevir"), 0);
+    q9 = addEntry(mnxxp, "q9", QStringLiteral("Griy"), 9);
+    N1 = mnxxp->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    setTag(N1, 0);
+    depthGroup = new QActionGroup(mnxxp);
+    depthGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    eren1 = addEntry(mnxxp, "eren1", QStringLiteral("1   bit (siyah/beyaz)"), 1, depthGroup);
+    eren2 = addEntry(mnxxp, "eren2", QStringLiteral("4   bit (16 renk)"), 2, depthGroup);
+    eren3 = addEntry(mnxxp, "eren3", QStringLiteral("8   bit (256 renk)"), 3, depthGroup);
+    eren4 = addEntry(mnxxp, "eren4", QStringLiteral("15 bit"), 4, depthGroup);
+    eren5 = addEntry(mnxxp, "eren5", QStringLiteral("16 bit"), 5, depthGroup);
+    eren6 = addEntry(mnxxp, "eren6", QStringLiteral("24 bit"), 6, depthGroup);
+    eren7 = addEntry(mnxxp, "eren7", QStringLiteral("32 bit"), 7, depthGroup);
+}
+
+} // namespace velamo

@@ -1,0 +1,205 @@
+// The window's panels, scroll box, tool column and read-outs, placed at their design values.
+#include "editor/bevel_panel.h"
+#include "editor/frm_img_duzenle.h"
+#include "editor/icons.h"
+#include "editor/image_control.h"
+#include "editor/scroll_content.h"
+#include "editor/shape_frame.h"
+#include "editor/tag.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velamo {
+
+namespace {
+
+constexpr int kPanel1Width = 63;
+
+// "Tahoma" at height -9 (the read-outs) or -11 (the swatches): the nearest sans-serif.
+QFont readoutFont(int pixelHeight) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+struct ButtonSpec {
+    QToolButton* Timg_duzenle::*member;
+    const char* name;
+    QRect bounds;
+    const char* hint; // UTF-8
+    ToolIcon icon;
+    bool inToolGroup;
+};
+
+} // namespace
+
+void Timg_duzenle::buildPanels() {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new BevelPanel(BevelPanel::Bevel::Raised, 0, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(kPanel1Width);
+    layout->addWidget(Panel1);
+
+    Panel2 = new BevelPanel(BevelPanel::Bevel::Lowered, 3, this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    layout->addWidget(Panel2, 1);
+
+    auto* inner = new QVBoxLayout(Panel2);
+    const int inset = Panel2->borderWidth() + 1;
+    inner->setContentsMargins(inset, inset, inset, inset);
+    ScrollBox1 = new QScrollArea(Panel2);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The picture follows the thumb while it is dragged.
+    ScrollBox1->horizontalScrollBar()->setTracking(true);
+    ScrollBox1->verticalScrollBar()->setTracking(true);
+    inner->addWidget(ScrollBox1);
+
+    auto* content = new ScrollContent;
+    content->setObjectName(QStringLiteral("ScrollBox1Content"));
+    imgx = new ImageControl(content);
+    imgx->setObjectName(QStringLiteral("imgx"));
+    imgx->setGeometry(0, 0, 169, 174);
+    // Created after imgx, so it lies above the picture.
+    Shape1 = new ShapeFrame(content);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    ScrollBox1->setWidget(content);
+    Shape1->setShapeBounds(29, 29, 35, 27);
+}
+
+void Timg_duzenle::buildToolColumn() {
+    using T = Timg_duzenle;
+    const ButtonSpec specs[] = {
+        {&T::SpeedButton3, "SpeedButton3", {3, 8, 25, 25}, "Panodan resim oku",
+         ToolIcon::Landscape, false},
+        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25}, "Çıkış", ToolIcon::Cross, false},
+        {&T::Button3, "Button3", {3, 37, 25, 25}, "Farklı Kaydet", ToolIcon::Floppy, false},
+        {&T::SpeedButton2, "SpeedButton2", {29, 37, 25, 25}, "Marj ayarları",
+         ToolIcon::PageMargins, false},
+        {&T::spkalem, "spkalem", {3, 71, 25, 25}, "", ToolIcon::Arrow, true},
+        {&T::Button4, "Button4", {29, 71, 25, 25}, "Boyutlandır", ToolIcon::HandlesRect, false},
+        {&T::BitBtn4, "BitBtn4", {3, 98, 25, 25}, "Kalem", ToolIcon::Pencil, true},
+        {&T::spxpwww, "spxpwww", {29, 98, 25, 25}, "çizim seçenekleri", ToolIcon::SlantedLine,
+         false},
+        {&T::sprenksec, "sprenksec", {3, 124, 25, 25}, "resimden renk seç", ToolIcon::Eyedropper,
+         true},
+        {&T::SpeedButton1, "SpeedButton1", {29, 124, 25, 25}, "Çizgi rengi",
+         ToolIcon::ColourSquares, false},
+        {&T::btnsecxx5, "btnsecxx5", {19, 170, 25, 25}, "üst kısmı sil", ToolIcon::TrimTop, true},
+        {&T::btnsecxx4, "btnsecxx4", {3, 196, 25, 25}, "sol kısmı sil", ToolIcon::TrimLeft, true},
+        {&T::btnsecxx2, "btnsecxx2", {29, 196, 25, 25}, "Sağ kısmı sil", ToolIcon::TrimRight,
+         true},
+        {&T::btnsecxx3, "btnsecxx3", {19, 222, 25, 25}, "alt kısmı sil", ToolIcon::TrimBottom,
+         true},
+        {&T::btnsecxx, "btnsecxx", {19, 251, 25, 25}, "Serbest Alan Seç", ToolIcon::DashedRect,
+         true},
+        {&T::BitBtn3, "BitBtn3", {19, 280, 25, 25}, "Kırp ( Kısayol:Scrool )",
+         ToolIcon::CropMarks, false},
+        {&T::BitBtn2, "BitBtn2", {3, 344, 25, 25}, "format", ToolIcon::Lightning, false},
+        {&T::BitBtn1, "BitBtn1", {32, 344, 25, 25}, "", ToolIcon::BackArrow, false},
+        {&T::btnpx, "btnpx", {3, 423, 17, 17}, "ölçü birimi", ToolIcon::Plus, false},
+    };
+
+    toolGroup = new QButtonGroup(this);
+    toolGroup->setExclusive(true);
+    for (const ButtonSpec& spec : specs) {
+        auto* button = new QToolButton(Panel1);
+        button->setObjectName(QLatin1String(spec.name));
+        button->setGeometry(spec.bounds);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setIcon(toolIcon(spec.icon));
+        button->setIconSize(spec.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
+        if (spec.inToolGroup) {
+            button->setCheckable(true);
+            toolGroup->addButton(button);
+        }
+        this->*spec.member = button;
+    }
+    spkalem->setChecked(true);
+    setTag(spxpwww, 1);
+
+    SpeedButton5 = new QToolButton(Panel1);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setGeometry(3, 504, 57, 22);
+    SpeedButton5->setAutoRaise(true);
+    SpeedButton5->setFocusPolicy(Qt::NoFocus);
+    SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton5->setText(QStringLiteral("Ayarlar"));
+    QFont bold = font();
+    bold.setBold(true);
+    SpeedButton5->setFont(bold);
+}
+
+void Timg_duzenle::buildReadouts() {
+    auto swatch = [this](const char* name, QRect bounds) {
+        auto* label = new QLabel(QStringLiteral("     "), Panel1);
+        label->setObjectName(QLatin1String(name));
+        label->setGeometry(bounds);
+        label->setFont(readoutFont(11));
+        label->setAutoFillBackground(true);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::Window, Qt::black);
+        colours.setColor(QPalette::WindowText, Qt::blue);
+        label->setPalette(colours);
+        return label;
+    };
+    lblcizgi_rengi = swatch("lblcizgi_rengi", {29, 150, 25, 10});
+    lblcizgi_rengi->setToolTip(QStringLiteral("aktif kalem rengi"));
+    xC_ = swatch("xC_", {3, 381, 21, 20});
+
+    const QFont small = readoutFont(9);
+    const int rowHeight = QFontMetrics(small).height();
+    // A name or ":" label as wide as its text; a value label reaching the panel's edge.
+    auto label = [&](const char* name, const QString& text, int left, int top, bool value) {
+        auto* l = new QLabel(text, Panel1);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(small);
+        const int width = value ? kPanel1Width - 1 - left : l->sizeHint().width();
+        l->setGeometry(left, top, width, rowHeight);
+        return l;
+    };
+    struct Row {
+        QLabel* Timg_duzenle::*name;
+        const char* nameId;
+        const char* caption;
+        QLabel* Timg_duzenle::*colon;
+        const char* colonId;
+        QLabel* Timg_duzenle::*value;
+        const char* valueId;
+        int left, colonLeft, valueLeft, top;
+    };
+    using T = Timg_duzenle;
+    const Row rows[] = {
+        {&T::oncolorRx, "oncolorRx", "R", &T::Label3, "Label3", &T::oncolorR, "oncolorR", 27, 35,
+         41, 381},
+        {&T::oncolorGx, "oncolorGx", "G", &T::Label1, "Label1", &T::oncolorG, "oncolorG", 27, 35,
+         41, 392},
+        {&T::oncolorBx, "oncolorBx", "B", &T::Label2, "Label2", &T::oncolorB, "oncolorB", 27, 35,
+         41, 403},
+        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 11, 17, 442},
+        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 11, 17, 453},
+        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 11, 17, 468},
+        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 11, 17, 479},
+    };
+    for (const Row& row : rows) {
+        this->*row.name = label(row.nameId, QLatin1String(row.caption), row.left, row.top, false);
+        this->*row.colon = label(row.colonId, QStringLiteral(":"), row.colonLeft, row.top, false);
+        this->*row.value = label(row.valueId, QStringLiteral("0"), row.valueLeft, row.top, true);
+    }
+}
+
+} // namespace velamo

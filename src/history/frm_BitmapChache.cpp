@@ -1,0 +1,157 @@
+#include "history/frm_BitmapChache.h"
+
+#include "platform/message_boxes.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace velamo {
+
+namespace {
+
+constexpr int kItemHeight = 13;
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kItemHeight);
+        return size;
+    }
+};
+
+} // namespace
+
+const QString TBitmapChache_::kAlreadyShownText = QStringLiteral("\r\nişlem yapılmamış...");
+
+HistoryList::HistoryList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setItemDelegate(new FixedHeightDelegate(this));
+}
+
+void HistoryList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0)
+        emit userSelected(currentRow());
+}
+
+void HistoryList::mousePressEvent(QMouseEvent* event) {
+    // Only the left button selects, as in a list box; a click on the selected entry
+    // still counts, so an entry can be put back again after further edits.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid() && currentRow() >= 0)
+        emit userSelected(currentRow());
+}
+
+void HistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void HistoryList::mouseMoveEvent(QMouseEvent* event) {
+    const int before = currentRow();
+    QListWidget::mouseMoveEvent(event);
+    if ((event->buttons() & Qt::LeftButton) && currentRow() != before && currentRow() >= 0)
+        emit userSelected(currentRow());
+}
+
+TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host) {
+    setObjectName(QStringLiteral("BitmapChache_"));
+    setWindowTitle(QStringLiteral("Geçmiş [F5]"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    move(233, 119);
+    resize(278, 289);
+    setMaximumWidth(278);
+
+    lstx = new HistoryList(this);
+    lstx->setObjectName(QStringLiteral("lstx"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setFixedHeight(32);
+
+    Button2 = new QPushButton(QStringLiteral("Geçmişi Temizle"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(3, 4, 86, 25);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(lstx, 1);
+    layout->addWidget(Panel1);
+
+    connect(lstx, &HistoryList::userSelected, this, [this] { runGuarded([this] { lstxClick(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runGuarded([this] { Button2Click(); }); });
+}
+
+void TBitmapChache_::addHistory(const QString& label, const Bitmap& bitmap) {
+    if (!store_.add(label, bitmap))
+        return;
+    lstx->addItem(label);
+}
+
+void TBitmapChache_::cutBack() {
+    if (store_.count() <= 1)
+        return;
+    // Removing the selected item moves the current row; userSelected stays silent, since
+    // only the user's keys and clicks raise it.
+    for (int row = lstx->count() - 1; row >= 1; --row)
+        delete lstx->takeItem(row);
+    store_.cutBack();
+}
+
+void TBitmapChache_::lstxClick() {
+    const int row = lstx->currentRow();
+    if (store_.isEmpty() || row < 0 || row >= store_.count())
+        return;
+    // Held here, so the entry outlives anything the host does while it is drawn.
+    const std::shared_ptr<const CompressedBitmap> entry = store_.at(row).bitmap;
+    const int h = entry->height();
+    const int w = entry->width();
+    host_.setImageHeight(h);
+    host_.setImageWidth(w);
+    Bitmap& picture = host_.pictureBitmap();
+    picture.setWidth(w);
+    picture.setHeight(h);
+    entry->drawOnto(picture);
+}
+
+void TBitmapChache_::showInFront() {
+    // A window the window manager unmapped behind our back still reads as visible.
+    if (isVisible() && windowHandle() && !windowHandle()->isExposed())
+        hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TBitmapChache_::BitBtn1Click() {
+    const bool shown = isVisible() && windowHandle() && windowHandle()->isExposed();
+    if (!shown) {
+        showInFront();
+        return;
+    }
+    showWarningBox(kAlreadyShownText);
+}
+
+} // namespace velamo

@@ -1,0 +1,170 @@
+#include "platform/bitmap.h"
+
+#include "platform/error.h"
+#include "platform/palettes.h"
+#include "platform/pixel_convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velamo {
+
+namespace {
+
+// A row of the format holding width white pixels (the nearest entry to white in palette
+// formats), padding zeroed.
+std::vector<std::uint8_t> whiteRow(PixelFormat format, int width, std::size_t stride) {
+    std::vector<std::uint8_t> row(stride, 0);
+    const std::vector<Bgrx> white(std::size_t(width), toBgrx(rgb(255, 255, 255)));
+    RowCodec(format).encode(white.data(), width, row.data(), 0);
+    return row;
+}
+
+// Copies the first count pixels of a row; in 1 and 4-bit rows the rest of the last byte
+// keeps what dst held.
+void copyLeadingPixels(std::uint8_t* dst, const std::uint8_t* src, int count, int bits) {
+    const std::size_t wholeBytes = std::size_t(count) * std::size_t(bits) / 8;
+    std::memcpy(dst, src, wholeBytes);
+    const int restBits = int((std::size_t(count) * std::size_t(bits)) % 8);
+    if (restBits) {
+        const unsigned mask = (0xFFu << (8 - restBits)) & 0xFFu;
+        dst[wholeBytes] = std::uint8_t((src[wholeBytes] & mask) | (dst[wholeBytes] & ~mask));
+    }
+}
+
+} // namespace
+
+Bitmap::PixelBuffer Bitmap::allocate(std::size_t stride, int height) {
+    if (stride == 0 || height <= 0)
+        return {};
+    if (stride > kMaxBytes / std::size_t(height))
+        throw Error(QStringLiteral("Bitmap is too large (more than %1 MB of pixels).")
+                        .arg(kMaxBytes >> 20));
+    try {
+        return PixelBuffer(stride * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+        throw Error(QStringLiteral("Not enough memory for the bitmap."));
+    }
+}
+
+Bitmap::Bitmap(int width, int height) { setSize(width, height); }
+
+Bitmap::Bitmap(const Bitmap& other)
+    : width_(other.width_), height_(other.height_), format_(other.format_),
+      stride_(other.stride_), palette_(other.palette_) {
+    pixels_ = allocate(stride_, other.pixels_.empty() ? 0 : height_);
+    if (!pixels_.empty())
+        std::memcpy(pixels_.data(), other.pixels_.data(), pixels_.size());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) {
+        PixelBuffer pixels = allocate(other.stride_, other.pixels_.empty() ? 0 : other.height_);
+        if (!pixels.empty())
+            std::memcpy(pixels.data(), other.pixels_.data(), pixels.size());
+        std::vector<Colour> palette = other.palette_;
+        pixels_ = std::move(pixels);
+        palette_ = std::move(palette);
+        width_ = other.width_;
+        height_ = other.height_;
+        format_ = other.format_;
+        stride_ = other.stride_;
+    }
+    changed();
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      format_(other.format_), stride_(std::exchange(other.stride_, 0)),
+      palette_(std::move(other.palette_)), pixels_(std::move(other.pixels_)) {
+    other.pixels_.clear();
+    other.palette_ = standardPalette(other.format_);
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        format_ = other.format_;
+        stride_ = std::exchange(other.stride_, 0);
+        palette_ = std::move(other.palette_);
+        pixels_ = std::move(other.pixels_);
+        other.pixels_.clear();
+        other.palette_ = standardPalette(other.format_);
+    }
+    changed();
+    return *this;
+}
+
+void Bitmap::setWidth(int width) { setSize(width, height_); }
+void Bitmap::setHeight(int height) { setSize(width_, height); }
+
+void Bitmap::setSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    const std::size_t stride = rowStride(format_, width);
+    PixelBuffer pixels = allocate(stride, width > 0 ? height : 0);
+    if (!pixels.empty()) {
+        const std::vector<std::uint8_t> white = whiteRow(format_, width, stride);
+        const bool hadPixels = !pixels_.empty();
+        const int keepRows = hadPixels ? std::min(height, height_) : 0;
+        const int keepColumns = std::min(width, width_);
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = pixels.data() + std::size_t(y) * stride;
+            std::memcpy(row, white.data(), stride);
+            if (y < keepRows)
+                copyLeadingPixels(row, scanLine(y), keepColumns, bitsPerPixel(format_));
+        }
+    }
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    changed();
+}
+
+void Bitmap::setPixelFormat(PixelFormat format) {
+    if (format == format_)
+        return;
+    const bool sameLayout = (format == PixelFormat::Device || format == PixelFormat::Bits32) &&
+                            (format_ == PixelFormat::Device || format_ == PixelFormat::Bits32);
+    if (!sameLayout && !pixels_.empty())
+        convertPixels(format);
+    format_ = format;
+    palette_ = standardPalette(format);
+    stride_ = rowStride(format, width_);
+    changed();
+}
+
+void Bitmap::convertPixels(PixelFormat format) {
+    const std::size_t stride = rowStride(format, width_);
+    PixelBuffer pixels = allocate(stride, height_);
+    const RowCodec from(format_);
+    RowCodec to(format);
+    std::vector<Bgrx> row(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* out = pixels.data() + std::size_t(y) * stride;
+        // Zero the padding and the unused bits of a last, partly used byte.
+        std::memset(out + stride - 4, 0, 4);
+        from.decode(scanLine(y), 0, width_, row.data());
+        to.encode(row.data(), width_, out, 0);
+    }
+    pixels_ = std::move(pixels);
+}
+
+Colour Bitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return kInvalidColour;
+    return readPixel(format_, palette_, scanLine(y), x);
+}
+
+void Bitmap::setPixel(int x, int y, Colour colour) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return;
+    writePixel(format_, scanLine(y), x, colour);
+}
+
+} // namespace velamo

@@ -1,0 +1,59 @@
+#include "platform/message_boxes.h"
+
+#include "platform/error.h"
+
+#include <QMessageBox>
+
+#include <exception>
+#include <new>
+
+namespace velamo {
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void showErrorBox(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, errorBoxText(message),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+namespace {
+
+QString currentExceptionText() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return QStringLiteral("Unknown error");
+    try {
+        std::rethrow_exception(current);
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+void showCurrentException() noexcept {
+    try {
+        showErrorBox(currentExceptionText());
+    } catch (...) {
+        // Nothing sensible is left to do when even the box cannot be shown.
+    }
+}
+
+void showWarningBox(const QString& text, QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+} // namespace velamo

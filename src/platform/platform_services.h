@@ -1,0 +1,24 @@
+#pragma once
+// The one place that picks the clipboard and hotkey backends for the platform the
+// application runs on. Tests put their own doubles in with the set...Factory calls.
+#include "platform/clipboard.h"
+#include "platform/hotkey.h"
+
+#include <functional>
+#include <memory>
+
+namespace velamo {
+
+using ClipboardFactory = std::function<std::unique_ptr<Clipboard>()>;
+using HotkeyFactory = std::function<std::unique_ptr<Hotkey>()>;
+
+// The clipboard of the running application (a test's double when one is set).
+std::unique_ptr<Clipboard> makeClipboard();
+// The X11 hotkey under xcb; a hotkey that is never there elsewhere (offscreen, Wayland).
+std::unique_ptr<Hotkey> makeHotkey();
+
+// Replace what make... returns; an empty function gives back the platform's choice.
+void setClipboardFactory(ClipboardFactory factory);
+void setHotkeyFactory(HotkeyFactory factory);
+
+} // namespace velamo

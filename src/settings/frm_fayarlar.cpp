@@ -1,0 +1,146 @@
+#include "settings/frm_fayarlar.h"
+
+#include "platform/autostart.h"
+#include "settings/settings_keys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace velamo {
+
+namespace {
+
+constexpr int kClientWidth = 294;
+constexpr int kClientHeight = 153;
+
+QFont dialogFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+} // namespace
+
+Tfayarlar::Tfayarlar(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("fayarlar"));
+    setWindowTitle(QStringLiteral("Ayarlar"));
+    setFont(dialogFont());
+    setFixedSize(kClientWidth, kClientHeight);
+
+    chk1 = checkBox(this, "chk1", QStringLiteral("Windows açılışında otoamtik olarak başla"),
+                    QRect(8, 8, 281, 17));
+
+    Label1 = new QLabel(QStringLiteral("Varsayılan Dosya formatı :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 40);
+    Label1->adjustSize();
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->addItems({QStringLiteral("JPG"), QStringLiteral("BMP")});
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setGeometry(136, 36, 57, 21);
+
+    chk2 = checkBox(this, "chk2",
+                    QStringLiteral("Velamo tuşuna basıldıktan sonra otomatik kayıt yap..."),
+                    QRect(8, 72, 281, 17));
+    chk2->setToolTip(QStringLiteral("Varsayılan kayıt Konumu : Masa üstünüz"));
+    chk3 = checkBox(this, "chk3", QStringLiteral("Dosya adını belirlemek istiyorum"),
+                    QRect(8, 91, 177, 17));
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(4, 112, 285, 2);
+
+    Label2 = new QLabel(
+        QStringLiteral("Ctrl + F12 tuşu gizli durumdaki \"Velamo\" yazılımını aktif yapmaktadır."),
+        this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont bold = font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setGeometry(8, 120, 265, 25);
+
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Bevel1),
+                       static_cast<QWidget*>(Label2)})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(chk1, ComboBox1);
+    setTabOrder(ComboBox1, chk2);
+    setTabOrder(chk2, chk3);
+
+    connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
+}
+
+void Tfayarlar::chk2Click() {
+    chk3->setEnabled(chk2->isChecked());
+    if (!chk2->isChecked())
+        chk3->setChecked(false);
+}
+
+void Tfayarlar::showEvent(QShowEvent* event) {
+    chk2Click();
+    QDialog::showEvent(event);
+}
+
+void Tfayarlar::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // The frame's size is known once the window has been shown; until then the client's.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), frameGeometry().size());
+            frame.moveCenter(screen->geometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void Tfayarlar::Load() {
+    const StoredSettings stored = readSettings(settingsFilePath());
+    chk2->setChecked(stored.autoSave); // runs chk2Click when it changes
+    chk3->setChecked(stored.askFileName);
+    ComboBox1->setCurrentIndex(stored.autoSaveType); // outside the list: no selection, -1
+    if (!chk2->isChecked())
+        chk3->setChecked(false);
+
+    const auto autostart = createAutostart();
+    if (autostart->open())
+        chk1->setChecked(!autostart->command().isEmpty());
+}
+
+void Tfayarlar::Edit() {
+    exec(); // the result is not consulted: the settings are written after every showing
+
+    const auto autostart = createAutostart();
+    if (autostart->open()) {
+        if (chk1->isChecked())
+            autostart->write(QCoreApplication::applicationFilePath(), {QStringLiteral("-hd")});
+        else
+            autostart->remove();
+    }
+
+    writeSettings(settingsFilePath(),
+                  {chk2->isChecked(), chk3->isChecked(), ComboBox1->currentIndex()});
+}
+
+} // namespace velamo

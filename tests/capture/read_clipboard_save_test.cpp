@@ -1,0 +1,198 @@
+// Saving right after a capture, its failures, and the clipboard's open count on every road.
+#include "capture/capture_fixtures.h"
+#include "capture/read_clipboard.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velamo;
+using namespace velamo::test;
+using Log = std::vector<std::string>;
+
+namespace {
+
+const std::string kCaption = "caption Velamo v.1.1 -   ";
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A folder no one can create files in, also as root: a path below a regular file.
+QString unusableFolder(const QTemporaryDir& dir) {
+    QFile file(dir.filePath("plain-file"));
+    file.open(QIODevice::WriteOnly);
+    return dir.filePath("plain-file/Desktop");
+}
+
+void offerF(FakeClipboard& clipboard) {
+    clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
+}
+
+} // namespace
+
+TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
+    const struct {
+        int index;
+        const char* suffix;
+        bool jpeg;
+    } cases[] = {
+        {0, ".jpg", true},
+        {1, ".bmp", false},
+        {-1, ".bmp", true}, // no format chosen: a JPEG under the ".bmp" name
+        {7, ".bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        QTemporaryDir folder;
+        RecordingHost host;
+        host.autoSave = true;
+        host.formatIndex = c.index;
+        FakeClipboard clipboard;
+        offerF(clipboard);
+        ReadClipboard(host, clipboard, folder.path());
+
+        const QStringList files = filesIn(folder.path());
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files[0].endsWith(c.suffix)) << files[0].toStdString();
+        EXPECT_EQ(files[0].size(), 11 + 4);
+        const QByteArray bytes = readAll(folder.filePath(files[0]));
+        const QImage saved = QImage::fromData(bytes, c.jpeg ? "JPEG" : "BMP");
+        ASSERT_FALSE(saved.isNull()) << "not a " << (c.jpeg ? "JPEG" : "BMP");
+        ASSERT_EQ(saved.size(), fImage().size());
+        if (!c.jpeg) // lossless: every pixel where it belongs
+            EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), fImage());
+
+        // Saved without showing; the settings were read only once a save was due.
+        EXPECT_EQ(host.log, (Log{"read autoSave", "picture changed", "read prompt", "read index",
+                                 "cut back", "size 6x5", kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+    }
+}
+
+TEST(ReadClipboardAutoSave, PromptRunsSaveAsWithTheClipboardOpenAndWritesNothingElse) {
+    QTemporaryDir folder;
+    RecordingHost host;
+    host.autoSave = true;
+    host.prompt = true;
+    FakeClipboard clipboard;
+    offerF(clipboard);
+    int openDuringSaveAs = -1;
+    host.onSaveAs = [&] { openDuringSaveAs = clipboard.openCount(); };
+    ReadClipboard(host, clipboard, folder.path());
+
+    EXPECT_EQ(openDuringSaveAs, 1);
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+    EXPECT_EQ(host.actions(), (Log{"picture changed", "save as", "cut back", "size 6x5",
+                                   kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+    EXPECT_FALSE(host.logged("read index"));
+}
+
+TEST(ReadClipboardAutoSave, EveryCaptureWritesAFreshFile) {
+    QTemporaryDir folder;
+    RecordingHost host;
+    host.autoSave = true;
+    host.formatIndex = 1;
+    FakeClipboard clipboard;
+    offerF(clipboard);
+    ReadClipboard(host, clipboard, folder.path());
+    ReadClipboard(host, clipboard, folder.path());
+    EXPECT_EQ(filesIn(folder.path()).size(), 2);
+}
+
+TEST(ReadClipboardAutoSave, FailedSaveIsRaisedAfterTheWindowIsUpToDate) {
+    QTemporaryDir dir;
+    const QString folder = unusableFolder(dir);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        RecordingHost host;
+        host.autoSave = true;
+        host.formatIndex = index;
+        FakeClipboard clipboard;
+        offerF(clipboard);
+        try {
+            ReadClipboard(host, clipboard, folder);
+            ADD_FAILURE() << "a failed automatic save must be reported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Resim otomatik olarak kaydedilemedi: "))
+                << e.what();
+            EXPECT_TRUE(e.message().contains(folder)) << e.what();
+        }
+        // The picture stays loaded and the window follows it before the error shows.
+        EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
+        EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 6x5",
+                                       kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+        EXPECT_EQ(clipboard.openCount(), 0);
+        EXPECT_EQ(clipboard.systemCloses, 1);
+    }
+}
+
+TEST(ReadClipboardAutoSave, FailedSaveAsWriteIsRaisedToo) {
+    RecordingHost host;
+    host.autoSave = true;
+    host.prompt = true;
+    host.onSaveAs = [] {
+        throw Error(QStringLiteral("Cannot write file \"/x/a.jpg\". Permission denied"));
+    };
+    FakeClipboard clipboard;
+    offerF(clipboard);
+    try {
+        ReadClipboard(host, clipboard);
+        FAIL() << "the Save As failure must be reported";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Resim otomatik olarak kaydedilemedi: Cannot write file "
+                               "\"/x/a.jpg\". Permission denied");
+    }
+    EXPECT_EQ(host.log.back(), "tick 6");
+    EXPECT_FALSE(host.logged("show window"));
+}
+
+TEST(ReadClipboardAutoSave, OpenCountIsBalancedOnEveryRoad) {
+    QTemporaryDir dir;
+    const QString badFolder = unusableFolder(dir);
+    const QByteArray png = encode(fImage(), "PNG");
+    const struct {
+        const char* name;
+        std::vector<FakeClipboard::Offer> offers;
+        bool autoSave;
+        bool prompt;
+        bool saveAsThrows;
+        QString folder;
+    } cases[] = {
+        {"shown", {{"image/png", png}}, false, false, false, {}},
+        {"failed load", {{"image/png", "junk"}}, false, false, false, {}},
+        {"nothing readable", {{"text/html", "<p>"}}, false, false, false, {}},
+        {"auto-save", {{"image/png", png}}, true, false, false, dir.path()},
+        {"auto-save fails", {{"image/png", png}}, true, false, false, badFolder},
+        {"save as", {{"image/png", png}}, true, true, false, {}},
+        {"save as fails", {{"image/png", png}}, true, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        for (int outerOpens : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (outerOpens ? ", nested" : ""));
+            RecordingHost host;
+            host.autoSave = c.autoSave;
+            host.prompt = c.prompt;
+            if (c.saveAsThrows)
+                host.onSaveAs = [] { throw Error(QStringLiteral("disk full")); };
+            FakeClipboard clipboard;
+            clipboard.setContent(c.offers);
+            for (int i = 0; i < outerOpens; ++i)
+                clipboard.open();
+            try {
+                ReadClipboard(host, clipboard, c.folder);
+            } catch (const Error&) {
+            }
+            EXPECT_EQ(clipboard.openCount(), outerOpens);
+            EXPECT_EQ(clipboard.systemOpens, 1);
+            EXPECT_EQ(clipboard.systemCloses, outerOpens ? 0 : 1);
+        }
+    }
+}

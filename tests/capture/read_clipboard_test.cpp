@@ -1,0 +1,234 @@
+// What a capture takes from the clipboard and what it does to the window afterwards.
+#include "capture/capture_fixtures.h"
+#include "capture/read_clipboard.h"
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+using namespace velamo;
+using namespace velamo::test;
+using Offers = std::vector<FakeClipboard::Offer>;
+using Log = std::vector<std::string>;
+
+namespace {
+
+const std::string kCaption = "caption Velamo v.1.1 -   ";
+
+// A host whose picture already holds the 3x2 picture, so "nothing loaded" is visible.
+void preload(RecordingHost& host) {
+    host.picture().assign(bitmapFromRows({{kRed, kGreen, kBlue}, {kWhite, kBlack, kRed}}));
+    host.log.clear();
+}
+
+testing::AssertionResult stillPreloaded(RecordingHost& host) {
+    return hasColours(host.picture().bitmap(), {{kRed, kGreen, kBlue}, {kWhite, kBlack, kRed}});
+}
+
+} // namespace
+
+TEST(CaptureFormats, BlockingFormatsTable) {
+    const struct {
+        const char* type;
+        bool blocks;
+    } cases[] = {
+        {"text/plain", true},     {"text/plain;charset=utf-8", true},
+        {"Text/Plain", true},     {"audio/x-wav", true},
+        {"audio/wav", true},      {"audio/wave", true},
+        {"audio/vnd.wave", true}, {"text/html", false},
+        {"text/uri-list", false}, {"text/plainx", false},
+        {"audio/mpeg", false},    {"image/png", false},
+        {"UTF8_STRING", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isBlockingFormat(c.type), c.blocks) << c.type;
+}
+
+TEST(CaptureFormats, ReadableFormatsTable) {
+    const struct {
+        const char* type;
+        bool readable;
+    } cases[] = {
+        {"image/png", true},
+        {"image/jpeg", true},
+        {"image/bmp", true},
+        {"image/gif", true},
+        {"image/svg+xml", true},
+        {"IMAGE/PNG", true},
+        {"image/x-velamo", false},
+        {"text/html", false},
+        {"text/plain", false},
+        {"application/x-qt-image", false},
+        {"x-special/gnome-copied-files", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isReadablePictureFormat(c.type), c.readable) << c.type;
+}
+
+TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
+    const QByteArray png = encode(fImage(), "PNG");
+    const struct {
+        const char* name;
+        Offers offers;
+    } cases[] = {
+        {"text", {{"text/plain", "hello"}}},
+        {"text with charset", {{"text/plain;charset=utf-8", "hello"}}},
+        {"picture then text", {{"image/png", png}, {"text/plain", "hello"}}},
+        {"text then picture", {{"text/plain", "hello"}, {"image/png", png}}},
+        {"wave", {{"audio/x-wav", "RIFF"}}},
+        {"picture and wave", {{"image/png", png}, {"audio/wave", "RIFF"}}},
+        {"vnd wave", {{"audio/vnd.wave", "RIFF"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        preload(host);
+        FakeClipboard clipboard;
+        clipboard.setContent(c.offers);
+        clipboard.refuseOpen = true; // the test never opens the clipboard
+        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+        EXPECT_EQ(host.log, Log{});
+        EXPECT_EQ(clipboard.systemOpens, 0);
+        EXPECT_TRUE(clipboard.dataRequests.isEmpty());
+        EXPECT_TRUE(stillPreloaded(host));
+    }
+}
+
+TEST(ReadClipboard, LoadsTheFirstReadableFormatAndShowsAHiddenWindow) {
+    RecordingHost host;
+    preload(host);
+    FakeClipboard clipboard;
+    clipboard.setContent({{"TARGETS", "x"},
+                          {"text/html", "<img>"},
+                          {"x-special/gnome-copied-files", "copy"},
+                          {"image/bmp", encode(fImage(), "BMP")},
+                          {"image/png", encode(smallImage(), "PNG")}});
+    ReadClipboard(host, clipboard);
+
+    EXPECT_EQ(clipboard.dataRequests, QStringList{"image/bmp"});
+    EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
+    EXPECT_EQ(host.log,
+              (Log{"read autoSave", "picture changed", "read visible", "show flag on",
+                   "show window", "cut back", "size 6x5", kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+}
+
+TEST(ReadClipboard, VisibleWindowIsNotShownAgain) {
+    RecordingHost host;
+    host.visible = true;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/png", encode(smallImage(), "PNG")}});
+    ReadClipboard(host, clipboard);
+    EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 3x2",
+                                   kCaption + "[ 3 x 2 pix ]", "tick 6"}));
+}
+
+TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
+    const struct {
+        const char* name;
+        Offers offers;
+    } cases[] = {
+        {"undecodable", {{"image/png", "not a png"}, {"image/bmp", encode(fImage(), "BMP")}}},
+        {"no bytes", {{"image/png", ""}, {"image/bmp", encode(fImage(), "BMP")}}},
+        {"truncated",
+         {{"image/png", encode(fImage(), "PNG").left(40)}, {"image/bmp", encode(fImage(), "BMP")}}},
+        {"claims 100000 x 100000",
+         {{"image/png", pngClaiming(100000, 100000)}, {"image/bmp", encode(fImage(), "BMP")}}},
+        {"svg unreadable", {{"image/svg+xml", "<svg"}, {"image/png", encode(fImage(), "PNG")}}},
+        {"svg too large",
+         {{"image/svg+xml", svgBytes("width=\"100000\" height=\"100000\"")},
+          {"image/png", encode(fImage(), "PNG")}}},
+        {"svg without size",
+         {{"image/svg+xml", svgBytes("")}, {"image/png", encode(fImage(), "PNG")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.autoSave = true; // a failed load saves nothing either
+        preload(host);
+        FakeClipboard clipboard;
+        clipboard.setContent(c.offers);
+        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+
+        EXPECT_EQ(clipboard.dataRequests.size(), 1);
+        EXPECT_TRUE(stillPreloaded(host));
+        EXPECT_EQ(host.log, (Log{"read autoSave", "cut back", "size 3x2",
+                                 kCaption + "[ 3 x 2 pix ]", "tick 6"}));
+        EXPECT_EQ(clipboard.systemOpens, 1);
+        EXPECT_EQ(clipboard.systemCloses, 1);
+    }
+}
+
+TEST(ReadClipboard, NoReadableFormatStillCutsBackAndWritesCaption) {
+    RecordingHost host;
+    host.picture().assign(Bitmap());
+    host.log.clear();
+    FakeClipboard clipboard;
+    clipboard.setContent({{"text/uri-list", "file:///x"}, {"x-special/gnome-copied-files", "c"}});
+    ReadClipboard(host, clipboard);
+    EXPECT_EQ(host.log,
+              (Log{"read autoSave", "cut back", "size 0x0", kCaption + "[ 0 x 0 pix ]", "tick 6"}));
+    EXPECT_TRUE(clipboard.dataRequests.isEmpty());
+    EXPECT_EQ(clipboard.systemCloses, 1);
+}
+
+TEST(ReadClipboard, SvgIsDrawnIntoABitmapOfItsSizeOnWhite) {
+    RecordingHost host;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/svg+xml", svgBytes()}, {"image/png", encode(fImage(), "PNG")}});
+    ReadClipboard(host, clipboard);
+    ASSERT_TRUE(host.picture().holdsBitmap());
+    EXPECT_TRUE(hasColours(host.picture().bitmap(), {{kRed, kRed, kWhite, kWhite},
+                                                     {kRed, kRed, kWhite, kWhite},
+                                                     {kRed, kRed, kWhite, kWhite}}));
+    EXPECT_TRUE(host.logged(kCaption + "[ 4 x 3 pix ]"));
+    EXPECT_TRUE(host.logged("size 4x3"));
+}
+
+TEST(ReadClipboard, CaptionNumbersArePlainDecimal) {
+    RecordingHost host;
+    FakeClipboard clipboard;
+    QImage wide(1234, 1, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    clipboard.setContent({{"image/png", encode(wide, "PNG")}});
+    ReadClipboard(host, clipboard);
+    EXPECT_TRUE(host.logged(kCaption + "[ 1234 x 1 pix ]"));
+}
+
+TEST(ReadClipboard, TickFollowsThePicturesColourDepth) {
+    const struct {
+        PixelFormat format;
+        int entry;
+    } cases[] = {
+        {PixelFormat::Device, 6}, {PixelFormat::Bits1, 1},  {PixelFormat::Bits4, 2},
+        {PixelFormat::Bits8, 3},  {PixelFormat::Bits15, 4}, {PixelFormat::Bits16, 5},
+        {PixelFormat::Bits24, 6}, {PixelFormat::Bits32, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(formatCode(c.format));
+        RecordingHost host;
+        Bitmap bitmap = makeF();
+        bitmap.setPixelFormat(c.format);
+        host.picture().assign(bitmap);
+        FakeClipboard clipboard; // nothing readable: the picture is kept as it is
+        clipboard.setContent({{"text/html", "<p>"}});
+        ReadClipboard(host, clipboard);
+        EXPECT_EQ(host.log.back(), "tick " + std::to_string(c.entry));
+    }
+}
+
+TEST(ReadClipboard, HeldClipboardStopsEverythingAfterTheOpen) {
+    RecordingHost host;
+    preload(host);
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
+    clipboard.refuseOpen = true;
+    try {
+        ReadClipboard(host, clipboard);
+        FAIL() << "a held clipboard must raise its error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Cannot open clipboard");
+    }
+    EXPECT_EQ(host.log, Log{"read autoSave"});
+    EXPECT_TRUE(clipboard.dataRequests.isEmpty());
+    EXPECT_TRUE(stillPreloaded(host));
+    EXPECT_EQ(clipboard.openCount(), 0);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A freshly created editor window, its start-up steps run, for the editor's widget tests.
+#include "editor/frm_img_duzenle.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace velamo::test {
+
+class EditorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Timg_duzenle>();
+        window->FormCreate();
+    }
+    void TearDown() override { window.reset(); }
+
+    // The tool group's buttons, in the window's column order.
+    std::vector<QToolButton*> toolButtons() const {
+        return {window->spkalem,   window->BitBtn4,   window->sprenksec, window->btnsecxx5,
+                window->btnsecxx4, window->btnsecxx2, window->btnsecxx3, window->btnsecxx};
+    }
+    std::vector<QToolButton*> downTools() const {
+        std::vector<QToolButton*> down;
+        for (QToolButton* b : toolButtons())
+            if (b->isChecked())
+                down.push_back(b);
+        return down;
+    }
+
+    std::unique_ptr<Timg_duzenle> window;
+};
+
+// Runs the action; once it opens a modal dialog (or a popup), calls handle with it.
+inline void whenModalOpens(const std::function<void(QWidget*)>& handle,
+                           const std::function<void()>& action) {
+    QTimer::singleShot(0, [handle] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            modal = QApplication::activePopupWidget();
+        handle(modal);
+    });
+    action();
+}
+
+} // namespace velamo::test

@@ -1,0 +1,161 @@
+#include "settings/frm_fayarlar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace velamo {
+namespace {
+
+struct ControlCase {
+    const char* name;
+    const char* className;
+    QRect geometry; // an empty size: only the position is given
+    const char* text;
+};
+
+TEST(FayarlarLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
+    const ControlCase cases[] = {
+        {"chk1", "QCheckBox", {8, 8, 281, 17}, "Windows açılışında otoamtik olarak başla"},
+        {"ComboBox1", "QComboBox", {136, 36, 57, 21}, "JPG"},
+        {"chk2",
+         "QCheckBox",
+         {8, 72, 281, 17},
+         "Velamo tuşuna basıldıktan sonra otomatik kayıt yap..."},
+        {"chk3", "QCheckBox", {8, 91, 177, 17}, "Dosya adını belirlemek istiyorum"},
+        {"Label1", "QLabel", {8, 40, 0, 0}, "Varsayılan Dosya formatı :"},
+        {"Bevel1", "QFrame", {4, 112, 285, 2}, ""},
+        {"Label2",
+         "QLabel",
+         {8, 120, 265, 25},
+         "Ctrl + F12 tuşu gizli durumdaki \"Velamo\" yazılımını aktif yapmaktadır."},
+    };
+    Tfayarlar dlg;
+    for (const auto& c : cases) {
+        auto* w = dlg.findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_STREQ(w->metaObject()->className(), c.className) << c.name;
+        if (c.geometry.isEmpty()) {
+            EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        }
+        QString text;
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            text = combo->currentText();
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
+    }
+    EXPECT_EQ(dlg.chk1, dlg.findChild<QCheckBox*>("chk1"));
+    EXPECT_EQ(dlg.ComboBox1, dlg.findChild<QComboBox*>("ComboBox1"));
+}
+
+TEST(FayarlarLayout, DialogIsAFixedCloseOnlyBoxNamedAyarlar) {
+    Tfayarlar dlg;
+    EXPECT_EQ(dlg.windowTitle(), "Ayarlar");
+    EXPECT_EQ(dlg.objectName(), "fayarlar");
+    EXPECT_EQ(dlg.size(), QSize(294, 153));
+    EXPECT_EQ(dlg.minimumSize(), QSize(294, 153));
+    EXPECT_EQ(dlg.maximumSize(), QSize(294, 153));
+    const Qt::WindowFlags f = dlg.windowFlags();
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowContextHelpButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(FayarlarLayout, ControlsStartUncheckedWithJpgChosen) {
+    Tfayarlar dlg;
+    EXPECT_FALSE(dlg.chk1->isChecked());
+    EXPECT_FALSE(dlg.chk2->isChecked());
+    EXPECT_FALSE(dlg.chk3->isChecked());
+    EXPECT_FALSE(dlg.ComboBox1->isEditable());
+    ASSERT_EQ(dlg.ComboBox1->count(), 2);
+    EXPECT_EQ(dlg.ComboBox1->itemText(0), "JPG");
+    EXPECT_EQ(dlg.ComboBox1->itemText(1), "BMP");
+    EXPECT_EQ(dlg.ComboBox1->currentIndex(), 0);
+}
+
+TEST(FayarlarLayout, FontsHintAndLabels) {
+    Tfayarlar dlg;
+    EXPECT_EQ(dlg.font().pixelSize(), 11);
+    EXPECT_EQ(dlg.font().styleHint(), QFont::SansSerif);
+    EXPECT_EQ(dlg.chk1->font().pixelSize(), 11);
+    EXPECT_FALSE(dlg.chk1->font().bold());
+    EXPECT_TRUE(dlg.Label2->font().bold());
+    EXPECT_EQ(dlg.Label2->font().pixelSize(), 11);
+    EXPECT_TRUE(dlg.Label2->wordWrap());
+    EXPECT_EQ(dlg.chk2->toolTip(), "Varsayılan kayıt Konumu : Masa üstünüz");
+    EXPECT_EQ(dlg.Bevel1->frameShape(), QFrame::HLine);
+}
+
+TEST(FayarlarLayout, TabOrderIsChk1ComboChk2Chk3AndLabelsTakeNoFocus) {
+    Tfayarlar dlg;
+    QList<QWidget*> order;
+    QWidget* w = dlg.chk1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus && w->parentWidget() == &dlg)
+            order << w;
+        w = w->nextInFocusChain();
+    } while (w != dlg.chk1);
+    EXPECT_EQ(order, (QList<QWidget*>{dlg.chk1, dlg.ComboBox1, dlg.chk2, dlg.chk3}));
+    for (QWidget* quiet : {static_cast<QWidget*>(dlg.Label1), static_cast<QWidget*>(dlg.Bevel1),
+                           static_cast<QWidget*>(dlg.Label2)})
+        EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << quiet->objectName().toStdString();
+}
+
+// Centred by its outer frame, which is known from the first showing on.
+TEST(FayarlarLayout, ShowsCentredOnTheScreen) {
+    Tfayarlar dlg;
+    dlg.show();
+    dlg.hide();
+    dlg.show();
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    const QPoint delta = dlg.frameGeometry().center() - centre;
+    EXPECT_LE(delta.manhattanLength(), 2) << delta.x() << "," << delta.y();
+    dlg.hide();
+}
+
+// The rule of chk3: enabled exactly while chk2 is checked, unchecked whenever chk2 is not.
+TEST(FayarlarRule, Chk3FollowsChk2OnShowAndOnEveryChange) {
+    Tfayarlar dlg;
+    dlg.chk3->setChecked(true); // left on by code while chk2 is off
+    dlg.show();
+    EXPECT_FALSE(dlg.chk3->isEnabled());
+    EXPECT_FALSE(dlg.chk3->isChecked());
+
+    dlg.chk2->setChecked(true); // by code
+    EXPECT_TRUE(dlg.chk3->isEnabled());
+    EXPECT_FALSE(dlg.chk3->isChecked());
+    dlg.chk3->setChecked(true);
+
+    dlg.chk2->click(); // as the user would: off
+    EXPECT_FALSE(dlg.chk2->isChecked());
+    EXPECT_FALSE(dlg.chk3->isEnabled());
+    EXPECT_FALSE(dlg.chk3->isChecked());
+
+    dlg.chk2->click(); // on again: enabled, still unchecked
+    EXPECT_TRUE(dlg.chk3->isEnabled());
+    EXPECT_FALSE(dlg.chk3->isChecked());
+    dlg.hide();
+}
+
+TEST(FayarlarRule, ShowWithChk2OnKeepsChk3) {
+    Tfayarlar dlg;
+    dlg.chk2->setChecked(true);
+    dlg.chk3->setChecked(true);
+    dlg.show();
+    EXPECT_TRUE(dlg.chk3->isEnabled());
+    EXPECT_TRUE(dlg.chk3->isChecked());
+    dlg.hide();
+}
+
+} // namespace
+} // namespace velamo

@@ -1,0 +1,69 @@
+#pragma once
+// A private configuration for one settings test: its own XDG folders, put back afterwards.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace velamo::test {
+
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+inline QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// XDG_CONFIG_HOME = <tmp>/config, XDG_CONFIG_DIRS = <tmp>/etc-xdg for the object's life.
+class SettingsEnv {
+public:
+    SettingsEnv()
+        : home_("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8()),
+          dirs_("XDG_CONFIG_DIRS", (dir_.path() + "/etc-xdg").toUtf8()) {}
+
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+    QString ini() const { return path("config/velamo.ini"); }
+    QString machineEntry() const { return path("etc-xdg/autostart/velamo.desktop"); }
+    QString userEntry() const { return path("config/autostart/velamo.desktop"); }
+
+    // Points XDG_CONFIG_DIRS at a folder that cannot be made (its parent is a regular file),
+    // which blocks root too.
+    void blockMachineFolder() {
+        writeFile(path("file"), "x");
+        qputenv("XDG_CONFIG_DIRS", path("file/etc-xdg").toUtf8()); // dirs_ restores the old
+    }
+
+private:
+    QTemporaryDir dir_;
+    EnvGuard home_;
+    EnvGuard dirs_;
+};
+
+} // namespace velamo::test

@@ -1,0 +1,86 @@
+#include "settings/settings_keys.h"
+#include "settings_env.h"
+
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+namespace velamo {
+namespace {
+
+using test::readFile;
+using test::SettingsEnv;
+using test::writeFile;
+
+TEST(SettingsFile, LivesInTheUsersConfigFolder) {
+    SettingsEnv env;
+    EXPECT_EQ(settingsFilePath(), env.ini());
+}
+
+struct StoredCase {
+    const char* name;
+    const char* file; // nullptr: no file
+    StoredSettings expected;
+};
+
+TEST(ReadSettings, StoredTextGivesValuesOrDefaults) {
+    const StoredCase cases[] = {
+        {"no file", nullptr, {false, false, 0}},
+        {"no section", "[Other]\nautoSave=1\neFlNm=1\nautoSaveType=1\n", {false, false, 0}},
+        {"all set", "[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=1\n", {true, true, 1}},
+        {"zeros", "[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n", {false, false, 0}},
+        {"five is true", "[Velamo]\nautoSave=5\n", {true, false, 0}},
+        {"hex", "[Velamo]\nautoSave=0x10\neFlNm=0X1f\nautoSaveType=0x1\n", {true, true, 1}},
+        {"minus one", "[Velamo]\nautoSave=-1\nautoSaveType=-1\n", {true, false, -1}},
+        {"words", "[Velamo]\nautoSave=yes\neFlNm=true\nautoSaveType=BMP\n", {false, false, 0}},
+        {"empty values", "[Velamo]\nautoSave=\neFlNm=\nautoSaveType=\n", {false, false, 0}},
+        {"out of the list", "[Velamo]\nautoSaveType=2\n", {false, false, 2}},
+        {"junk", "[Velamo]\nautoSave=1x\neFlNm=0x\nautoSaveType=9999999999\n", {false, false, 0}},
+        {"case of names", "[VELAMO]\nAUTOSAVE=1\neflnm=1\nAutoSaveType=1\n", {true, true, 1}},
+    };
+    for (const auto& c : cases) {
+        SettingsEnv env;
+        if (c.file) {
+            ASSERT_TRUE(writeFile(env.ini(), c.file));
+        }
+        const StoredSettings s = readSettings(env.ini());
+        EXPECT_EQ(s.autoSave, c.expected.autoSave) << c.name;
+        EXPECT_EQ(s.askFileName, c.expected.askFileName) << c.name;
+        EXPECT_EQ(s.autoSaveType, c.expected.autoSaveType) << c.name;
+    }
+}
+
+TEST(WriteSettings, RewritesTheThreeKeysAndKeepsTheRest) {
+    SettingsEnv env;
+    ASSERT_TRUE(writeFile(env.ini(), "; mine\n[Other]\nautoSave=1\n\n[velamo]\nAutoSave=0x1\n"
+                                     "extra=keep\neFlNm=junk\n\n[Tail]\nx=y\n"));
+    writeSettings(env.ini(), {false, true, -1});
+    EXPECT_EQ(readFile(env.ini()), QByteArray("; mine\n[Other]\nautoSave=1\n\n[velamo]\n"
+                                              "AutoSave=0\nextra=keep\neFlNm=1\n"
+                                              "autoSaveType=-1\n\n[Tail]\nx=y\n"));
+}
+
+TEST(WriteSettings, CreatesFolderAndFile) {
+    SettingsEnv env;
+    writeSettings(env.ini(), {true, false, 1});
+    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n"));
+    const StoredSettings back = readSettings(env.ini());
+    EXPECT_TRUE(back.autoSave);
+    EXPECT_FALSE(back.askFileName);
+    EXPECT_EQ(back.autoSaveType, 1);
+}
+
+TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
+    SettingsEnv env;
+    ASSERT_TRUE(QDir().mkpath(env.ini() + "/inner")); // a folder where the file should be
+    try {
+        writeSettings(env.ini(), {true, true, 1});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + env.ini());
+    }
+    EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
+}
+
+} // namespace
+} // namespace velamo
