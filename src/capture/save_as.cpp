@@ -66,7 +66,11 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, int formatIndex) {
         showWarningBox(kUnsupportedExtensionText, parent_);
         return SaveAsResult::UnsupportedExtension;
     }
-    writePicture(picture.bitmap(), fileName_, *type);
+    // A capture while the dialog was open may have left no bitmap: nothing to write.
+    const Bitmap& bitmap = picture.bitmap();
+    if (bitmap.isEmpty())
+        return SaveAsResult::NoPicture;
+    writePicture(bitmap, fileName_, *type);
     return SaveAsResult::Saved;
 }
 

@@ -155,10 +155,13 @@ void Canvas::lineTo(int x, int y) {
             painter.drawLine(from, to);
         });
     } else {
-        // Centre wide pens on the pixel centres.
+        // Odd widths are centred on the pixel's centre, even ones on its top-left corner:
+        // either way no pixel centre lies exactly on the pen's edge, so the ends come out
+        // round and symmetric.
         pen.setCapStyle(Qt::RoundCap);
         paintInBox(bitmap_, box, std::nullopt, [&](QPainter& painter) {
-            painter.translate(0.5, 0.5);
+            if (width % 2)
+                painter.translate(0.5, 0.5);
             painter.setPen(pen);
             if (from == to)
                 painter.drawPoint(from);

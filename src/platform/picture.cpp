@@ -77,7 +77,11 @@ Picture::Picture(const Picture& other) : graphic_(other.graphic_) {
 
 Picture& Picture::operator=(const Picture& other) {
     if (this != &other) {
-        graphic_ = other.graphic_;
+        auto copy = other.graphic_;
+        // Through none, so that the held bitmap is replaced and not assigned to (which
+        // would tell the handler a second time).
+        graphic_ = std::monostate();
+        graphic_ = std::move(copy);
         watchBitmap();
         notify();
     }

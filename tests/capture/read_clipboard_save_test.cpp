@@ -1,6 +1,6 @@
 // Saving right after a capture, its failures, and the clipboard's open count on every road.
-#include "capture/capture_fixtures.h"
 #include "capture/read_clipboard.h"
+#include "capture/read_clipboard_fixtures.h"
 #include "platform/error.h"
 
 #include <QDir>
@@ -68,8 +68,9 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
         const QImage saved = QImage::fromData(bytes, c.jpeg ? "JPEG" : "BMP");
         ASSERT_FALSE(saved.isNull()) << "not a " << (c.jpeg ? "JPEG" : "BMP");
         ASSERT_EQ(saved.size(), fImage().size());
-        if (!c.jpeg) // lossless: every pixel where it belongs
+        if (!c.jpeg) { // lossless: every pixel where it belongs
             EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), fImage());
+        }
 
         // Saved without showing; the settings were read only once a save was due.
         EXPECT_EQ(host.log, (Log{"read autoSave", "picture changed", "read prompt", "read index",

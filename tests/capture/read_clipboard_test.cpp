@@ -1,6 +1,6 @@
 // What a capture takes from the clipboard and what it does to the window afterwards.
-#include "capture/capture_fixtures.h"
 #include "capture/read_clipboard.h"
+#include "capture/read_clipboard_fixtures.h"
 #include "platform/error.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,8 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
          {{"image/svg+xml", svgBytes("width=\"100000\" height=\"100000\"")},
           {"image/png", encode(fImage(), "PNG")}}},
         {"svg without size",
-         {{"image/svg+xml", svgBytes("")}, {"image/png", encode(fImage(), "PNG")}}},
+         {{"image/svg+xml", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>")},
+          {"image/png", encode(fImage(), "PNG")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

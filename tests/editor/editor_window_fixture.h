@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velamo::test {
 

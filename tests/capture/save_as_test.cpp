@@ -1,0 +1,201 @@
+#include "capture/save_as.h"
+#include "capture_fixtures.h"
+#include "modal_driver.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velamo {
+namespace {
+
+using namespace velamo::test;
+
+TEST(SaveAsName, ExtensionIsFromTheLastDotAfterTheLastSlash) {
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {{"/a/pic.JPG", ".jpg"},      {"/a/pic.Bmp", ".bmp"},  {"/a.b/pic", ""},
+                 {"/a/pic.tar.bmp", ".bmp"},  {"/a/pic.", "."},        {"pic.jpeg", ".jpeg"},
+                 {"/a/.bmp", ".bmp"},         {"/a/PİC.BMP", ".bmp"}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fileNameExtension(QString::fromUtf8(c.name)), c.extension) << c.name;
+}
+
+TEST(SaveAsName, OnlyBmpAndJpgDecideAFileType) {
+    EXPECT_EQ(imageFileTypeOfName("/x/a.BMP"), ImageFileType::Bmp);
+    EXPECT_EQ(imageFileTypeOfName("/x/a.jPg"), ImageFileType::Jpeg);
+    for (const char* name : {"/x/a.jpeg", "/x/a", "/x.jpg/a", "/x/a.png", "/x/a.bmp.txt"})
+        EXPECT_EQ(imageFileTypeOfName(name), std::nullopt) << name;
+    // Non-ASCII capitals stay as they are: the dotted capital I is no "i".
+    EXPECT_EQ(imageFileTypeOfName(QString::fromUtf8("/x/a.JPG\u0130")), std::nullopt);
+}
+
+class SaveAsTest : public ::testing::Test {
+protected:
+    SaveAsTest() { picture.assign(fPicture()); }
+    QString path(const QString& name) const { return dir.path() + "/" + name; }
+
+    QTemporaryDir dir;
+    Picture picture;
+    SaveAsCommand command;
+};
+
+TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
+    const struct {
+        const char* typed;
+        int formatIndex;
+        const char* written; // nullptr: nothing written
+        const char* magic;
+    } cases[] = {
+        {"pic.JPG", 1, "pic.JPG", "\xFF\xD8\xFF"}, {"pic.Bmp", 0, "pic.Bmp", "BM"},
+        {"pic", 1, "pic.bmp", "BM"},               {"pic", -1, "pic.bmp", "BM"},
+        {"pic", 0, "pic.jpg", "\xFF\xD8\xFF"},     {"pic.tar.bmp", 0, "pic.tar.bmp", "BM"},
+        {"pic.jpeg", 0, nullptr, nullptr},         {"pic.png", 1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir folder;
+        SaveAsCommand fresh;
+        ModalDriver driver([&](QFileDialog& d, int) {
+            ModalDriver::typeAndSave(d, folder.path(), c.typed);
+        });
+        const SaveAsResult result = fresh.Button3Click(picture, c.formatIndex);
+        if (c.written) {
+            EXPECT_EQ(result, SaveAsResult::Saved);
+            EXPECT_EQ(entriesOf(folder.path()), QStringList{c.written});
+            EXPECT_TRUE(readAll(folder.path() + "/" + c.written).startsWith(c.magic));
+            EXPECT_TRUE(driver.boxes().empty());
+        } else {
+            EXPECT_EQ(result, SaveAsResult::UnsupportedExtension);
+            EXPECT_TRUE(entriesOf(folder.path()).isEmpty());
+            ASSERT_EQ(driver.boxes().size(), 1u);
+            EXPECT_EQ(driver.boxes()[0].text, SaveAsCommand::kUnsupportedExtensionText);
+            EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(driver.boxes()[0].title, "Warning");
+        }
+    }
+}
+
+TEST_F(SaveAsTest, Dialog_IsQtsOwnSaveDialogWithBothFiltersJpegFirst) {
+    QStringList filters;
+    QString selectedFilter;
+    bool nonNative = false;
+    bool confirmsOverwrite = false;
+    ModalDriver driver([&](QFileDialog& d, int) {
+        filters = d.nameFilters();
+        selectedFilter = d.selectedNameFilter();
+        nonNative = d.testOption(QFileDialog::DontUseNativeDialog);
+        confirmsOverwrite = !d.testOption(QFileDialog::DontConfirmOverwrite);
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        d.reject();
+    });
+    command.Button3Click(picture, 1);
+    EXPECT_EQ(filters, (QStringList{"Jpeg (*.jpg)", "Bitmap (*.bmp)"}));
+    EXPECT_EQ(selectedFilter, "Jpeg (*.jpg)");
+    EXPECT_TRUE(nonNative);
+    EXPECT_TRUE(confirmsOverwrite);
+}
+
+TEST_F(SaveAsTest, Cancel_WritesNothing) {
+    ModalDriver driver([](QFileDialog& d, int) { d.reject(); });
+    EXPECT_EQ(command.Button3Click(picture, 0), SaveAsResult::Cancelled);
+    EXPECT_EQ(driver.fileDialogCalls(), 1);
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
+}
+
+TEST_F(SaveAsTest, EmptyPicture_OpensNoDialogButSetsTheDefaultSuffix) {
+    Picture empty;
+    ModalDriver driver([](QFileDialog& d, int) { d.reject(); });
+    EXPECT_EQ(command.Button3Click(empty, 0), SaveAsResult::NoPicture);
+    EXPECT_EQ(command.odng->defaultSuffix(), "jpg");
+    EXPECT_EQ(command.Button3Click(empty, -1), SaveAsResult::NoPicture);
+    EXPECT_EQ(command.odng->defaultSuffix(), "bmp");
+    QApplication::processEvents();
+    EXPECT_EQ(driver.fileDialogCalls(), 0);
+}
+
+TEST_F(SaveAsTest, LastChosenName_IsOfferedAgain) {
+    QStringList offered;
+    ModalDriver driver([&](QFileDialog& d, int call) {
+        if (call == 0) {
+            ModalDriver::typeAndSave(d, dir.path(), "first.bmp");
+        } else {
+            offered = d.selectedFiles();
+            d.reject();
+        }
+    });
+    ASSERT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    EXPECT_EQ(command.fileName(), path("first.bmp"));
+    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Cancelled);
+    EXPECT_EQ(offered, QStringList{path("first.bmp")});
+    EXPECT_EQ(command.fileName(), path("first.bmp")); // a cancel keeps it
+}
+
+TEST_F(SaveAsTest, ExistingFile_ReplacedOnlyAfterConfirmation) {
+    ASSERT_TRUE(writeAll(path("old.bmp"), "old"));
+    {
+        // "No" returns to the dialog, which is then cancelled.
+        ModalDriver driver(
+            [&](QFileDialog& d, int call) {
+                if (call == 0)
+                    ModalDriver::typeAndSave(d, dir.path(), "old.bmp");
+                else
+                    d.reject();
+            },
+            QMessageBox::No);
+        EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Cancelled);
+        EXPECT_EQ(driver.boxes().size(), 1u);
+        EXPECT_EQ(readAll(path("old.bmp")), "old");
+    }
+    ModalDriver driver(
+        [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, dir.path(), "old.bmp"); },
+        QMessageBox::Yes);
+    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    EXPECT_EQ(QImage(path("old.bmp")).size(), QSize(6, 5));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"old.bmp"});
+}
+
+TEST_F(SaveAsTest, FailedOverwrite_RaisesErrorWithThePathAndKeepsTheFile) {
+    ASSERT_TRUE(writeAll(path("wide.jpg"), "keep me"));
+    picture.assign(Bitmap(70000, 1)); // too wide for a JPEG: the encoder fails
+    ModalDriver driver(
+        [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, dir.path(), "wide.jpg"); },
+        QMessageBox::Yes);
+    try {
+        command.Button3Click(picture, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(path("wide.jpg"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readAll(path("wide.jpg")), "keep me");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"wide.jpg"});
+}
+
+// The dialog runs its own event loop: a capture can replace the picture meanwhile.
+TEST_F(SaveAsTest, PictureReplacedWhileTheDialogIsOpen_TheNewPictureIsWritten) {
+    Bitmap replacement(3, 2);
+    replacement.setPixel(2, 1, kRed);
+    ModalDriver driver([&](QFileDialog& d, int) {
+        picture.assign(replacement);
+        ModalDriver::typeAndSave(d, dir.path(), "new.bmp");
+    });
+    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    const QImage written(path("new.bmp"));
+    ASSERT_EQ(written.size(), QSize(3, 2));
+    EXPECT_EQ(written.pixel(2, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(written.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST_F(SaveAsTest, PictureEmptiedWhileTheDialogIsOpen_WritesNothing) {
+    ModalDriver driver([&](QFileDialog& d, int) {
+        picture.clear();
+        ModalDriver::typeAndSave(d, dir.path(), "none.bmp");
+    });
+    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::NoPicture);
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
+}
+
+} // namespace
+} // namespace velamo

@@ -1,0 +1,42 @@
+#include "editor/bevel_panel.h"
+#include "editor_window_fixture.h"
+
+#include <QLineEdit>
+#include <QtTest/QTest>
+
+#include <tuple>
+#include <vector>
+
+namespace velamo::test {
+namespace {
+
+using KeyPreviewTest = EditorWindowTest;
+
+TEST_F(KeyPreviewTest, WindowSeesEveryKeyOnceBeforeTheFocusedControlWhichStillGetsIt) {
+    auto* edit = new QLineEdit(window->Panel1);
+    edit->setGeometry(0, 300, 60, 20);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    edit->setFocus();
+
+    std::vector<std::tuple<QEvent::Type, int, QString>> seen;
+    QObject::connect(window.get(), &Timg_duzenle::keyPreviewed,
+                     [&](QEvent::Type type, int key, Qt::KeyboardModifiers) {
+                         seen.emplace_back(type, key, edit->text());
+                     });
+    QTest::keyClick(window->windowHandle(), Qt::Key_A);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+
+    const std::vector<std::tuple<QEvent::Type, int, QString>> expected = {
+        {QEvent::KeyPress, Qt::Key_A, QString()},
+        {QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a")},
+        {QEvent::KeyPress, Qt::Key_Escape, QStringLiteral("a")},
+        {QEvent::KeyRelease, Qt::Key_Escape, QStringLiteral("a")},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+} // namespace
+} // namespace velamo::test
