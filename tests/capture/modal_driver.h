@@ -2,6 +2,7 @@
 // Answers the modal dialogs a command opens, from the event loop the dialog runs: a file
 // dialog goes to a handler (called again each time it is on top once more), a message box
 // is recorded and closed with the chosen button.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -45,7 +46,7 @@ public:
             edit->setText(name);
         else
             dialog.selectFile(name);
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept(); // the Save button's slot
     }
 
 private:

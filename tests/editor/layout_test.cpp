@@ -5,6 +5,7 @@
 #include "editor_window_fixture.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -49,8 +50,9 @@ TEST_F(LayoutTest, ToolColumnButtonsSitWhereDesignedWithTheirHints) {
         EXPECT_EQ(button->geometry(), row.bounds);
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.hint));
         EXPECT_TRUE(button->autoRaise()); // flat
-        if (QLatin1String(row.name) != QLatin1String("SpeedButton5"))
+        if (QLatin1String(row.name) != QLatin1String("SpeedButton5")) {
             EXPECT_FALSE(button->icon().isNull());
+        }
     }
 }
 

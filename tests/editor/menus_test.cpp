@@ -1,3 +1,4 @@
+#include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "editor_window_fixture.h"
 

@@ -54,7 +54,7 @@ TEST(ShapeFrame, OutlineDotsAlternateAlongEverySideAndSkipTheInside) {
     const Case cases[] = {
         {0, 0, true},  {1, 0, false}, {2, 0, true},  {5, 0, false}, // top
         {0, 1, false}, {0, 2, true},                                // left
-        {5, 1, true},  {5, 3, false},                               // right
+        {5, 1, true},  {5, 2, false}, {5, 3, true},                               // right
         {1, 3, true},  {4, 3, false},                               // bottom
         {2, 2, false}, {1, 1, false},                               // inside
         {-1, 0, false}, {6, 0, false}, {0, 4, false},               // outside
@@ -119,6 +119,7 @@ TEST(ScrollContent, GrowsAndShrinksWithThePicture) {
     ScrollContent content;
     auto* picture = new ImageControl(&content);
     picture->setGeometry(0, 0, 169, 174);
+    content.show();
     EXPECT_EQ(content.size(), QSize(169, 174));
     picture->resize(640, 480);
     EXPECT_EQ(content.size(), QSize(640, 480));
@@ -126,6 +127,7 @@ TEST(ScrollContent, GrowsAndShrinksWithThePicture) {
     EXPECT_EQ(content.size(), QSize(20, 10));
     // A frame reaching past the picture widens the scrolled area.
     auto* frame = new ShapeFrame(&content);
+    frame->show();
     frame->setShapeBounds(15, 5, 30, 2);
     EXPECT_EQ(content.size(), QSize(45, 10));
 }

@@ -1,3 +1,4 @@
+#include "editor/image_control.h"
 #include "editor/shape_frame.h"
 #include "editor_window_fixture.h"
 
