@@ -53,11 +53,6 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     buildReadouts();
     buildMenus();
 
-    Cdlgxxx = new QColorDialog(this);
-    Cdlgxxx->setObjectName(QStringLiteral("Cdlgxxx"));
-    // The toolkit's own dialog: the same everywhere, and it can be driven in tests.
-    Cdlgxxx->setOption(QColorDialog::DontUseNativeDialog);
-
     connectHandlers();
 }
 
@@ -202,6 +197,13 @@ void Timg_duzenle::N1Px1Click(QAction* entry) {
 }
 
 void Timg_duzenle::SpeedButton1Click() {
+    // Made at its first use: a program waiting hidden never needs it.
+    if (!Cdlgxxx) {
+        Cdlgxxx = new QColorDialog(this);
+        Cdlgxxx->setObjectName(QStringLiteral("Cdlgxxx"));
+        // The toolkit's own dialog: the same everywhere, and it can be driven in tests.
+        Cdlgxxx->setOption(QColorDialog::DontUseNativeDialog);
+    }
     Cdlgxxx->setCurrentColor(toQColor(penColour()));
     if (Cdlgxxx->exec() == QDialog::Accepted)
         setPenColour(fromQColor(Cdlgxxx->selectedColor()));
@@ -253,9 +255,10 @@ void Timg_duzenle::eren1Click(QAction* entry) {
 
 void Timg_duzenle::closeEvent(QCloseEvent* event) {
     // FormClose. Once clipboard watching is wired in, a close while watching only hides the
-    // window; for now every close ends the program, as closing the main window does.
+    // window; for now every close ends the program, as closing the main window does. The
+    // loop is told to end directly, without asking the other windows to close first.
     event->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void Timg_duzenle::showEvent(QShowEvent* event) {

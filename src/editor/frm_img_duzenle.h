@@ -127,7 +127,7 @@ public:
     QAction* eren6 = nullptr;
     QAction* eren7 = nullptr;
 
-    QColorDialog* Cdlgxxx = nullptr; // pen colour
+    QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
     // The settings dialog, created by FormCreate and kept for the whole run.
     Tfayarlar* fayarlarForm = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -275,11 +276,49 @@ QPixmap iconPixmap(ToolIcon icon, bool disabled) {
     return pixmap;
 }
 
-QIcon toolIcon(ToolIcon icon) {
-    QIcon result;
-    result.addPixmap(iconPixmap(icon, false), QIcon::Normal);
-    result.addPixmap(iconPixmap(icon, true), QIcon::Disabled);
-    return result;
-}
+namespace {
+
+// Draws its picture when first shown, so a copy waiting hidden draws none.
+class DrawnIconEngine : public QIconEngine {
+public:
+    explicit DrawnIconEngine(ToolIcon icon) : icon_(icon) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return naturalSize().boundedTo(size);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QPixmap& drawn = picture(mode);
+        const QSize wanted = actualSize(size, mode, state);
+        if (wanted == drawn.size())
+            return drawn;
+        return drawn.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const QPixmap shown = pixmap(rect.size(), mode, state);
+        QRect target(QPoint(), shown.size());
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, shown);
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    QSize naturalSize() const { return icon_ == ToolIcon::Plus ? QSize(9, 9) : QSize(kSize, kSize); }
+    const QPixmap& picture(QIcon::Mode mode) {
+        const bool disabled = mode == QIcon::Disabled;
+        QPixmap& cached = disabled ? disabled_ : normal_;
+        if (cached.isNull())
+            cached = iconPixmap(icon_, disabled);
+        return cached;
+    }
+
+    ToolIcon icon_;
+    QPixmap normal_;
+    QPixmap disabled_;
+};
+
+} // namespace
+
+QIcon toolIcon(ToolIcon icon) { return QIcon(new DrawnIconEngine(icon)); }
 
 } // namespace velamo

@@ -30,7 +30,8 @@ enum class ToolIcon {
 // The icon's picture (16 x 16; the unit menu's plus is 9 x 9). disabled: the greyed variant.
 QPixmap iconPixmap(ToolIcon icon, bool disabled = false);
 
-// The icon with its own disabled variant drawn in (the exit button shows it).
+// The icon, with a disabled variant of its own (the exit button's is a grey cross). Its
+// pictures are drawn when first shown.
 QIcon toolIcon(ToolIcon icon);
 
 } // namespace velamo

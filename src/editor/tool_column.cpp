@@ -161,15 +161,15 @@ void Timg_duzenle::buildReadouts() {
     lblcizgi_rengi->setToolTip(QStringLiteral("aktif kalem rengi"));
     xC_ = swatch("xC_", {3, 381, 21, 20});
 
+    // Fixed sizes instead of measured ones: a copy waiting hidden then never loads a font.
+    // Each label ends where the next one of its row begins.
     const QFont small = readoutFont(9);
-    const int rowHeight = QFontMetrics(small).height();
-    // A name or ":" label as wide as its text; a value label reaching the panel's edge.
-    auto label = [&](const char* name, const QString& text, int left, int top, bool value) {
+    constexpr int kRowHeight = 11;
+    auto label = [&](const char* name, const QString& text, int left, int top, int right) {
         auto* l = new QLabel(text, Panel1);
         l->setObjectName(QLatin1String(name));
         l->setFont(small);
-        const int width = value ? kPanel1Width - 1 - left : l->sizeHint().width();
-        l->setGeometry(left, top, width, rowHeight);
+        l->setGeometry(left, top, right - left, kRowHeight);
         return l;
     };
     struct Row {
@@ -196,9 +196,12 @@ void Timg_duzenle::buildReadouts() {
         {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 11, 17, 479},
     };
     for (const Row& row : rows) {
-        this->*row.name = label(row.nameId, QLatin1String(row.caption), row.left, row.top, false);
-        this->*row.colon = label(row.colonId, QStringLiteral(":"), row.colonLeft, row.top, false);
-        this->*row.value = label(row.valueId, QStringLiteral("0"), row.valueLeft, row.top, true);
+        this->*row.name =
+            label(row.nameId, QLatin1String(row.caption), row.left, row.top, row.colonLeft);
+        this->*row.colon =
+            label(row.colonId, QStringLiteral(":"), row.colonLeft, row.top, row.valueLeft - 2);
+        this->*row.value = label(row.valueId, QStringLiteral("0"), row.valueLeft, row.top,
+                                 kPanel1Width - 1);
     }
 }
 

@@ -36,6 +36,21 @@ HistoryList::HistoryList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new FixedHeightDelegate(this));
 }
 
+int HistoryList::selectedRow() const {
+    const QListWidgetItem* item = currentItem();
+    return item && item->isSelected() ? row(item) : -1;
+}
+
+void HistoryList::focusInEvent(QFocusEvent* event) {
+    // The view makes the first entry current when it gets the focus without one; a list
+    // box selects nothing until the user does, and the first key press then selects the
+    // first entry (and restores it).
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 void HistoryList::keyPressEvent(QKeyEvent* event) {
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
@@ -121,7 +136,7 @@ void TBitmapChache_::cutBack() {
 }
 
 void TBitmapChache_::lstxClick() {
-    const int row = lstx->currentRow();
+    const int row = lstx->selectedRow();
     if (store_.isEmpty() || row < 0 || row >= store_.count())
         return;
     // Held here, so the entry outlives anything the host does while it is drawn.

@@ -29,11 +29,15 @@ class HistoryList : public QListWidget {
 public:
     explicit HistoryList(QWidget* parent = nullptr);
 
+    // The selected row (ItemIndex), -1 when no entry is selected.
+    int selectedRow() const;
+
 signals:
     // The list box's click event: the user selected this row (again, for a click).
     void userSelected(int row);
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

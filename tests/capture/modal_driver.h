@@ -64,12 +64,17 @@ private:
         // Inside the handler only boxes are answered (its accept() may open one).
         if (!dialog || insideHandler_)
             return;
-        const QPointer<QFileDialog> guard(dialog);
+        // Called from a timer of its own: a timer does not fire again inside its own slot,
+        // and this one must go on answering boxes inside the handler's nested loops.
         insideHandler_ = true;
-        onFileDialog_(*dialog, fileDialogCalls_++);
-        insideHandler_ = false;
-        if (guard && guard->isVisible() && fileDialogCalls_ > 10)
-            guard->reject(); // a handler that never closes it must not hang the test
+        const QPointer<QFileDialog> guard(dialog);
+        QTimer::singleShot(0, &timer_, [this, guard] {
+            if (guard)
+                onFileDialog_(*guard, fileDialogCalls_++);
+            insideHandler_ = false;
+            if (guard && guard->isVisible() && fileDialogCalls_ > 10)
+                guard->reject(); // a handler that never closes it must not hang the test
+        });
     }
 
     FileDialogHandler onFileDialog_;
