@@ -1,5 +1,6 @@
 // BMP and JPEG writing of a 4K screenshot against the bare cost of the same work: libjpeg
-// on ready RGB rows, and one write() of the finished BMP bytes.
+// on ready RGB rows (both JPEG cases write to memory), and one write() of the finished BMP
+// bytes (both BMP cases write to a file in the temporary folder).
 #include "platform/bmp_writer.h"
 #include "platform/jpeg_writer.h"
 #include "ratios.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
+// Memory for the encoded picture given to both JPEG cases up front, so that neither pays
+// for growing its buffer (the picture takes about 2 MB).
+constexpr std::size_t kOutputRoom = 8u << 20;
 
 void fill(Bitmap& b, int x0, int y0, int x1, int y1, std::uint32_t bgrx) {
     for (int y = std::max(y0, 0); y < std::min(y1, b.height()); ++y) {
@@ -94,6 +98,7 @@ void BM_JpegWrite(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) {
         MemorySink sink;
+        sink.reserve(kOutputRoom);
         writeJpeg(b, sink);
         size = sink.bytes().size();
         benchmark::DoNotOptimize(sink.bytes().data());
@@ -108,8 +113,9 @@ void BM_JpegWrite_Baseline(benchmark::State& state) {
         jpeg_error_mgr err;
         cinfo.err = jpeg_std_error(&err);
         jpeg_create_compress(&cinfo);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
+        // Room given up front, as the memory sink of the measured case has it.
+        unsigned long size = kOutputRoom;
+        auto* out = static_cast<unsigned char*>(std::malloc(size));
         jpeg_mem_dest(&cinfo, &out, &size);
         cinfo.image_width = kWidth;
         cinfo.image_height = kHeight;

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm
+    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
 )
 
 missing=()

@@ -26,10 +26,10 @@ int runVelamo(int argc, char** argv) {
     Application app(argc, argv); // 3
     if (hidden)                  // 4
         app.setShowMainForm(false);
-    installHintTimings(app);                        // 5
+    installHintTimings(app);                             // 5
     QApplication::setApplicationName(kApplicationTitle); // 6
-    app.createForms();                               // 7-8
-    return app.run();                                // 9-10
+    app.createForms();                                   // 7-8
+    return app.run();                                    // 9-10
 }
 
 } // namespace velamo

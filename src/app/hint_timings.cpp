@@ -10,7 +10,7 @@ namespace velamo {
 namespace {
 
 class HintDelayStyle : public QProxyStyle {
-public:
+  public:
     using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
@@ -21,7 +21,7 @@ public:
 };
 
 class HintDurationFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {

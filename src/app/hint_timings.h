@@ -4,7 +4,7 @@ class QApplication;
 
 namespace velamo {
 
-inline constexpr int kHintPauseMs = 20;       // the mouse rests this long before a hint shows
+inline constexpr int kHintPauseMs = 20;        // the mouse rests this long before a hint shows
 inline constexpr int kHintHidePauseMs = 15000; // a hint stays up this long
 
 // Applies both timings to the whole application: the delay through the application style's

@@ -2,7 +2,6 @@
 
 #include "editor/frm_img_duzenle.h"
 #include "imaging/frm_bmp_resize.h"
-#include "platform/message_boxes.h"
 
 namespace velamo {
 
@@ -36,15 +35,6 @@ int Application::run() {
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     return deliverGuarded([&] { return QApplication::notify(receiver, event); });
-}
-
-bool Application::deliverGuarded(const std::function<bool()>& deliver) noexcept {
-    try {
-        return deliver();
-    } catch (...) {
-        showCurrentException();
-        return false;
-    }
 }
 
 } // namespace velamo

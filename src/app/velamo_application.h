@@ -1,9 +1,10 @@
 #pragma once
 // The application object: owns the windows that live for the whole run and catches every
 // error that escapes an event handler.
+#include "platform/message_boxes.h"
+
 #include <QApplication>
 
-#include <functional>
 #include <memory>
 
 namespace velamo {
@@ -13,7 +14,7 @@ class Timg_duzenle;
 
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
     ~Application() override;
 
@@ -35,9 +36,16 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // What notify does around the toolkit's own delivery, for any delivery.
-    static bool deliverGuarded(const std::function<bool()>& deliver) noexcept;
+    template <class Deliver> static bool deliverGuarded(Deliver&& deliver) noexcept {
+        try {
+            return deliver();
+        } catch (...) {
+            showCurrentException();
+            return false;
+        }
+    }
 
-private:
+  private:
     bool showMainForm_ = true;
     std::unique_ptr<Timg_duzenle> mainForm_;
     std::unique_ptr<Tbmp_resize> resizeForm_;

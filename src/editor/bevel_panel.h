@@ -7,7 +7,7 @@ namespace velamo {
 
 class BevelPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Bevel { Raised, Lowered };
 
     BevelPanel(Bevel inner, int borderWidth, QWidget* parent = nullptr);
@@ -17,10 +17,10 @@ public:
     // Where aligned children go: inside the border and the bevel.
     QRect clientRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Bevel inner_;
     int borderWidth_;
 };

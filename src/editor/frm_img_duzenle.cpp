@@ -25,8 +25,12 @@ Timg_duzenle* img_duzenle = nullptr;
 
 namespace {
 
-QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-Colour fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
+QColor toQColor(Colour c) {
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+Colour fromQColor(const QColor& c) {
+    return rgb(c.red(), c.green(), c.blue());
+}
 
 // "MS Sans Serif" at height -11: the nearest sans-serif.
 QFont windowFont() {
@@ -67,7 +71,9 @@ QString Timg_duzenle::captionPrefix() {
     return QStringLiteral("Velamo v.1.1 - ") + QString() + QStringLiteral("  ");
 }
 
-int Timg_duzenle::penWidth() const { return tagOf(spxpwww); }
+int Timg_duzenle::penWidth() const {
+    return tagOf(spxpwww);
+}
 
 Colour Timg_duzenle::penColour() const {
     return fromQColor(lblcizgi_rengi->palette().color(QPalette::Window));
@@ -166,9 +172,15 @@ void Timg_duzenle::ResetSelection(bool selectPointer) {
 
 // Tool group -------------------------------------------------------------------------------
 
-void Timg_duzenle::spkalemClick() { ResetSelection(true); }
-void Timg_duzenle::BitBtn4Click() { ResetSelection(false); }
-void Timg_duzenle::sprenksecClick() { ResetSelection(false); }
+void Timg_duzenle::spkalemClick() {
+    ResetSelection(true);
+}
+void Timg_duzenle::BitBtn4Click() {
+    ResetSelection(false);
+}
+void Timg_duzenle::sprenksecClick() {
+    ResetSelection(false);
+}
 
 // The frame keeps its place: a trim tool turns it into its guide line at the next move.
 void Timg_duzenle::btnsecxxClick() {
@@ -211,7 +223,9 @@ void Timg_duzenle::SpeedButton1Click() {
 
 // Picture ---------------------------------------------------------------------------------
 
-void Timg_duzenle::imgxDblClick() { ResetSelection(true); }
+void Timg_duzenle::imgxDblClick() {
+    ResetSelection(true);
+}
 
 // Pen strokes, the rubber band, trim guide lines, colour picking and the read-outs come
 // into these handlers.
@@ -238,7 +252,9 @@ void Timg_duzenle::Button4Click() {}      // resize
 void Timg_duzenle::BitBtn3Click() {}      // crop
 void Timg_duzenle::BitBtn1Click() {}      // history
 void Timg_duzenle::btnpxClick() {}        // unit menu
-void Timg_duzenle::BitBtn2Click() { popUpBelow(mnxxp, BitBtn2); }
+void Timg_duzenle::BitBtn2Click() {
+    popUpBelow(mnxxp, BitBtn2);
+}
 void Timg_duzenle::SpeedButton5Click() {
     if (fayarlarForm)
         fayarlarForm->Edit();

@@ -27,7 +27,7 @@ class Tfayarlar;
 
 class Timg_duzenle : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Builds the window and its controls with their design values. The start-up steps
     // (settings, caption, editor state) are FormCreate, run by whoever creates the window.
     explicit Timg_duzenle(QWidget* parent = nullptr);
@@ -146,7 +146,7 @@ public:
     // pointer tool's down state to selectPointer (false never changes the tool).
     void ResetSelection(bool selectPointer);
 
-public slots:
+  public slots:
     void FormCreate();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
@@ -186,16 +186,16 @@ public slots:
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
 
-signals:
+  signals:
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildPanels();
     void buildToolColumn();
     void buildReadouts();

@@ -11,16 +11,13 @@ namespace {
 
 constexpr int kSize = 16;
 
-QColor ink() { return QColor(0x20, 0x20, 0x20); }
+QColor ink() {
+    return QColor(0x20, 0x20, 0x20);
+}
 
 void drawArrow(QPainter& p) {
-    const QPolygonF arrow({{3.5, 1.5},
-                           {3.5, 13.5},
-                           {6.5, 10.5},
-                           {8.5, 14.5},
-                           {10.5, 13.5},
-                           {8.5, 9.5},
-                           {12.5, 9.5}});
+    const QPolygonF arrow(
+        {{3.5, 1.5}, {3.5, 13.5}, {6.5, 10.5}, {8.5, 14.5}, {10.5, 13.5}, {8.5, 9.5}, {12.5, 9.5}});
     p.setPen(QPen(ink(), 1));
     p.setBrush(Qt::white);
     p.drawPolygon(arrow);
@@ -89,10 +86,18 @@ void drawTrim(QPainter& p, Qt::Edge side) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xD0, 0x20, 0x20));
     switch (side) {
-    case Qt::TopEdge: p.drawRect(QRect(1, 2, 14, 2)); break;
-    case Qt::LeftEdge: p.drawRect(QRect(2, 1, 2, 14)); break;
-    case Qt::RightEdge: p.drawRect(QRect(12, 1, 2, 14)); break;
-    case Qt::BottomEdge: p.drawRect(QRect(1, 12, 14, 2)); break;
+    case Qt::TopEdge:
+        p.drawRect(QRect(1, 2, 14, 2));
+        break;
+    case Qt::LeftEdge:
+        p.drawRect(QRect(2, 1, 2, 14));
+        break;
+    case Qt::RightEdge:
+        p.drawRect(QRect(12, 1, 2, 14));
+        break;
+    case Qt::BottomEdge:
+        p.drawRect(QRect(1, 12, 14, 2));
+        break;
     }
 }
 
@@ -119,8 +124,7 @@ void drawLightning(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x90, 0x50, 0x00), 0.9, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(QColor(0xFF, 0xD0, 0x20));
-    p.drawPolygon(QPolygonF(
-        {{9.5, 0.5}, {3, 9}, {7, 9}, {5, 15.5}, {13, 6}, {9, 6}, {11.5, 0.5}}));
+    p.drawPolygon(QPolygonF({{9.5, 0.5}, {3, 9}, {7, 9}, {5, 15.5}, {13, 6}, {9, 6}, {11.5, 0.5}}));
 }
 
 void drawBackArrow(QPainter& p) {
@@ -226,25 +230,63 @@ void drawHandlesRect(QPainter& p) {
 
 void draw(QPainter& p, ToolIcon icon, bool disabled) {
     switch (icon) {
-    case ToolIcon::Arrow: drawArrow(p); break;
-    case ToolIcon::Pencil: drawPencil(p); break;
-    case ToolIcon::SlantedLine: drawSlantedLine(p); break;
-    case ToolIcon::Eyedropper: drawEyedropper(p); break;
-    case ToolIcon::ColourSquares: drawColourSquares(p); break;
-    case ToolIcon::TrimTop: drawTrim(p, Qt::TopEdge); break;
-    case ToolIcon::TrimLeft: drawTrim(p, Qt::LeftEdge); break;
-    case ToolIcon::TrimRight: drawTrim(p, Qt::RightEdge); break;
-    case ToolIcon::TrimBottom: drawTrim(p, Qt::BottomEdge); break;
-    case ToolIcon::DashedRect: drawDashedRect(p); break;
-    case ToolIcon::CropMarks: drawCropMarks(p); break;
-    case ToolIcon::Lightning: drawLightning(p); break;
-    case ToolIcon::BackArrow: drawBackArrow(p); break;
-    case ToolIcon::Plus: drawPlus(p); break;
-    case ToolIcon::Landscape: drawLandscape(p); break;
-    case ToolIcon::Cross: drawCross(p, disabled); break;
-    case ToolIcon::Floppy: drawFloppy(p); break;
-    case ToolIcon::PageMargins: drawPageMargins(p); break;
-    case ToolIcon::HandlesRect: drawHandlesRect(p); break;
+    case ToolIcon::Arrow:
+        drawArrow(p);
+        break;
+    case ToolIcon::Pencil:
+        drawPencil(p);
+        break;
+    case ToolIcon::SlantedLine:
+        drawSlantedLine(p);
+        break;
+    case ToolIcon::Eyedropper:
+        drawEyedropper(p);
+        break;
+    case ToolIcon::ColourSquares:
+        drawColourSquares(p);
+        break;
+    case ToolIcon::TrimTop:
+        drawTrim(p, Qt::TopEdge);
+        break;
+    case ToolIcon::TrimLeft:
+        drawTrim(p, Qt::LeftEdge);
+        break;
+    case ToolIcon::TrimRight:
+        drawTrim(p, Qt::RightEdge);
+        break;
+    case ToolIcon::TrimBottom:
+        drawTrim(p, Qt::BottomEdge);
+        break;
+    case ToolIcon::DashedRect:
+        drawDashedRect(p);
+        break;
+    case ToolIcon::CropMarks:
+        drawCropMarks(p);
+        break;
+    case ToolIcon::Lightning:
+        drawLightning(p);
+        break;
+    case ToolIcon::BackArrow:
+        drawBackArrow(p);
+        break;
+    case ToolIcon::Plus:
+        drawPlus(p);
+        break;
+    case ToolIcon::Landscape:
+        drawLandscape(p);
+        break;
+    case ToolIcon::Cross:
+        drawCross(p, disabled);
+        break;
+    case ToolIcon::Floppy:
+        drawFloppy(p);
+        break;
+    case ToolIcon::PageMargins:
+        drawPageMargins(p);
+        break;
+    case ToolIcon::HandlesRect:
+        drawHandlesRect(p);
+        break;
     }
 }
 
@@ -280,7 +322,7 @@ namespace {
 
 // Draws its picture when first shown, so a copy waiting hidden draws none.
 class DrawnIconEngine : public QIconEngine {
-public:
+  public:
     explicit DrawnIconEngine(ToolIcon icon) : icon_(icon) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -302,8 +344,10 @@ public:
     }
     QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
 
-private:
-    QSize naturalSize() const { return icon_ == ToolIcon::Plus ? QSize(9, 9) : QSize(kSize, kSize); }
+  private:
+    QSize naturalSize() const {
+        return icon_ == ToolIcon::Plus ? QSize(9, 9) : QSize(kSize, kSize);
+    }
     const QPixmap& picture(QIcon::Mode mode) {
         const bool disabled = mode == QIcon::Disabled;
         QPixmap& cached = disabled ? disabled_ : normal_;
@@ -319,6 +363,8 @@ private:
 
 } // namespace
 
-QIcon toolIcon(ToolIcon icon) { return QIcon(new DrawnIconEngine(icon)); }
+QIcon toolIcon(ToolIcon icon) {
+    return QIcon(new DrawnIconEngine(icon));
+}
 
 } // namespace velamo

@@ -6,25 +6,25 @@
 namespace velamo {
 
 enum class ToolIcon {
-    Arrow,          // pointer tool
-    Pencil,         // pen tool
-    SlantedLine,    // pen width menu
-    Eyedropper,     // colour pick tool
-    ColourSquares,  // pen colour dialog
-    TrimTop,        // dashed frames with the side that goes marked
+    Arrow,         // pointer tool
+    Pencil,        // pen tool
+    SlantedLine,   // pen width menu
+    Eyedropper,    // colour pick tool
+    ColourSquares, // pen colour dialog
+    TrimTop,       // dashed frames with the side that goes marked
     TrimLeft,
     TrimRight,
     TrimBottom,
-    DashedRect,     // free-area selection
-    CropMarks,      // crop
-    Lightning,      // format menu
-    BackArrow,      // history
-    Plus,           // unit menu
-    Landscape,      // read the clipboard
-    Cross,          // exit
-    Floppy,         // save as
-    PageMargins,    // margins
-    HandlesRect,    // resize
+    DashedRect,  // free-area selection
+    CropMarks,   // crop
+    Lightning,   // format menu
+    BackArrow,   // history
+    Plus,        // unit menu
+    Landscape,   // read the clipboard
+    Cross,       // exit
+    Floppy,      // save as
+    PageMargins, // margins
+    HandlesRect, // resize
 };
 
 // The icon's picture (16 x 16; the unit menu's plus is 9 x 9). disabled: the greyed variant.

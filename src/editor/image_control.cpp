@@ -57,7 +57,9 @@ void ImageControl::pictureChanged() {
     update();
 }
 
-void ImageControl::repaintNow() { repaint(); }
+void ImageControl::repaintNow() {
+    repaint();
+}
 
 const Bitmap* ImageControl::shownBitmap() const {
     if (picture_.holdsVector())
@@ -71,8 +73,7 @@ void ImageControl::paintEvent(QPaintEvent* event) {
     const Bitmap* bitmap = shownBitmap();
     if (!bitmap || bitmap->isEmpty())
         return;
-    const QRect area =
-        event->rect().intersected(QRect(0, 0, bitmap->width(), bitmap->height()));
+    const QRect area = event->rect().intersected(QRect(0, 0, bitmap->width(), bitmap->height()));
     if (area.isEmpty())
         return;
     QPainter painter(this);
@@ -93,8 +94,7 @@ void ImageControl::mouseMoveEvent(QMouseEvent* event) {
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = picturePoint(event);
-    const bool click =
-        event->button() == Qt::LeftButton && leftPressedHere_ && rect().contains(p);
+    const bool click = event->button() == Qt::LeftButton && leftPressedHere_ && rect().contains(p);
     if (event->button() == Qt::LeftButton)
         leftPressedHere_ = false;
     if (click)

@@ -10,7 +10,7 @@ namespace velamo {
 
 class ImageControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImageControl(QWidget* parent = nullptr);
 
     // The picture; every change it signals repaints the control.
@@ -20,7 +20,7 @@ public:
     // Repaints at once; for pixel writes that signal no change.
     void repaintNow();
 
-signals:
+  signals:
     // Any button; x, y in picture pixels (outside the picture while a press holds the mouse).
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void mouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -31,14 +31,14 @@ signals:
     // Comes before the second press's mouseDown.
     void doubleClicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void pictureChanged();
     const Bitmap* shownBitmap() const;
 

@@ -40,7 +40,8 @@ void Timg_duzenle::buildMenus() {
 
     mnxxp = new QMenu(this);
     mnxxp->setObjectName(QStringLiteral("mnxxp"));
-    RenkleriTersevir1 = addEntry(mnxxp, "RenkleriTersevir1", QStringLiteral("Renkleri Ters Çevir"), 0);
+    RenkleriTersevir1 =
+        addEntry(mnxxp, "RenkleriTersevir1", QStringLiteral("Renkleri Ters Çevir"), 0);
     q9 = addEntry(mnxxp, "q9", QStringLiteral("Griy"), 9);
     N1 = mnxxp->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));

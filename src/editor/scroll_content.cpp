@@ -7,7 +7,9 @@
 
 namespace velamo {
 
-ScrollContent::ScrollContent(QWidget* parent) : QWidget(parent) { resize(0, 0); }
+ScrollContent::ScrollContent(QWidget* parent) : QWidget(parent) {
+    resize(0, 0);
+}
 
 bool ScrollContent::event(QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {

@@ -7,14 +7,14 @@ namespace velamo {
 
 class ScrollContent : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ScrollContent(QWidget* parent = nullptr);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void fitToChildren();
 };
 

@@ -12,22 +12,32 @@
 
 namespace velamo {
 
-ShapeFrame::ShapeFrame(QWidget* parent) : QWidget(parent) { resize(0, 0); }
+ShapeFrame::ShapeFrame(QWidget* parent) : QWidget(parent) {
+    resize(0, 0);
+}
 
 QPoint ShapeFrame::scrollOrigin() const {
     return parentWidget() ? parentWidget()->pos() : QPoint();
 }
 
-int ShapeFrame::shapeLeft() const { return x() + scrollOrigin().x(); }
-int ShapeFrame::shapeTop() const { return y() + scrollOrigin().y(); }
+int ShapeFrame::shapeLeft() const {
+    return x() + scrollOrigin().x();
+}
+int ShapeFrame::shapeTop() const {
+    return y() + scrollOrigin().y();
+}
 
 void ShapeFrame::place(int left, int top) {
     setGeometry(QRect(QPoint(left, top) - scrollOrigin(),
                       QSize(std::max(0, width_), std::max(0, height_))));
 }
 
-void ShapeFrame::setShapeLeft(int left) { place(left, shapeTop()); }
-void ShapeFrame::setShapeTop(int top) { place(shapeLeft(), top); }
+void ShapeFrame::setShapeLeft(int left) {
+    place(left, shapeTop());
+}
+void ShapeFrame::setShapeTop(int top) {
+    place(shapeLeft(), top);
+}
 void ShapeFrame::setShapeWidth(int width) {
     width_ = width;
     place(shapeLeft(), shapeTop());

@@ -11,7 +11,7 @@ namespace velamo {
 
 class ShapeFrame : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ShapeFrame(QWidget* parent = nullptr);
 
     int shapeLeft() const;
@@ -28,14 +28,14 @@ public:
     // along the outline, starting at the top-left corner.
     static bool isOutlineDot(int x, int y, int width, int height);
 
-signals:
+  signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     // Where the parent's origin lies in the scrolling box's client area.
     QPoint scrollOrigin() const;
     void place(int left, int top);

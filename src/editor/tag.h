@@ -9,6 +9,8 @@ namespace velamo {
 inline int tagOf(const QObject* object) {
     return object ? object->property("Tag").toInt() : 0;
 }
-inline void setTag(QObject* object, int tag) { object->setProperty("Tag", tag); }
+inline void setTag(QObject* object, int tag) {
+    object->setProperty("Tag", tag);
+}
 
 } // namespace velamo

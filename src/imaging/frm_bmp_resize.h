@@ -6,7 +6,7 @@ namespace velamo {
 
 class Tbmp_resize : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tbmp_resize(QWidget* parent = nullptr);
 };
 

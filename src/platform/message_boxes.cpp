@@ -51,8 +51,7 @@ void showCurrentException() noexcept {
 }
 
 void showWarningBox(const QString& text, QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

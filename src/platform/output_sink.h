@@ -32,6 +32,9 @@ public:
         aborted_ = true;
     }
 
+    // Room for this many bytes without moving them again (for callers that can guess).
+    void reserve(std::size_t size) { bytes_.reserve(size); }
+
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     bool committed() const { return committed_; }
     bool aborted() const { return aborted_; }

@@ -7,11 +7,11 @@
 namespace velamo {
 
 class SingleInstance {
-public:
+  public:
     enum class Claim {
-        First,          // claimed: this process is the one copy
-        AnotherRuns,    // another process holds the claim
-        NotAvailable,   // the claim could not be tried (no place for it): start anyway
+        First,        // claimed: this process is the one copy
+        AnotherRuns,  // another process holds the claim
+        NotAvailable, // the claim could not be tried (no place for it): start anyway
     };
 
     // The claim's place on this platform: Velamo.lock in $XDG_RUNTIME_DIR, or
@@ -28,7 +28,7 @@ public:
 
     const std::string& location() const { return location_; }
 
-private:
+  private:
     std::string location_;
     int handle_ = -1;
 };

@@ -144,7 +144,7 @@ class X11Hotkey final : public Hotkey, public QAbstractNativeEventFilter {
         if (!registered_)
             return;
         registered_ = false;
-        if (!ownConnection_)
+        if (!ownConnection_ && QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
         ungrabAll();
     }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QStyle>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest/QTest>
@@ -13,7 +13,7 @@ namespace velamo {
 namespace {
 
 class HintTimings : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { installHintTimings(*qApp); }
 };
 

@@ -57,8 +57,8 @@ TEST(ErrorBoxText, AddsFullStopOnlyAfterCharactersThatComeAfterIt) {
         {"", ""},
         {"Disk 1", "Disk 1."},
         {"100%", "100%"},
-        {"a/", "a/."},   // '/' is 0x2F, right after '.'
-        {"a-", "a-"},    // '-' is 0x2D, right before it
+        {"a/", "a/."}, // '/' is 0x2F, right after '.'
+        {"a-", "a-"},  // '-' is 0x2D, right before it
         {"ne?", "ne?."},
         {"yol:", "yol:."},
         {"\"x\"", "\"x\""},
@@ -72,7 +72,8 @@ TEST(ErrorBoxText, AddsFullStopOnlyAfterCharactersThatComeAfterIt) {
 }
 
 TEST(ErrorBox, ShowsCriticalBoxTitledVelamoWithOneOkButton) {
-    const SeenBox seen = closeNextBox([] { showErrorBox(QStringLiteral("Cannot open clipboard")); });
+    const SeenBox seen =
+        closeNextBox([] { showErrorBox(QStringLiteral("Cannot open clipboard")); });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("Velamo"));
     EXPECT_EQ(seen.text, QStringLiteral("Cannot open clipboard."));
@@ -115,7 +116,7 @@ TEST(WarningBox, ShowsWarningIconTitledWarningWithOneOkButton) {
 
 // A receiver whose event handler fails on the first event it is sent.
 class FailingOnce : public QObject {
-public:
+  public:
     int handled = 0;
     bool event(QEvent* e) override {
         if (e->type() != QEvent::User)

@@ -20,7 +20,7 @@ using Claim = SingleInstance::Claim;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old, hadOld_ = true;
@@ -36,7 +36,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::string old_;
     bool hadOld_ = false;
@@ -132,11 +132,10 @@ struct HiddenCase {
 
 TEST(HiddenStart, OnlyExactDashHdAsFirstArgument) {
     const HiddenCase cases[] = {
-        {{"-hd"}, true},         {{"-hd", "x"}, true},  {{}, false},
-        {{"-HD"}, false},        {{"-Hd"}, false},      {{"/hd"}, false},
-        {{"-hdx"}, false},       {{"-h"}, false},       {{"hd"}, false},
-        {{"-hd "}, false},       {{" -hd"}, false},     {{"\"-hd\""}, false},
-        {{"x", "-hd"}, false},   {{""}, false},
+        {{"-hd"}, true},       {{"-hd", "x"}, true}, {{}, false},       {{"-HD"}, false},
+        {{"-Hd"}, false},      {{"/hd"}, false},     {{"-hdx"}, false}, {{"-h"}, false},
+        {{"hd"}, false},       {{"-hd "}, false},    {{" -hd"}, false}, {{"\"-hd\""}, false},
+        {{"x", "-hd"}, false}, {{""}, false},
     };
     for (const HiddenCase& c : cases) {
         std::vector<const char*> argv{"velamo"};

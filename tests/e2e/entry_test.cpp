@@ -19,8 +19,7 @@ QString rawWindowName(E2eSession& session, const QString& id) {
 }
 
 int windowCount(E2eSession& session, const QString& pattern) {
-    const QByteArray out =
-        session.run("xdotool", {"search", "--name", pattern}).out.trimmed();
+    const QByteArray out = session.run("xdotool", {"search", "--name", pattern}).out.trimmed();
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
@@ -83,8 +82,8 @@ struct StartCase {
 
 TEST(Entry, OnlyExactDashHdAsFirstArgumentStartsHidden) {
     const StartCase cases[] = {
-        {{"-hd"}, true},       {{"-hd", "x"}, true},  {{}, false},         {{"-HD"}, false},
-        {{"/hd"}, false},      {{"-hdx"}, false},     {{"x", "-hd"}, false},
+        {{"-hd"}, true},  {{"-hd", "x"}, true}, {{}, false},           {{"-HD"}, false},
+        {{"/hd"}, false}, {{"-hdx"}, false},    {{"x", "-hd"}, false},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -107,7 +106,8 @@ TEST(Entry, CaptionIsThePrefixWithoutAddressAndTwoBlanks) {
     ASSERT_TRUE(session.ok());
     session.startVelamo();
     QString id;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
     EXPECT_EQ(rawWindowName(session, id), QStringLiteral("Velamo v.1.1 -   "));
 }
 
@@ -116,7 +116,8 @@ TEST(Entry, ExitButtonEndsTheProgram) {
     ASSERT_TRUE(session.ok());
     QProcess& velamo = session.startVelamo();
     QString id;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
     // The exit button sits at 29,8 (25 x 25) in the tool column.
     session.run("xdotool", {"mousemove", "--window", id, "41", "20", "click", "1"});
     ASSERT_TRUE(velamo.waitForFinished(10000));

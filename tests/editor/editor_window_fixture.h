@@ -14,7 +14,7 @@
 namespace velamo::test {
 
 class EditorWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = std::make_unique<Timg_duzenle>();
         window->FormCreate();

@@ -79,7 +79,7 @@ void PrintTo(const Event& e, std::ostream* os) {
 }
 
 class ImageControlMouse : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         control.resize(40, 30);
         control.show();
@@ -95,8 +95,7 @@ protected:
                          [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
                              events.push_back({"up", int(b), x, y});
                          });
-        QObject::connect(&control, &ImageControl::clicked,
-                         [this] { events.push_back({"click"}); });
+        QObject::connect(&control, &ImageControl::clicked, [this] { events.push_back({"click"}); });
         QObject::connect(&control, &ImageControl::doubleClicked,
                          [this] { events.push_back({"dblclick"}); });
     }
@@ -141,9 +140,9 @@ TEST_F(ImageControlMouse, DoubleClickComesBeforeTheSecondPressAndNoSecondClick) 
     QTest::mouseRelease(&control, Qt::LeftButton, {}, QPoint(9, 8));
     QTest::mouseDClick(&control, Qt::LeftButton, {}, QPoint(9, 8));
     QTest::mouseRelease(&control, Qt::LeftButton, {}, QPoint(9, 8));
-    const std::vector<Event> expected = {
-        {"down", kLeft, 9, 8}, {"click"},  {"up", kLeft, 9, 8},
-        {"dblclick"},          {"down", kLeft, 9, 8}, {"up", kLeft, 9, 8}};
+    const std::vector<Event> expected = {{"down", kLeft, 9, 8}, {"click"},
+                                         {"up", kLeft, 9, 8},   {"dblclick"},
+                                         {"down", kLeft, 9, 8}, {"up", kLeft, 9, 8}};
     EXPECT_EQ(events, expected);
 }
 

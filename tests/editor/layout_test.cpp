@@ -77,11 +77,11 @@ struct LabelRow {
 
 TEST_F(LayoutTest, ReadoutsSitWhereDesignedWithTheirDesignTexts) {
     const LabelRow rows[] = {
-        {"oncolorRx", {27, 381}, "R"}, {"Label3", {35, 381}, ":"}, {"oncolorR", {41, 381}, "0"},
-        {"oncolorGx", {27, 392}, "G"}, {"Label1", {35, 392}, ":"}, {"oncolorG", {41, 392}, "0"},
-        {"oncolorBx", {27, 403}, "B"}, {"Label2", {35, 403}, ":"}, {"oncolorB", {41, 403}, "0"},
-        {"lblx", {3, 442}, "X"},       {"Label7", {11, 442}, ":"}, {"xxx_", {17, 442}, "0"},
-        {"lbly", {3, 453}, "Y"},       {"Label6", {11, 453}, ":"}, {"yyy_", {17, 453}, "0"},
+        {"oncolorRx", {27, 381}, "R"}, {"Label3", {35, 381}, ":"},  {"oncolorR", {41, 381}, "0"},
+        {"oncolorGx", {27, 392}, "G"}, {"Label1", {35, 392}, ":"},  {"oncolorG", {41, 392}, "0"},
+        {"oncolorBx", {27, 403}, "B"}, {"Label2", {35, 403}, ":"},  {"oncolorB", {41, 403}, "0"},
+        {"lblx", {3, 442}, "X"},       {"Label7", {11, 442}, ":"},  {"xxx_", {17, 442}, "0"},
+        {"lbly", {3, 453}, "Y"},       {"Label6", {11, 453}, ":"},  {"yyy_", {17, 453}, "0"},
         {"Label12", {3, 468}, "W"},    {"Label16", {11, 468}, ":"}, {"xxx_2", {17, 468}, ""},
         {"Label13", {3, 479}, "H"},    {"Label17", {11, 479}, ":"}, {"yyy_2", {17, 479}, ""},
     };
@@ -134,11 +134,9 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
 TEST_F(LayoutTest, ContainersFillTheWindowOnceLaidOut) {
     window->show();
     EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, 63, window->height()));
-    EXPECT_EQ(window->Panel2->geometry(),
-              QRect(63, 0, window->width() - 63, window->height()));
+    EXPECT_EQ(window->Panel2->geometry(), QRect(63, 0, window->width() - 63, window->height()));
     // Inside the border (3) and the bevel (1).
-    EXPECT_EQ(window->ScrollBox1->geometry(),
-              window->Panel2->rect().adjusted(4, 4, -4, -4));
+    EXPECT_EQ(window->ScrollBox1->geometry(), window->Panel2->rect().adjusted(4, 4, -4, -4));
 }
 
 TEST_F(LayoutTest, StartStateIsPointerToolBlackOnePixelPenAndHiddenFrame) {

@@ -15,7 +15,9 @@ Colour colourAt(const QImage& image, int x, int y) {
     const QRgb p = image.pixel(x, y);
     return rgb(qRed(p), qGreen(p), qBlue(p));
 }
-Colour inverted(Colour c) { return rgb(255 - redOf(c), 255 - greenOf(c), 255 - blueOf(c)); }
+Colour inverted(Colour c) {
+    return rgb(255 - redOf(c), 255 - greenOf(c), 255 - blueOf(c));
+}
 
 // A picture under a frame, as the editor stacks them.
 struct Stack {
@@ -52,12 +54,12 @@ TEST(ShapeFrame, OutlineDotsAlternateAlongEverySideAndSkipTheInside) {
     };
     // A 6 x 4 frame.
     const Case cases[] = {
-        {0, 0, true},  {1, 0, false}, {2, 0, true},  {5, 0, false}, // top
-        {0, 1, false}, {0, 2, true},                                // left
-        {5, 1, true},  {5, 2, false}, {5, 3, true},                               // right
-        {1, 3, true},  {4, 3, false},                               // bottom
-        {2, 2, false}, {1, 1, false},                               // inside
-        {-1, 0, false}, {6, 0, false}, {0, 4, false},               // outside
+        {0, 0, true},   {1, 0, false}, {2, 0, true},  {5, 0, false}, // top
+        {0, 1, false},  {0, 2, true},                                // left
+        {5, 1, true},   {5, 2, false}, {5, 3, true},                 // right
+        {1, 3, true},   {4, 3, false},                               // bottom
+        {2, 2, false},  {1, 1, false},                               // inside
+        {-1, 0, false}, {6, 0, false}, {0, 4, false},                // outside
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShapeFrame::isOutlineDot(c.x, c.y, 6, 4), c.dot) << c.x << "," << c.y;

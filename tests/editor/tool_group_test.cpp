@@ -55,9 +55,8 @@ struct ToolClickCase {
 TEST_F(ToolGroupTest, EachToolsClickHandlesTheSelectionItsOwnWay) {
     using T = Timg_duzenle;
     const ToolClickCase cases[] = {
-        {&T::spkalem, true, true},    {&T::BitBtn4, true, false},
-        {&T::sprenksec, true, false}, {&T::btnsecxx, false, false},
-        {&T::btnsecxx2, false, false}, {&T::btnsecxx3, false, false},
+        {&T::spkalem, true, true},     {&T::BitBtn4, true, false},    {&T::sprenksec, true, false},
+        {&T::btnsecxx, false, false},  {&T::btnsecxx2, false, false}, {&T::btnsecxx3, false, false},
         {&T::btnsecxx4, false, false}, {&T::btnsecxx5, false, false},
     };
     for (const ToolClickCase& c : cases) {
