@@ -126,8 +126,8 @@ void BM_JpegWrite_Baseline(benchmark::State& state) {
         jpeg_set_quality(&cinfo, 90, TRUE);
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPLE*>(rgb.data()) +
-                           std::size_t(cinfo.next_scanline) * kWidth * 3;
+            JSAMPROW row =
+                const_cast<JSAMPLE*>(rgb.data()) + std::size_t(cinfo.next_scanline) * kWidth * 3;
             jpeg_write_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_compress(&cinfo);
@@ -162,10 +162,18 @@ void bmpBaseline(benchmark::State& state, bool sync) {
     }
 }
 
-void BM_BmpWrite(benchmark::State& state) { bmpWrite(state, true); }
-void BM_BmpWrite_Baseline(benchmark::State& state) { bmpBaseline(state, true); }
-void BM_BmpWriteNoSync(benchmark::State& state) { bmpWrite(state, false); }
-void BM_BmpWriteNoSync_Baseline(benchmark::State& state) { bmpBaseline(state, false); }
+void BM_BmpWrite(benchmark::State& state) {
+    bmpWrite(state, true);
+}
+void BM_BmpWrite_Baseline(benchmark::State& state) {
+    bmpBaseline(state, true);
+}
+void BM_BmpWriteNoSync(benchmark::State& state) {
+    bmpWrite(state, false);
+}
+void BM_BmpWriteNoSync_Baseline(benchmark::State& state) {
+    bmpBaseline(state, false);
+}
 
 BENCHMARK(BM_JpegWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegWrite_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();

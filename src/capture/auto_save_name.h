@@ -19,13 +19,13 @@ inline constexpr int kAutoSaveNameLength = 11;
 // Linear congruential generator: state = state * 134775813 + 1 (mod 2^32); a draw below n
 // takes the upper 32 bits of n * state.
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(std::uint32_t state = 0) : state_(state) {}
     // An index in 0..range-1 (range > 0).
     int next(int range);
     std::uint32_t state() const { return state_; }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

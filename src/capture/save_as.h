@@ -29,7 +29,7 @@ enum class SaveAsResult {
 };
 
 class SaveAsCommand {
-public:
+  public:
     // The dialog is a child of parent (the main window) and lives as long as it; without a
     // parent the command owns it.
     explicit SaveAsCommand(QWidget* parent = nullptr);
@@ -51,7 +51,7 @@ public:
 
     static const QString kUnsupportedExtensionText;
 
-private:
+  private:
     QWidget* parent_;
     std::unique_ptr<QFileDialog> owned_;
     QString fileName_;

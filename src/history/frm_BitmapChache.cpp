@@ -17,7 +17,7 @@ namespace {
 constexpr int kItemHeight = 13;
 
 class FixedHeightDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -115,8 +115,10 @@ TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
     layout->addWidget(lstx, 1);
     layout->addWidget(Panel1);
 
-    connect(lstx, &HistoryList::userSelected, this, [this] { runGuarded([this] { lstxClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { runGuarded([this] { Button2Click(); }); });
+    connect(lstx, &HistoryList::userSelected, this,
+            [this] { runGuarded([this] { lstxClick(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button2Click(); }); });
 }
 
 void TBitmapChache_::addHistory(const QString& label, const Bitmap& bitmap) {

@@ -13,7 +13,7 @@ namespace velamo {
 
 // What the history needs of the editor window.
 class HistoryHost {
-public:
+  public:
     virtual ~HistoryHost() = default;
     // The picture of the image control, viewed as a bitmap.
     virtual Bitmap& pictureBitmap() = 0;
@@ -26,17 +26,17 @@ public:
 // moves the selection) apart from changes made by code, focus or removal of items.
 class HistoryList : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit HistoryList(QWidget* parent = nullptr);
 
     // The selected row (ItemIndex), -1 when no entry is selected.
     int selectedRow() const;
 
-signals:
+  signals:
     // The list box's click event: the user selected this row (again, for a click).
     void userSelected(int row);
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -46,7 +46,7 @@ protected:
 
 class TBitmapChache_ : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TBitmapChache_(HistoryHost& host, QWidget* parent = nullptr);
 
     // AddHistory: appends a copy of bitmap under label; nothing for an empty bitmap. The
@@ -72,7 +72,7 @@ public:
     // The warning shown by the history button while the window is open.
     static const QString kAlreadyShownText;
 
-private:
+  private:
     HistoryHost& host_;
     HistoryStore store_;
 };

@@ -126,20 +126,28 @@ const std::uint8_t* decodeTokens(const std::uint8_t* in, const std::uint8_t* end
 
 std::uint8_t* encodeRow(int unit, const std::uint8_t* row, int n, std::uint8_t* out) {
     switch (unit) {
-    case 1: return encodeTokens<1>(row, n, out);
-    case 2: return encodeTokens<2>(row, n, out);
-    case 3: return encodeTokens<3>(row, n, out);
-    default: return encodeTokens<4>(row, n, out);
+    case 1:
+        return encodeTokens<1>(row, n, out);
+    case 2:
+        return encodeTokens<2>(row, n, out);
+    case 3:
+        return encodeTokens<3>(row, n, out);
+    default:
+        return encodeTokens<4>(row, n, out);
     }
 }
 
 const std::uint8_t* decodeRow(int unit, const std::uint8_t* in, const std::uint8_t* end, int n,
                               std::uint8_t* row) {
     switch (unit) {
-    case 1: return decodeTokens<1>(in, end, n, row);
-    case 2: return decodeTokens<2>(in, end, n, row);
-    case 3: return decodeTokens<3>(in, end, n, row);
-    default: return decodeTokens<4>(in, end, n, row);
+    case 1:
+        return decodeTokens<1>(in, end, n, row);
+    case 2:
+        return decodeTokens<2>(in, end, n, row);
+    case 3:
+        return decodeTokens<3>(in, end, n, row);
+    default:
+        return decodeTokens<4>(in, end, n, row);
     }
 }
 
@@ -236,8 +244,8 @@ void CompressedBitmap::drawOnto(Bitmap& target) const {
     if (w <= 0 || h <= 0)
         return;
     const std::size_t bandCount = std::size_t((h + kBandRows - 1) / kBandRows);
-    const bool sameRows = target.pixelFormat() == format_ && target.palette() == palette_ &&
-                          target.width() == width_;
+    const bool sameRows =
+        target.pixelFormat() == format_ && target.palette() == palette_ && target.width() == width_;
     std::vector<std::uint8_t> band(rowBytes_ * kBandRows);
 
     if (sameRows) {

@@ -16,7 +16,7 @@ namespace velamo {
 
 // One bitmap, coded losslessly.
 class CompressedBitmap {
-public:
+  public:
     // Codes bitmap; bands equal to those of `previous` (when it has the same size, format
     // and palette) are shared instead of stored again.
     explicit CompressedBitmap(const Bitmap& bitmap, const CompressedBitmap* previous = nullptr);
@@ -39,7 +39,7 @@ public:
     using Band = std::shared_ptr<const std::vector<std::uint8_t>>;
     const std::vector<Band>& bands() const { return bands_; }
 
-private:
+  private:
     bool sameLayout(const CompressedBitmap& other) const;
     // Decodes the rows of band b into rows starting at `rows` with the given stride.
     void decodeBand(std::size_t b, std::uint8_t* rows, std::size_t stride) const;
@@ -48,13 +48,13 @@ private:
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Device;
     std::vector<Colour> palette_;
-    int unit_ = 4;               // bytes a run repeats: one pixel, or one byte below 8 bits
-    std::size_t rowBytes_ = 0;   // bytes of pixel data in a row, padding excluded
+    int unit_ = 4;             // bytes a run repeats: one pixel, or one byte below 8 bits
+    std::size_t rowBytes_ = 0; // bytes of pixel data in a row, padding excluded
     std::vector<Band> bands_;
 };
 
 class HistoryStore {
-public:
+  public:
     struct Entry {
         QString label;
         std::shared_ptr<const CompressedBitmap> bitmap;
@@ -73,7 +73,7 @@ public:
     // Bytes held for all entries, each shared band counted once.
     std::size_t bytesHeld() const;
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

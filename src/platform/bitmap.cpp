@@ -5,7 +5,9 @@
 #include "platform/pixel_convert.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace velamo {
 
@@ -34,16 +36,84 @@ void copyLeadingPixels(std::uint8_t* dst, const std::uint8_t* src, int count, in
 
 } // namespace
 
+namespace detail {
+
+PixelMemory::PixelMemory(std::size_t size) {
+    if (size == 0)
+        return;
+    data_ = static_cast<std::uint8_t*>(std::malloc(size));
+    if (!data_)
+        throw std::bad_alloc();
+    size_ = size;
+}
+
+PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
+    if (size_)
+        std::memcpy(data_, other.data_, size_);
+}
+
+PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
+    if (this != &other)
+        *this = PixelMemory(other);
+    return *this;
+}
+
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+PixelMemory::~PixelMemory() { std::free(data_); }
+
+void PixelMemory::resize(std::size_t size) {
+    if (size == 0) {
+        clear();
+        return;
+    }
+    void* moved = std::realloc(data_, size);
+    if (!moved) {
+        if (size < size_) { // the larger block stays in use
+            size_ = size;
+            return;
+        }
+        throw std::bad_alloc();
+    }
+    data_ = static_cast<std::uint8_t*>(moved);
+    size_ = size;
+}
+
+void PixelMemory::clear() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+} // namespace detail
+
+namespace {
+
+void checkSize(std::size_t stride, int height) {
+    if (height > 0 && stride > Bitmap::kMaxBytes / std::size_t(height))
+        throw Error(QStringLiteral("Bitmap is too large (more than %1 MB of pixels).")
+                        .arg(Bitmap::kMaxBytes >> 20));
+}
+
+Error outOfMemory() { return Error(QStringLiteral("Not enough memory for the bitmap.")); }
+
+} // namespace
+
 Bitmap::PixelBuffer Bitmap::allocate(std::size_t stride, int height) {
     if (stride == 0 || height <= 0)
         return {};
-    if (stride > kMaxBytes / std::size_t(height))
-        throw Error(QStringLiteral("Bitmap is too large (more than %1 MB of pixels).")
-                        .arg(kMaxBytes >> 20));
+    checkSize(stride, height);
     try {
         return PixelBuffer(stride * std::size_t(height));
     } catch (const std::bad_alloc&) {
-        throw Error(QStringLiteral("Not enough memory for the bitmap."));
+        throw outOfMemory();
     }
 }
 
@@ -139,20 +209,35 @@ void Bitmap::setPixelFormat(PixelFormat format) {
     changed();
 }
 
+// Converts inside the pixel memory: row by row through a BGRX row, top down when rows get
+// narrower (a new row never reaches an old row not yet read), bottom up when they widen.
 void Bitmap::convertPixels(PixelFormat format) {
+    const std::size_t oldStride = stride_;
     const std::size_t stride = rowStride(format, width_);
-    PixelBuffer pixels = allocate(stride, height_);
+    checkSize(stride, height_);
     const RowCodec from(format_);
     RowCodec to(format);
     std::vector<Bgrx> row(static_cast<std::size_t>(width_));
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* out = pixels.data() + std::size_t(y) * stride;
+    const auto convertRow = [&](int y) {
+        from.decode(pixels_.data() + std::size_t(y) * oldStride, 0, width_, row.data());
+        std::uint8_t* out = pixels_.data() + std::size_t(y) * stride;
         // Zero the padding and the unused bits of a last, partly used byte.
         std::memset(out + stride - 4, 0, 4);
-        from.decode(scanLine(y), 0, width_, row.data());
         to.encode(row.data(), width_, out, 0);
+    };
+    try {
+        if (stride <= oldStride) {
+            for (int y = 0; y < height_; ++y)
+                convertRow(y);
+            pixels_.resize(stride * std::size_t(height_));
+        } else {
+            pixels_.resize(stride * std::size_t(height_));
+            for (int y = height_ - 1; y >= 0; --y)
+                convertRow(y);
+        }
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
     }
-    pixels_ = std::move(pixels);
 }
 
 Colour Bitmap::pixel(int x, int y) const {

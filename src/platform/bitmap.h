@@ -8,22 +8,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <utility>
 #include <vector>
 
 namespace velamo {
 
 namespace detail {
-// Leaves new elements uninitialised: pixel memory is always written in full right after it
-// is made, so zeroing it first would only cost a pass over the whole picture.
-template <class T> struct UninitAllocator : std::allocator<T> {
-    UninitAllocator() = default;
-    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+// Pixel memory: uninitialised when made (it is always written in full at once, so zeroing
+// it would cost a pass over the whole picture) and resizable in place, so that a format
+// conversion can work inside it.
+class PixelMemory {
+public:
+    PixelMemory() = default;
+    explicit PixelMemory(std::size_t size); // throws std::bad_alloc
+    PixelMemory(const PixelMemory& other);
+    PixelMemory& operator=(const PixelMemory& other);
+    PixelMemory(PixelMemory&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    PixelMemory& operator=(PixelMemory&& other) noexcept;
+    ~PixelMemory();
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Keeps the leading bytes; throws std::bad_alloc and keeps everything when it fails.
+    void resize(std::size_t size);
+    void clear();
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 } // namespace detail
 
@@ -89,7 +104,7 @@ public:
     static constexpr std::size_t kMaxBytes = std::size_t(1) << 31;
 
 private:
-    using PixelBuffer = std::vector<std::uint8_t, detail::UninitAllocator<std::uint8_t>>;
+    using PixelBuffer = detail::PixelMemory;
     static PixelBuffer allocate(std::size_t stride, int height);
     void convertPixels(PixelFormat format);
 

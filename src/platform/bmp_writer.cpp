@@ -59,8 +59,8 @@ deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
     for (; x + 6 <= width; x += 4, src += 16, dst += 12) {
         Bytes16 in;
         std::memcpy(&in, src, 16);
-        const Bytes16 out = __builtin_shufflevector(in, in, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13,
-                                                    14, 3, 7, 11, 15);
+        const Bytes16 out =
+            __builtin_shufflevector(in, in, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
         std::memcpy(dst, &out, 16);
     }
     for (; x < width; ++x, src += 4, dst += 3) {
@@ -73,15 +73,15 @@ deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
 void deviceTo16(const std::uint8_t* src, int width, std::uint8_t* dst) {
     const auto& [to5, to6] = levels();
     for (int x = 0; x < width; ++x, src += 4, dst += 2)
-        put16(dst, (std::uint32_t(to5[src[2]]) << 11) | (std::uint32_t(to6[src[1]]) << 5) |
-                       to5[src[0]]);
+        put16(dst,
+              (std::uint32_t(to5[src[2]]) << 11) | (std::uint32_t(to6[src[1]]) << 5) | to5[src[0]]);
 }
 
 void deviceTo15(const std::uint8_t* src, int width, std::uint8_t* dst) {
     const auto& to5 = levels().to5;
     for (int x = 0; x < width; ++x, src += 4, dst += 2)
-        put16(dst, (std::uint32_t(to5[src[2]]) << 10) | (std::uint32_t(to5[src[1]]) << 5) |
-                       to5[src[0]]);
+        put16(dst,
+              (std::uint32_t(to5[src[2]]) << 10) | (std::uint32_t(to5[src[1]]) << 5) | to5[src[0]]);
 }
 
 void copy32(const std::uint8_t* src, int width, std::uint8_t* dst) {
@@ -130,8 +130,8 @@ Layout layoutOf(const Bitmap& bitmap, PixelFormat format) {
     if (hasPalette(format))
         l.paletteEntries = std::size_t(1) << l.bpp;
     l.masks = format == PixelFormat::Bits16 || format == PixelFormat::Bits32;
-    l.offBits = kFileHeaderSize + kInfoHeaderSize + (l.masks ? kMasksSize : 0) +
-                l.paletteEntries * 4;
+    l.offBits =
+        kFileHeaderSize + kInfoHeaderSize + (l.masks ? kMasksSize : 0) + l.paletteEntries * 4;
     l.imageSize = std::uint64_t(l.rowBytes) * std::uint64_t(bitmap.height());
     return l;
 }
@@ -180,10 +180,12 @@ void fileRow(const Bitmap& bitmap, int y, const Layout& l, std::uint8_t* dst) {
     const int w = bitmap.width();
     std::size_t used = 0;
     if (bitmap.pixelFormat() == PixelFormat::Device) {
-        switch (l.format) {
-        case PixelFormat::Bits15: deviceTo15(src, w, dst), used = std::size_t(w) * 2; break;
-        case PixelFormat::Bits16: deviceTo16(src, w, dst), used = std::size_t(w) * 2; break;
-        default: deviceTo24(src, w, dst), used = std::size_t(w) * 3; break;
+        if (l.format == PixelFormat::Bits24) {
+            deviceTo24(src, w, dst);
+            used = std::size_t(w) * 3;
+        } else {
+            (l.format == PixelFormat::Bits15 ? deviceTo15 : deviceTo16)(src, w, dst);
+            used = std::size_t(w) * 2;
         }
     } else if (l.format == PixelFormat::Bits32) {
         copy32(src, w, dst);
@@ -234,8 +236,7 @@ void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth) {
 
 void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {
     const int depth = displayDepth();
-    writeFileAtomically(path, options,
-                        [&](OutputSink& sink) { writeBmp(bitmap, sink, depth); });
+    writeFileAtomically(path, options, [&](OutputSink& sink) { writeBmp(bitmap, sink, depth); });
 }
 
 } // namespace velamo

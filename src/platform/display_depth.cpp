@@ -27,12 +27,16 @@ int displayDepth() {
     return depth > 0 ? depth : 24;
 }
 
-void setDisplayDepthOverride(std::optional<int> depth) { depthOverride() = depth; }
+void setDisplayDepthOverride(std::optional<int> depth) {
+    depthOverride() = depth;
+}
 
 ScopedDisplayDepth::ScopedDisplayDepth(int depth) : previous_(depthOverride()) {
     depthOverride() = depth;
 }
 
-ScopedDisplayDepth::~ScopedDisplayDepth() { depthOverride() = previous_; }
+ScopedDisplayDepth::~ScopedDisplayDepth() {
+    depthOverride() = previous_;
+}
 
 } // namespace velamo

@@ -13,13 +13,13 @@ void setDisplayDepthOverride(std::optional<int> depth);
 
 // Sets an override for one scope and puts the previous one back.
 class ScopedDisplayDepth {
-public:
+  public:
     explicit ScopedDisplayDepth(int depth);
     ~ScopedDisplayDepth();
     ScopedDisplayDepth(const ScopedDisplayDepth&) = delete;
     ScopedDisplayDepth& operator=(const ScopedDisplayDepth&) = delete;
 
-private:
+  private:
     std::optional<int> previous_;
 };
 

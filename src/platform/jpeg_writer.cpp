@@ -8,8 +8,8 @@
 #include <exception>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace velamo {
 
@@ -36,7 +36,9 @@ ErrorManager& errorsOf(j_common_ptr cinfo) {
     return *reinterpret_cast<ErrorManager*>(cinfo->err);
 }
 
-void errorExit(j_common_ptr cinfo) { std::longjmp(errorsOf(cinfo).jump, 1); }
+void errorExit(j_common_ptr cinfo) {
+    std::longjmp(errorsOf(cinfo).jump, 1);
+}
 
 void outputMessage(j_common_ptr) {} // warnings are not logged
 
@@ -138,8 +140,8 @@ bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
     for (; x + 6 <= width; x += 4, src += 16, rgb += 12) {
         Bytes16 in;
         std::memcpy(&in, src, 16);
-        const Bytes16 out = __builtin_shufflevector(in, in, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13,
-                                                    12, 3, 7, 11, 15);
+        const Bytes16 out =
+            __builtin_shufflevector(in, in, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
         std::memcpy(rgb, &out, 16);
     }
     for (; x < width; ++x, src += 4, rgb += 3) {

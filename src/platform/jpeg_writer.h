@@ -14,12 +14,12 @@ namespace velamo {
 // Reads a bitmap's rows as 8-bit R, G, B triples, whatever its pixel format; the encoder
 // takes one row at a time, so no full copy of the picture is made.
 class RgbRows {
-public:
+  public:
     explicit RgbRows(const Bitmap& bitmap);
     // Row y (0 = top) into rgb, which holds width * 3 bytes.
     void read(int y, std::uint8_t* rgb) const;
 
-private:
+  private:
     const Bitmap& bitmap_;
     std::array<std::uint8_t, 256 * 3> palette_{}; // R, G, B of each entry
 };

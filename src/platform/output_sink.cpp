@@ -75,8 +75,8 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
             throw Error(cannotCreate(path, EISDIR));
         // A rename would replace a device or a pipe by a plain file.
         if (!S_ISREG(existing.st_mode))
-            throw Error(QStringLiteral("Cannot create file \"%1\". It is not a regular file")
-                            .arg(path));
+            throw Error(
+                QStringLiteral("Cannot create file \"%1\". It is not a regular file").arg(path));
         // A rename would also get past a read-only mark that a plain write respects, so
         // ask the way a write would (opening changes nothing without O_TRUNC).
         const int probe = ::open(target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -86,6 +86,7 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
         keepMode = existing.st_mode & 07777;
     }
 
+    buffer_.resize(kBufferSize); // before the file exists: nothing may throw after it
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = temporaryName(folder);
@@ -102,12 +103,15 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
     }
     if (keepMode != 0)
         ::fchmod(fd_, keepMode); // best effort: the new file's default mode otherwise
-    buffer_.resize(kBufferSize);
 }
 
-AtomicFileSink::~AtomicFileSink() { abort(); }
+AtomicFileSink::~AtomicFileSink() {
+    abort();
+}
 
-QString AtomicFileSink::temporaryPath() const { return QFile::decodeName(temporary_); }
+QString AtomicFileSink::temporaryPath() const {
+    return QFile::decodeName(temporary_);
+}
 
 void AtomicFileSink::write(const void* data, std::size_t size) {
     if (failed_ || fd_ < 0)
@@ -160,8 +164,8 @@ void AtomicFileSink::commit() {
         fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
 
     if (options_.creation == FileCreation::CreateNew) {
-        const int error = detail::moveNoReplace(temporary_, target_,
-                                                detail::NoReplaceMethod::RenameNoReplace);
+        const int error =
+            detail::moveNoReplace(temporary_, target_, detail::NoReplaceMethod::RenameNoReplace);
         if (error == EEXIST) {
             abort();
             throw FileExistsError(alreadyExists(path_), path_);

@@ -15,7 +15,7 @@ namespace velamo {
 // throws away what was written. write() and commit() throw Error on failure; after a
 // failure only abort() (or destruction) is left.
 class OutputSink {
-public:
+  public:
     virtual ~OutputSink() = default;
     virtual void write(const void* data, std::size_t size) = 0;
     virtual void commit() = 0;
@@ -24,7 +24,7 @@ public:
 
 // Collects the bytes in memory (tests, and callers that want the encoded bytes).
 class MemorySink : public OutputSink {
-public:
+  public:
     void write(const void* data, std::size_t size) override;
     void commit() override { committed_ = true; }
     void abort() noexcept override {
@@ -39,7 +39,7 @@ public:
     bool committed() const { return committed_; }
     bool aborted() const { return aborted_; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     bool committed_ = false;
     bool aborted_ = false;
@@ -47,12 +47,11 @@ private:
 
 // Raised when an exclusive create finds the name taken (a file, a folder or anything else).
 class FileExistsError : public Error {
-public:
-    FileExistsError(const QString& message, const QString& path)
-        : Error(message), path_(path) {}
+  public:
+    FileExistsError(const QString& message, const QString& path) : Error(message), path_(path) {}
     const QString& path() const { return path_; }
 
-private:
+  private:
     QString path_;
 };
 
@@ -75,7 +74,7 @@ struct FileSinkOptions {
 // Any failure removes the temporary file and throws Error naming the path and the
 // system's reason; CreateNew throws FileExistsError when the name is taken at commit time.
 class AtomicFileSink : public OutputSink {
-public:
+  public:
     explicit AtomicFileSink(const QString& path, FileSinkOptions options = {});
     ~AtomicFileSink() override;
     AtomicFileSink(const AtomicFileSink&) = delete;
@@ -89,7 +88,7 @@ public:
     // The temporary file's path while one exists (empty otherwise).
     QString temporaryPath() const;
 
-private:
+  private:
     void flushBuffer();
     void writeAll(const std::uint8_t* data, std::size_t size);
     [[noreturn]] void fail(const QString& what, int error);

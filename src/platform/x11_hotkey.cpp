@@ -144,8 +144,14 @@ class X11Hotkey final : public Hotkey, public QAbstractNativeEventFilter {
         if (!registered_)
             return;
         registered_ = false;
-        if (!ownConnection_ && QCoreApplication::instance())
+        if (!ownConnection_) {
+            // Once the application is gone, so is its connection, and the grabs with it.
+            if (!QCoreApplication::instance()) {
+                grabs_.clear();
+                return;
+            }
             QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
         ungrabAll();
     }
 

@@ -68,7 +68,7 @@ TEST(AutoSaveName, Extension_JpgOnlyForIndexZero) {
 }
 
 class MakeAutoSaveNameTest : public ::testing::Test {
-protected:
+  protected:
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     void touch(const QString& name) {
         QFile file(path(name));

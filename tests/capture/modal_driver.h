@@ -23,7 +23,7 @@ struct SeenBox {
 };
 
 class ModalDriver {
-public:
+  public:
     using FileDialogHandler = std::function<void(QFileDialog&, int call)>;
 
     explicit ModalDriver(FileDialogHandler onFileDialog,
@@ -49,7 +49,7 @@ public:
         static_cast<QDialog&>(dialog).accept(); // the Save button's slot
     }
 
-private:
+  private:
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -17,7 +17,7 @@ namespace {
 using namespace velamo::test;
 
 class PictureSaverTest : public ::testing::Test {
-protected:
+  protected:
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     QTemporaryDir dir;
     RandomGenerator random;
@@ -28,7 +28,8 @@ TEST_F(PictureSaverTest, AutoSave_FirstNameAndFileTypeFollowTheFormatIndex) {
         int index;
         const char* name;
         const char* magic;
-    } cases[] = {{0, "01x79hw5ry2.jpg", "\xFF\xD8\xFF"}, {1, "01x79hw5ry2.bmp", "BM"},
+    } cases[] = {{0, "01x79hw5ry2.jpg", "\xFF\xD8\xFF"},
+                 {1, "01x79hw5ry2.bmp", "BM"},
                  {-1, "01x79hw5ry2.bmp", "BM"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -100,16 +101,16 @@ TEST_F(PictureSaverTest, WriteBmp_FourBitPictureHoldsSixteenColourTableEntries) 
     writePicture(picture, path("f4.bmp"), ImageFileType::Bmp);
     const QByteArray bytes = readAll(path("f4.bmp"));
     ASSERT_GE(bytes.size(), 14 + 40 + 16 * 4);
-    EXPECT_EQ(le16(bytes, 28), 4);                  // bits per pixel
+    EXPECT_EQ(le16(bytes, 28), 4);                   // bits per pixel
     EXPECT_EQ(le32(bytes, 10), 14u + 40u + 16u * 4); // pixels start after 16 entries
     const std::uint32_t used = le32(bytes, 46);
     EXPECT_TRUE(used == 0 || used == 16) << used;
     const std::vector<Colour>& vga = standardPalette(PixelFormat::Bits4);
     for (int i = 0; i < 16; ++i) {
         const int at = 54 + i * 4; // B, G, R, 0
-        EXPECT_EQ(rgb(std::uint8_t(bytes[at + 2]), std::uint8_t(bytes[at + 1]),
-                      std::uint8_t(bytes[at])),
-                  vga[std::size_t(i)])
+        EXPECT_EQ(
+            rgb(std::uint8_t(bytes[at + 2]), std::uint8_t(bytes[at + 1]), std::uint8_t(bytes[at])),
+            vga[std::size_t(i)])
             << i;
     }
     EXPECT_EQ(QImage(path("f4.bmp")).pixel(0, 0), qRgb(255, 0, 0));
@@ -129,8 +130,8 @@ TEST_F(PictureSaverTest, WriteJpeg_FromLowDepthPicturesIsColourJfif) {
         EXPECT_EQ(bytes.at(11), 1); // version 1.01
         EXPECT_EQ(bytes.at(12), 1);
         const qsizetype sof = bytes.indexOf("\xFF\xC0");
-        ASSERT_GT(sof, 0);                  // baseline
-        EXPECT_EQ(bytes.at(sof + 9), 3);    // three components: colour
+        ASSERT_GT(sof, 0);               // baseline
+        EXPECT_EQ(bytes.at(sof + 9), 3); // three components: colour
         const QImage image(file);
         ASSERT_EQ(image.size(), QSize(6, 5));
         EXPECT_TRUE(image.allGray() == (format == PixelFormat::Bits1));
@@ -145,7 +146,7 @@ TEST_F(PictureSaverTest, WriteJpeg_RedStaysRedAndBlueStaysBlue) {
             picture.setPixel(x, y, fPicture().pixel(x / 8, y / 8));
     writePicture(picture, path("big.jpg"), ImageFileType::Jpeg);
     const QImage image(path("big.jpg"));
-    const QRgb red = image.pixel(4, 4);   // inside the top bar of the F
+    const QRgb red = image.pixel(4, 4);    // inside the top bar of the F
     const QRgb blue = image.pixel(20, 12); // background
     EXPECT_GT(qRed(red), 200);
     EXPECT_LT(qBlue(red), 60);
@@ -192,8 +193,8 @@ TEST_F(PictureSaverTest, WriteIntoReadOnlyFolder_FailsAndKeepsTheFile) {
     ASSERT_TRUE(writeAll(path("kept.bmp"), "keep me"));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_THROW(writePicture(fPicture(), path("kept.bmp"), ImageFileType::Bmp), Error);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readAll(path("kept.bmp")), "keep me");
 }
 

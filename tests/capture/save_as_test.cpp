@@ -16,9 +16,9 @@ TEST(SaveAsName, ExtensionIsFromTheLastDotAfterTheLastSlash) {
     const struct {
         const char* name;
         const char* extension;
-    } cases[] = {{"/a/pic.JPG", ".jpg"},      {"/a/pic.Bmp", ".bmp"},  {"/a.b/pic", ""},
-                 {"/a/pic.tar.bmp", ".bmp"},  {"/a/pic.", "."},        {"pic.jpeg", ".jpeg"},
-                 {"/a/.bmp", ".bmp"},         {"/a/PİC.BMP", ".bmp"}, {"", ""}};
+    } cases[] = {{"/a/pic.JPG", ".jpg"},     {"/a/pic.Bmp", ".bmp"}, {"/a.b/pic", ""},
+                 {"/a/pic.tar.bmp", ".bmp"}, {"/a/pic.", "."},       {"pic.jpeg", ".jpeg"},
+                 {"/a/.bmp", ".bmp"},        {"/a/PİC.BMP", ".bmp"}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(fileNameExtension(QString::fromUtf8(c.name)), c.extension) << c.name;
 }
@@ -33,7 +33,7 @@ TEST(SaveAsName, OnlyBmpAndJpgDecideAFileType) {
 }
 
 class SaveAsTest : public ::testing::Test {
-protected:
+  protected:
     SaveAsTest() { picture.assign(fPicture()); }
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 
@@ -49,18 +49,21 @@ TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
         const char* written; // nullptr: nothing written
         const char* magic;
     } cases[] = {
-        {"pic.JPG", 1, "pic.JPG", "\xFF\xD8\xFF"}, {"pic.Bmp", 0, "pic.Bmp", "BM"},
-        {"pic", 1, "pic.bmp", "BM"},               {"pic", -1, "pic.bmp", "BM"},
-        {"pic", 0, "pic.jpg", "\xFF\xD8\xFF"},     {"pic.tar.bmp", 0, "pic.tar.bmp", "BM"},
-        {"pic.jpeg", 0, nullptr, nullptr},         {"pic.png", 1, nullptr, nullptr},
+        {"pic.JPG", 1, "pic.JPG", "\xFF\xD8\xFF"},
+        {"pic.Bmp", 0, "pic.Bmp", "BM"},
+        {"pic", 1, "pic.bmp", "BM"},
+        {"pic", -1, "pic.bmp", "BM"},
+        {"pic", 0, "pic.jpg", "\xFF\xD8\xFF"},
+        {"pic.tar.bmp", 0, "pic.tar.bmp", "BM"},
+        {"pic.jpeg", 0, nullptr, nullptr},
+        {"pic.png", 1, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         QTemporaryDir folder;
         SaveAsCommand fresh;
-        ModalDriver driver([&](QFileDialog& d, int) {
-            ModalDriver::typeAndSave(d, folder.path(), c.typed);
-        });
+        ModalDriver driver(
+            [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, folder.path(), c.typed); });
         const SaveAsResult result = fresh.Button3Click(picture, c.formatIndex);
         if (c.written) {
             EXPECT_EQ(result, SaveAsResult::Saved);

@@ -22,7 +22,9 @@ struct FakeHost : HistoryHost {
         calls.push_back("picture");
         return picture;
     }
-    void setImageHeight(int height) override { calls.push_back("height " + std::to_string(height)); }
+    void setImageHeight(int height) override {
+        calls.push_back("height " + std::to_string(height));
+    }
     void setImageWidth(int width) override { calls.push_back("width " + std::to_string(width)); }
 
     Bitmap picture;
@@ -31,7 +33,7 @@ struct FakeHost : HistoryHost {
 
 // Three entries told apart by size and by the colour at 0,0.
 class HistoryWindowTest : public ::testing::Test {
-protected:
+  protected:
     HistoryWindowTest() : window(host) {
         for (int i = 0; i < 3; ++i) {
             Bitmap b = patternPicture(8 + i, 5 + i, std::uint32_t(i + 1));

@@ -37,8 +37,8 @@ inline Bitmap patternPicture(int width, int height, std::uint32_t seed = 1) {
 
 // The picture's pixel bytes (padding left out) are the same, in the same format and palette.
 inline bool sameBitmap(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height() ||
-        a.pixelFormat() != b.pixelFormat() || a.palette() != b.palette())
+    if (a.width() != b.width() || a.height() != b.height() || a.pixelFormat() != b.pixelFormat() ||
+        a.palette() != b.palette())
         return false;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
@@ -47,7 +47,8 @@ inline bool sameBitmap(const Bitmap& a, const Bitmap& b) {
     const std::size_t rowBytes =
         (std::size_t(a.width()) * std::size_t(bitsPerPixel(a.pixelFormat())) + 7) / 8;
     for (int y = 0; y < a.height(); ++y) {
-        const std::size_t whole = rowBytes - ((a.width() * bitsPerPixel(a.pixelFormat())) % 8 ? 1 : 0);
+        const std::size_t whole =
+            rowBytes - ((a.width() * bitsPerPixel(a.pixelFormat())) % 8 ? 1 : 0);
         if (std::memcmp(a.scanLine(y), b.scanLine(y), whole) != 0)
             return false;
     }

@@ -70,8 +70,8 @@ TEST(CompressedBitmap, DrawOntoLowerDepth_GivesTheNearestColoursOfThatDepth) {
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 3; ++y)
             entry.setPixel(x, y, colours[(x + y) % 6]);
-    for (PixelFormat lower : {PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits16,
-                              PixelFormat::Bits1}) {
+    for (PixelFormat lower :
+         {PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits16, PixelFormat::Bits1}) {
         SCOPED_TRACE(formatCode(lower));
         Bitmap target(6, 3);
         target.setPixelFormat(lower);

@@ -72,8 +72,8 @@ testing::AssertionResult decodesTo(const std::vector<std::uint8_t>& file, const 
     const std::vector<std::uint8_t> rgb = decodeWithImageMagick(file, dir);
     const std::size_t count = std::size_t(expected.width()) * std::size_t(expected.height());
     if (rgb.size() != count * 3)
-        return testing::AssertionFailure() << "decoded " << rgb.size() << " bytes, expected "
-                                           << count * 3;
+        return testing::AssertionFailure()
+               << "decoded " << rgb.size() << " bytes, expected " << count * 3;
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x) {
             const std::uint8_t* p = &rgb[(std::size_t(y) * expected.width() + x) * 3];
@@ -158,9 +158,8 @@ TEST(BmpWriter, EveryLayout_ReadsBackInImageMagickPixelForPixel) {
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
         const Bitmap bitmap = fixtureIn(c.format);
-        const Bitmap expected = c.format == PixelFormat::Device
-                                    ? fixtureIn(bmpFileFormat(c.format, c.depth))
-                                    : bitmap;
+        const Bitmap expected =
+            c.format == PixelFormat::Device ? fixtureIn(bmpFileFormat(c.format, c.depth)) : bitmap;
         EXPECT_TRUE(decodesTo(bmpBytes(bitmap, c.depth), expected, c.tolerance));
     }
 }
@@ -182,20 +181,24 @@ TEST(BmpWriter, DeviceFormat_IsWrittenAsTheBitmapConvertedToTheDisplaysDepth) {
         int depth;
         PixelFormat converted;
     };
-    const Bitmap device = test::makeCoordinateBitmap(7, 4);
-    for (const Case c : {Case{24, PixelFormat::Bits24}, Case{32, PixelFormat::Bits24},
-                         Case{16, PixelFormat::Bits16}, Case{15, PixelFormat::Bits15},
-                         Case{8, PixelFormat::Bits16}}) {
-        Bitmap converted = device;
-        converted.setPixelFormat(c.converted);
-        EXPECT_EQ(bmpBytes(device, c.depth), bmpBytes(converted, 24)) << "depth " << c.depth;
+    // Widths around the four-pixel steps of the fast 24-bit path, and its tail.
+    for (int width : {1, 4, 5, 6, 7, 10, 13}) {
+        const Bitmap device = test::makeCoordinateBitmap(width, 4);
+        for (const Case c : {Case{24, PixelFormat::Bits24}, Case{32, PixelFormat::Bits24},
+                             Case{16, PixelFormat::Bits16}, Case{15, PixelFormat::Bits15},
+                             Case{8, PixelFormat::Bits16}}) {
+            Bitmap converted = device;
+            converted.setPixelFormat(c.converted);
+            EXPECT_EQ(bmpBytes(device, c.depth), bmpBytes(converted, 24))
+                << "depth " << c.depth << " width " << width;
+        }
     }
 }
 
 TEST(BmpWriter, PaddingAndUnusedBytes_AreWrittenAsZero) {
-    for (PixelFormat format : {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8,
-                               PixelFormat::Bits15, PixelFormat::Bits16, PixelFormat::Bits24,
-                               PixelFormat::Bits32}) {
+    for (PixelFormat format :
+         {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits15,
+          PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32}) {
         SCOPED_TRACE(formatCode(format));
         Bitmap bitmap = fixtureIn(format);
         const Bitmap clean = bitmap;

@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1, PixelFormat::Bits4,
+const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1,  PixelFormat::Bits4,
                                    PixelFormat::Bits8,  PixelFormat::Bits15, PixelFormat::Bits16,
                                    PixelFormat::Bits24, PixelFormat::Bits32};
 
@@ -106,16 +106,15 @@ constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
                              58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // The example tables of the JPEG standard (Annex K), natural order.
-constexpr int kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,
-                                58, 60, 55, 14, 13,  16,  24,  40,  57, 69, 56, 14, 17,
-                                22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103,
-                                77, 24, 35, 55, 64,  81,  104, 113, 92, 49, 64, 78,  87,
-                                103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr int kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99,
-                                  99, 99, 99, 24, 26, 56, 99, 99, 99, 99, 99, 47, 66,
-                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr int kLuminance[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+constexpr int kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                  24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Quality 90 scales the tables by 20 %.
 Bytes quality90Table(int id, const int (&table)[64]) {
@@ -182,21 +181,23 @@ TEST(JpegWriter, EveryFormat_SameBytesAsLibjpegOnTheBitmapsColours) {
     }
 }
 
-TEST(JpegWriter, RgbRows_GiveEachPixelsColourInEveryFormat) {
-    for (PixelFormat format : kAllFormats) {
-        const Bitmap bitmap = fixtureIn(format, 13, 3);
-        const RgbRows rows(bitmap);
-        std::vector<std::uint8_t> row(13 * 3);
-        for (int y = 0; y < 3; ++y) {
-            rows.read(y, row.data());
-            for (int x = 0; x < 13; ++x) {
-                const Colour c = bitmap.pixel(x, y);
-                const std::uint8_t* p = &row[std::size_t(x) * 3];
-                EXPECT_EQ(rgb(p[0], p[1], p[2]), c)
-                    << "format " << formatCode(format) << " at " << x << "," << y;
+TEST(JpegWriter, RgbRows_GiveEachPixelsColourInEveryFormatAndWidth) {
+    // Widths around the four-pixel steps of the fast path, and its tail.
+    for (PixelFormat format : kAllFormats)
+        for (int width : {1, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            const Bitmap bitmap = fixtureIn(format, width, 3);
+            const RgbRows rows(bitmap);
+            std::vector<std::uint8_t> row(std::size_t(width) * 3); // exactly: overruns show
+            for (int y = 0; y < 3; ++y) {
+                rows.read(y, row.data());
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* p = &row[std::size_t(x) * 3];
+                    EXPECT_EQ(rgb(p[0], p[1], p[2]), bitmap.pixel(x, y))
+                        << "format " << formatCode(format) << " width " << width << " at " << x
+                        << "," << y;
+                }
             }
         }
-    }
 }
 
 TEST(JpegWriter, DecodedPicture_IsCloseToTheSourceAndTheRightWayRound) {
@@ -258,7 +259,7 @@ TEST(JpegWriter, SaveJpegFile_WritesTheEncodedBytes) {
 
 // Takes bytes until its limit, then fails the way a full disk would.
 class FailingSink : public MemorySink {
-public:
+  public:
     struct Full : Error {
         Full() : Error("disk full") {}
     };
@@ -269,7 +270,7 @@ public:
         MemorySink::write(data, size);
     }
 
-private:
+  private:
     std::size_t limit_;
 };
 

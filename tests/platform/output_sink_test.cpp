@@ -32,9 +32,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // Every name in the folder, hidden ones included.
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray pattern(std::size_t size) {
@@ -53,14 +52,14 @@ mode_t modeOf(const QString& path) {
 // Takes away, for this thread and one scope, the capabilities that let root write where
 // an ordinary user cannot, so permission failures show even when tests run as root.
 class AsOrdinaryUser {
-public:
+  public:
     AsOrdinaryUser() {
         header_.version = _LINUX_CAPABILITY_VERSION_3;
         if (::syscall(SYS_capget, &header_, saved_) != 0)
             return;
         __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                                  (1u << CAP_FOWNER));
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
     }
     ~AsOrdinaryUser() {
@@ -68,7 +67,7 @@ public:
             ::syscall(SYS_capset, &header_, saved_);
     }
 
-private:
+  private:
     __user_cap_header_struct header_{};
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
@@ -76,7 +75,7 @@ private:
 
 // Makes the file system refuse writes past limit bytes (EFBIG), for one scope.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -89,13 +88,13 @@ public:
         std::signal(SIGXFSZ, previousHandler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
 
 class AtomicFileSinkTest : public testing::Test {
-protected:
+  protected:
     QString path(const QString& name) const { return dir_.path() + "/" + name; }
     QString folder() const { return dir_.path(); }
 
@@ -235,8 +234,7 @@ TEST_F(AtomicFileSinkTest, WriterThrowing_KeepsExistingFileAndRemovesTemporary) 
 TEST_F(AtomicFileSinkTest, UnusableTargets_FailBeforeWritingWithPathAndReason) {
     QDir(folder()).mkpath("isdir/inside");
     expectError([&] { AtomicFileSink sink(path("isdir")); }, path("isdir"), EISDIR);
-    expectError([&] { AtomicFileSink sink(path("missing/x.jpg")); }, path("missing/x.jpg"),
-                ENOENT);
+    expectError([&] { AtomicFileSink sink(path("missing/x.jpg")); }, path("missing/x.jpg"), ENOENT);
     EXPECT_EQ(entries(path("isdir")), QStringList{"inside"});
     EXPECT_EQ(entries(folder()), QStringList{"isdir"});
 }
@@ -247,8 +245,8 @@ TEST_F(AtomicFileSinkTest, UnwritableFolder_FailsWithPathAndReason) {
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
     {
         AsOrdinaryUser user;
-        expectError([&] { AtomicFileSink sink(path("locked/a.jpg")); },
-                    path("locked/a.jpg"), EACCES);
+        expectError([&] { AtomicFileSink sink(path("locked/a.jpg")); }, path("locked/a.jpg"),
+                    EACCES);
     }
     ::chmod(locked.constData(), 0755);
     EXPECT_TRUE(entries(path("locked")).isEmpty());
@@ -302,8 +300,7 @@ TEST_F(AtomicFileSinkTest, MoveNoReplace_EveryMethod_MovesToFreeNameAndRefusesTa
                                    NoReplaceMethod::Placeholder}) {
         const QString from = path("from"), to = path("to");
         writeFile(from, "moved");
-        EXPECT_EQ(detail::moveNoReplace(QFile::encodeName(from), QFile::encodeName(to), method),
-                  0);
+        EXPECT_EQ(detail::moveNoReplace(QFile::encodeName(from), QFile::encodeName(to), method), 0);
         EXPECT_EQ(readAll(to), "moved");
         EXPECT_FALSE(QFileInfo::exists(from));
 
