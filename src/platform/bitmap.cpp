@@ -218,12 +218,20 @@ void Bitmap::convertPixels(PixelFormat format) {
     const RowCodec from(format_);
     RowCodec to(format);
     std::vector<Bgrx> row(static_cast<std::size_t>(width_));
+    const bool bgrxRows = format_ == PixelFormat::Device || format_ == PixelFormat::Bits32;
     const auto convertRow = [&](int y) {
-        from.decode(pixels_.data() + std::size_t(y) * oldStride, 0, width_, row.data());
+        const std::uint8_t* in = pixels_.data() + std::size_t(y) * oldStride;
         std::uint8_t* out = pixels_.data() + std::size_t(y) * stride;
+        // Rows already in the BGRX layout are encoded straight from the pixel memory where
+        // the new row does not overlap the old one (every row but the first few).
+        const Bgrx* pixels = row.data();
+        if (bgrxRows && (out + stride <= in || in + oldStride <= out))
+            pixels = reinterpret_cast<const Bgrx*>(in);
+        else
+            from.decode(in, 0, width_, row.data());
         // Zero the padding and the unused bits of a last, partly used byte.
         std::memset(out + stride - 4, 0, 4);
-        to.encode(row.data(), width_, out, 0);
+        to.encode(pixels, width_, out, 0);
     };
     try {
         if (stride <= oldStride) {

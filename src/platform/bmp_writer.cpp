@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace velamo {
@@ -19,7 +20,7 @@ constexpr std::size_t kMasksSize = 12;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 // Rows are gathered into chunks of about this size before they go to the sink.
-constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kChunkSize = 1024 * 1024;
 
 void put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);
@@ -223,14 +224,15 @@ void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth) {
     sink.write(header.data(), header.size());
 
     const int rowsPerChunk = int(std::max<std::size_t>(1, kChunkSize / l.rowBytes));
-    std::vector<std::uint8_t> chunk(std::size_t(std::min(rowsPerChunk, bitmap.height())) *
-                                    l.rowBytes);
+    // Every byte of a chunk is written before it is used: no need to clear it first.
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(
+        std::size_t(std::min(rowsPerChunk, bitmap.height())) * l.rowBytes);
     int y = bitmap.height() - 1;
     while (y >= 0) {
         std::size_t filled = 0;
         for (int n = 0; n < rowsPerChunk && y >= 0; ++n, --y, filled += l.rowBytes)
-            fileRow(bitmap, y, l, chunk.data() + filled);
-        sink.write(chunk.data(), filled);
+            fileRow(bitmap, y, l, chunk.get() + filled);
+        sink.write(chunk.get(), filled);
     }
 }
 

@@ -19,6 +19,7 @@ namespace {
 // Big enough that a multi-megabyte picture takes few system calls, small enough not to
 // matter beside the picture itself.
 constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kDirectWrite = 32 * 1024;
 
 QString cannotCreate(const QString& path, int error) {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(path, qt_error_string(error));
@@ -117,18 +118,17 @@ void AtomicFileSink::write(const void* data, std::size_t size) {
     if (failed_ || fd_ < 0)
         throw Error(QStringLiteral("Cannot write file \"%1\". The file is closed").arg(path_));
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (buffered_ + size <= buffer_.size()) {
-        std::memcpy(buffer_.data() + buffered_, bytes, size);
-        buffered_ += size;
+    // Large pieces (a writer's own chunks) go straight to the file: copying them into the
+    // buffer first would only add a pass over the whole picture.
+    if (size >= kDirectWrite) {
+        flushBuffer();
+        writeAll(bytes, size);
         return;
     }
-    flushBuffer();
-    if (size >= buffer_.size()) {
-        writeAll(bytes, size);
-    } else {
-        std::memcpy(buffer_.data(), bytes, size);
-        buffered_ = size;
-    }
+    if (buffered_ + size > buffer_.size())
+        flushBuffer();
+    std::memcpy(buffer_.data() + buffered_, bytes, size);
+    buffered_ += size;
 }
 
 void AtomicFileSink::flushBuffer() {

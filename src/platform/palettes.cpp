@@ -86,9 +86,9 @@ NearestIndex::NearestIndex(const std::vector<Colour>& palette) {
     // does not exceed the smallest farthest distance of any entry; ties are kept, so the
     // lowest index still wins in find().
     constexpr int kCells = 32 * 32 * 32;
-    cellStart_.resize(kCells);
-    cellCount_.resize(kCells);
+    cells_.resize(kCells);
     std::vector<int> minDist(entries_.size());
+    std::vector<std::uint8_t> found;
     for (int cell = 0; cell < kCells; ++cell) {
         const int r0 = ((cell >> 10) & 31) << 3;
         const int g0 = ((cell >> 5) & 31) << 3;
@@ -101,23 +101,26 @@ NearestIndex::NearestIndex(const std::vector<Colour>& palette) {
             bound = std::min(bound, maxAxis(e.r, r0, r0 + 7) + maxAxis(e.g, g0, g0 + 7) +
                                         maxAxis(e.b, b0, b0 + 7));
         }
-        cellStart_[std::size_t(cell)] = std::uint32_t(candidates_.size());
+        found.clear();
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (minDist[i] <= bound)
-                candidates_.push_back(std::uint8_t(i));
-        cellCount_[std::size_t(cell)] =
-            std::uint16_t(candidates_.size() - cellStart_[std::size_t(cell)]);
+                found.push_back(std::uint8_t(i));
+        if (found.size() > 255)
+            throw std::invalid_argument("palette has too many equally near entries");
+        if (found.size() == 1) {
+            cells_[std::size_t(cell)] = kSingle | found[0];
+        } else {
+            cells_[std::size_t(cell)] =
+                (std::uint32_t(candidates_.size()) << 8) | std::uint32_t(found.size());
+            candidates_.insert(candidates_.end(), found.begin(), found.end());
+        }
     }
 }
 
-int NearestIndex::find(int r, int g, int b) const {
-    const std::size_t cell = std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-    const std::uint8_t* c = candidates_.data() + cellStart_[cell];
-    const int count = cellCount_[cell];
+int NearestIndex::findAmong(std::uint32_t start, int count, int r, int g, int b) const {
+    const std::uint8_t* c = candidates_.data() + start;
     int best = c[0];
-    if (count == 1)
-        return best;
-    const Entry& e0 = entries_[best];
+    const Entry& e0 = entries_[std::size_t(best)];
     int bestDist = sq(e0.r - r) + sq(e0.g - g) + sq(e0.b - b);
     for (int k = 1; k < count; ++k) {
         const Entry& e = entries_[c[k]];

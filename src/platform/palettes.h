@@ -23,17 +23,25 @@ public:
     explicit NearestIndex(const std::vector<Colour>& palette);
 
     int size() const { return int(entries_.size()); }
-    int find(int r, int g, int b) const;
+    int find(int r, int g, int b) const {
+        const std::uint32_t cell = cells_[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
+        if (cell & kSingle)
+            return int(cell & 0xFF);
+        return findAmong(cell >> 8, int(cell & 0xFF), r, g, b);
+    }
     int find(Colour c) const { return find(redOf(c), greenOf(c), blueOf(c)); }
 
 private:
+    // A cell whose one candidate is in its low byte; other cells hold the offset of their
+    // candidates in candidates_ above the low byte, which holds their number.
+    static constexpr std::uint32_t kSingle = 0x80000000u;
+    int findAmong(std::uint32_t start, int count, int r, int g, int b) const;
+
     struct Entry {
         int r, g, b;
     };
     std::vector<Entry> entries_;
-    // Per cell (r>>3, g>>3, b>>3): offset into candidates_ and the number of candidates.
-    std::vector<std::uint32_t> cellStart_;
-    std::vector<std::uint16_t> cellCount_;
+    std::vector<std::uint32_t> cells_; // by (r >> 3, g >> 3, b >> 3)
     std::vector<std::uint8_t> candidates_;
 };
 

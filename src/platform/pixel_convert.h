@@ -48,14 +48,16 @@ public:
     void encode(const Bgrx* in, int count, std::uint8_t* row, int x0);
 
 private:
-    int indexOf(Bgrx p);
-    void encodeIndices(const Bgrx* in, int count, std::uint8_t* row, int x0);
+    int indexOf(Bgrx colour);
+    void encodeIndices(const Bgrx* in, int count, std::uint8_t* out);
 
     PixelFormat format_;
     const NearestIndex* nearest_ = nullptr;
     std::array<Bgrx, 256> paletteBgrx_{};
-    Bgrx lastColour_ = 0;
-    int lastIndex_ = -1;
+    // Recently found colours (24 bits) and their palette indices, by a hash of the colour.
+    static constexpr int kCacheBits = 12;
+    std::array<Bgrx, 1 << kCacheBits> cachedColour_;
+    std::array<std::uint8_t, 1 << kCacheBits> cachedIndex_{};
     std::vector<std::uint8_t> indices_;
 };
 
