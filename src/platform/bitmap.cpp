@@ -44,7 +44,7 @@ PixelMemory::PixelMemory(std::size_t size) {
     data_ = static_cast<std::uint8_t*>(std::malloc(size));
     if (!data_)
         throw std::bad_alloc();
-    size_ = size;
+    size_ = capacity_ = size;
 }
 
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
@@ -63,6 +63,7 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
         std::free(data_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
 }
@@ -74,22 +75,21 @@ void PixelMemory::resize(std::size_t size) {
         clear();
         return;
     }
-    void* moved = std::realloc(data_, size);
-    if (!moved) {
-        if (size < size_) { // the larger block stays in use
-            size_ = size;
-            return;
-        }
-        throw std::bad_alloc();
+    if (size <= capacity_) {
+        size_ = size;
+        return;
     }
-    data_ = static_cast<std::uint8_t*>(moved);
-    size_ = size;
+    void* grown = std::realloc(data_, size);
+    if (!grown)
+        throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(grown);
+    size_ = capacity_ = size;
 }
 
 void PixelMemory::clear() {
     std::free(data_);
     data_ = nullptr;
-    size_ = 0;
+    size_ = capacity_ = 0;
 }
 
 } // namespace detail

@@ -24,7 +24,8 @@ public:
     PixelMemory(const PixelMemory& other);
     PixelMemory& operator=(const PixelMemory& other);
     PixelMemory(PixelMemory&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
     PixelMemory& operator=(PixelMemory&& other) noexcept;
     ~PixelMemory();
 
@@ -33,12 +34,14 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Keeps the leading bytes; throws std::bad_alloc and keeps everything when it fails.
+    // Shrinking keeps the block (giving pages back would cost more than a conversion).
     void resize(std::size_t size);
     void clear();
 
 private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 } // namespace detail
 

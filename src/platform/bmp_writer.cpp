@@ -19,8 +19,9 @@ constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kMasksSize = 12;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
-// Rows are gathered into chunks of about this size before they go to the sink.
-constexpr std::size_t kChunkSize = 1024 * 1024;
+// Rows are gathered into chunks of about this size before they go to the sink: each write
+// to a file has a fixed cost that small pieces would pay hundreds of times.
+constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
 
 void put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);

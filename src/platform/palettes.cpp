@@ -78,56 +78,67 @@ const std::vector<Colour>& standardPalette(PixelFormat format) {
 NearestIndex::NearestIndex(const std::vector<Colour>& palette) {
     if (palette.empty() || palette.size() > 256)
         throw std::invalid_argument("palette needs 1 to 256 entries");
-    entries_.reserve(palette.size());
+    const std::size_t n = palette.size();
     for (Colour c : palette)
         entries_.push_back({redOf(c), greenOf(c), blueOf(c)});
 
-    // An entry can be nearest somewhere in a cell only if its least distance to the cell
-    // does not exceed the smallest farthest distance of any entry; ties are kept, so the
-    // lowest index still wins in find().
-    constexpr int kCells = 32 * 32 * 32;
-    cells_.resize(kCells);
-    std::vector<int> minDist(entries_.size());
-    std::vector<std::uint8_t> found;
-    for (int cell = 0; cell < kCells; ++cell) {
-        const int r0 = ((cell >> 10) & 31) << 3;
-        const int g0 = ((cell >> 5) & 31) << 3;
-        const int b0 = (cell & 31) << 3;
-        int bound = INT_MAX;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& e = entries_[i];
-            minDist[i] = minAxis(e.r, r0, r0 + 7) + minAxis(e.g, g0, g0 + 7) +
-                         minAxis(e.b, b0, b0 + 7);
-            bound = std::min(bound, maxAxis(e.r, r0, r0 + 7) + maxAxis(e.g, g0, g0 + 7) +
-                                        maxAxis(e.b, b0, b0 + 7));
-        }
-        found.clear();
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (minDist[i] <= bound)
-                found.push_back(std::uint8_t(i));
-        if (found.size() > 255)
-            throw std::invalid_argument("palette has too many equally near entries");
-        if (found.size() == 1) {
-            cells_[std::size_t(cell)] = kSingle | found[0];
-        } else {
-            cells_[std::size_t(cell)] =
-                (std::uint32_t(candidates_.size()) << 8) | std::uint32_t(found.size());
-            candidates_.insert(candidates_.end(), found.begin(), found.end());
-        }
+    // An entry can be nearest somewhere in a box only if its least distance to the box does
+    // not exceed the smallest farthest distance of any entry. Ties are kept, so the lowest
+    // index still wins in findAmong(). The distances along each axis are tabled per slice
+    // of boxes, which leaves three additions per entry and box.
+    std::vector<int> nearAxis[3], farAxis[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        nearAxis[axis].resize(32 * n);
+        farAxis[axis].resize(32 * n);
+        for (int k = 0; k < 32; ++k)
+            for (std::size_t i = 0; i < n; ++i) {
+                const Entry& e = entries_[i];
+                const int v = axis == 0 ? e.r : axis == 1 ? e.g : e.b;
+                nearAxis[axis][std::size_t(k) * n + i] = minAxis(v, 8 * k, 8 * k + 7);
+                farAxis[axis][std::size_t(k) * n + i] = maxAxis(v, 8 * k, 8 * k + 7);
+            }
     }
+    boxes_.resize(32 * 32 * 32);
+    std::vector<int> nearRG(n), farRG(n), found;
+    for (std::size_t r = 0; r < 32; ++r)
+        for (std::size_t g = 0; g < 32; ++g) {
+            for (std::size_t i = 0; i < n; ++i) {
+                nearRG[i] = nearAxis[0][r * n + i] + nearAxis[1][g * n + i];
+                farRG[i] = farAxis[0][r * n + i] + farAxis[1][g * n + i];
+            }
+            for (std::size_t b = 0; b < 32; ++b) {
+                const int* nearB = nearAxis[2].data() + b * n;
+                const int* farB = farAxis[2].data() + b * n;
+                int bound = INT_MAX;
+                for (std::size_t i = 0; i < n; ++i)
+                    bound = std::min(bound, farRG[i] + farB[i]);
+                found.clear();
+                for (std::size_t i = 0; i < n; ++i)
+                    if (nearRG[i] + nearB[i] <= bound)
+                        found.push_back(int(i));
+                std::uint32_t& box = boxes_[(r << 10) | (g << 5) | b];
+                if (found.size() == 1) {
+                    box = kSingle | std::uint32_t(found[0]);
+                } else {
+                    box = std::uint32_t(candidates_.size());
+                    candidates_.insert(candidates_.end(), found.begin(), found.end());
+                    candidates_.push_back(kEnd);
+                }
+            }
+        }
 }
 
-int NearestIndex::findAmong(std::uint32_t start, int count, int r, int g, int b) const {
-    const std::uint8_t* c = candidates_.data() + start;
-    int best = c[0];
-    const Entry& e0 = entries_[std::size_t(best)];
-    int bestDist = sq(e0.r - r) + sq(e0.g - g) + sq(e0.b - b);
-    for (int k = 1; k < count; ++k) {
-        const Entry& e = entries_[c[k]];
+int NearestIndex::findAmong(std::uint32_t list, int r, int g, int b) const {
+    const std::uint16_t* c = candidates_.data() + list;
+    int best = *c;
+    const Entry& first = entries_[std::size_t(best)];
+    int bestDist = sq(first.r - r) + sq(first.g - g) + sq(first.b - b);
+    for (++c; *c != kEnd; ++c) {
+        const Entry& e = entries_[*c];
         const int d = sq(e.r - r) + sq(e.g - g) + sq(e.b - b);
         if (d < bestDist) {
             bestDist = d;
-            best = c[k];
+            best = *c;
         }
     }
     return best;

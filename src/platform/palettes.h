@@ -15,34 +15,36 @@ namespace velamo {
 // bits inverts the colour.
 const std::vector<Colour>& standardPalette(PixelFormat format);
 
-// Nearest palette entry by Euclidean distance in RGB, ties to the lowest index. A 15-bit
-// cell table narrows each search to the few entries that can win inside the cell; the
-// result is still exact.
+// Nearest palette entry by Euclidean distance in RGB, ties to the lowest index. A table of
+// 8x8x8 colour boxes gives the one entry that can win in most boxes; elsewhere the few
+// entries that can still win there are compared exactly.
 class NearestIndex {
 public:
     explicit NearestIndex(const std::vector<Colour>& palette);
 
     int size() const { return int(entries_.size()); }
     int find(int r, int g, int b) const {
-        const std::uint32_t cell = cells_[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
-        if (cell & kSingle)
-            return int(cell & 0xFF);
-        return findAmong(cell >> 8, int(cell & 0xFF), r, g, b);
+        const std::uint32_t box =
+            boxes_[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
+        if (box & kSingle)
+            return int(box & 0xFF);
+        return findAmong(box, r, g, b);
     }
     int find(Colour c) const { return find(redOf(c), greenOf(c), blueOf(c)); }
 
 private:
-    // A cell whose one candidate is in its low byte; other cells hold the offset of their
-    // candidates in candidates_ above the low byte, which holds their number.
+    // A box holds its one entry (kSingle, index in the low byte) or the offset of its
+    // candidates in candidates_, a list in index order ending with kEnd.
     static constexpr std::uint32_t kSingle = 0x80000000u;
-    int findAmong(std::uint32_t start, int count, int r, int g, int b) const;
+    static constexpr std::uint16_t kEnd = 0xFFFF;
+    int findAmong(std::uint32_t list, int r, int g, int b) const;
 
     struct Entry {
         int r, g, b;
     };
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> cells_; // by (r >> 3, g >> 3, b >> 3)
-    std::vector<std::uint8_t> candidates_;
+    std::vector<std::uint32_t> boxes_; // by (r >> 3, g >> 3, b >> 3)
+    std::vector<std::uint16_t> candidates_;
 };
 
 // The shared search over standardPalette(format); format must have a palette.

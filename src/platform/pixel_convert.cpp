@@ -198,11 +198,11 @@ inline int RowCodec::indexOf(Bgrx colour) {
     return cachedIndex_[slot];
 }
 
-// Palette indices of count pixels; runs of one colour (most of a screen) take the index
-// found for their first pixel, compared four pixels at a time.
+// Palette indices of count pixels. Runs of one colour (most of a screen) are recognised
+// four pixels at a time and take the index of the colour before them; elsewhere each pixel
+// goes through the cache, whose hits are the rule (a screen has few colours).
 void RowCodec::encodeIndices(const Bgrx* in, int count, std::uint8_t* out) {
     constexpr std::uint64_t kTwoColours = 0x00FFFFFF00FFFFFFull;
-    Bgrx last = 0xFFFFFFFFu;
     std::uint64_t lastTwo = ~0ull;
     std::uint32_t lastFour = 0;
     int i = 0;
@@ -216,14 +216,11 @@ void RowCodec::encodeIndices(const Bgrx* in, int count, std::uint8_t* out) {
             std::memcpy(out + i, &lastFour, 4);
         }
         const int end = std::min(count, i + 4);
-        for (; i < end; ++i) {
-            const Bgrx colour = in[i] & 0x00FFFFFFu;
-            if (colour != last) {
-                last = colour;
-                lastTwo = (std::uint64_t(colour) << 32) | colour;
-                lastFour = 0x01010101u * std::uint32_t(indexOf(colour));
-            }
-            out[i] = std::uint8_t(lastFour);
+        for (; i < end; ++i)
+            out[i] = std::uint8_t(indexOf(in[i] & 0x00FFFFFFu));
+        if (i > 0) {
+            lastTwo = (in[i - 1] & 0x00FFFFFFu) * 0x0000000100000001ull;
+            lastFour = out[i - 1] * 0x01010101u;
         }
     }
 }

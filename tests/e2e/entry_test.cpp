@@ -122,7 +122,7 @@ TEST(Entry, ExitButtonEndsTheProgram) {
     session.run("xdotool", {"mousemove", "--window", id, "41", "20", "click", "1"});
     ASSERT_TRUE(velamo.waitForFinished(10000));
     EXPECT_EQ(velamo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(velamo.exitCode(), 0);
+    EXPECT_EQ(velamo.exitCode(), 0) << velamo.readAllStandardError().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -252,6 +253,50 @@ TEST(BitmapConvert, SameFormat_ChangesNothingAndDeviceTo32KeepsBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(device.scanLine(0),
                                         device.scanLine(0) + device.byteSize()),
               before);
+}
+
+TEST(BitmapConvert, ChannelLevels_AreTheNearestWidenedLevels) {
+    for (int v = 0; v < 256; ++v) {
+        int best5 = 0, best6 = 0;
+        for (int q = 1; q < 64; ++q) {
+            if (q < 32 && std::abs(expand5(q) - v) < std::abs(expand5(best5) - v))
+                best5 = q;
+            if (std::abs(expand6(q) - v) < std::abs(expand6(best6) - v))
+                best6 = q;
+        }
+        ASSERT_EQ(nearestLevel5(v), best5) << v;
+        ASSERT_EQ(nearestLevel6(v), best6) << v;
+    }
+}
+
+TEST(BitmapConvert, WideRows_KeepEveryPixelInPlaceThroughEachFormat) {
+    // 19 columns: whole groups of 4, 8 and 2 pixels plus ragged ends in every layout.
+    Bitmap source(19, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x)
+            source.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? kBlack : (x % 2 ? kRed : kWhite));
+    for (PixelFormat format : {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8,
+                               PixelFormat::Bits15, PixelFormat::Bits16, PixelFormat::Bits24}) {
+        Bitmap bitmap = source;
+        bitmap.setPixelFormat(format);
+        Bitmap expected = source;
+        if (format == PixelFormat::Bits1) // red is nearer to black
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 19; ++x)
+                    if (expected.pixel(x, y) == kRed)
+                        expected.setPixel(x, y, kBlack);
+        EXPECT_TRUE(sameColours(bitmap, expected)) << "format " << formatCode(format);
+        bitmap.setPixelFormat(PixelFormat::Device);
+        EXPECT_TRUE(sameColours(bitmap, expected)) << "back from " << formatCode(format);
+    }
+    Bitmap bw = source;
+    bw.setPixelFormat(PixelFormat::Bits1);
+    // Row 0 is black (bit 0) at x = 0, 5, 10, 15 and at the odd (red) columns, white (bit 1)
+    // elsewhere: x 0..7 -> 0010 1010, x 8..15 -> 1000 1010, x 16..18 -> 101 and zero bits.
+    EXPECT_EQ(bw.scanLine(0)[0], 0x2A);
+    EXPECT_EQ(bw.scanLine(0)[1], 0x8A);
+    EXPECT_EQ(bw.scanLine(0)[2], 0xA0);
+    EXPECT_EQ(bw.scanLine(0)[3], 0x00);
 }
 
 TEST(BitmapConvert, EmptyBitmap_TakesFormatAndPaletteOnly) {

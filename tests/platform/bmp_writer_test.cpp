@@ -248,9 +248,13 @@ TEST(BmpWriter, RowsAreStoredBottomUp) {
     EXPECT_EQ(bgrAt(2, 2), test::kBlue);
 }
 
-TEST(BmpWriter, LargePicture_SpanningManyChunks_ReadsBackExactly) {
-    // 24-bit rows of 903 bytes (+1 padding): about three chunks of rows.
-    const Bitmap bitmap = test::makeCoordinateBitmap(301, 700);
+TEST(BmpWriter, LargePicture_SpanningSeveralChunks_ReadsBackExactly) {
+    // 24-bit rows of 3003 bytes (+1 padding), 4.2 MB in all: more than one 4 MiB chunk.
+    // Every pixel has a colour of its own, so no row or column can stand in for another.
+    Bitmap bitmap(1001, 1400);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            bitmap.setPixel(x, y, rgb(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4)));
     EXPECT_TRUE(decodesTo(bmpBytes(bitmap, 24), bitmap, 0));
 }
 

@@ -147,6 +147,20 @@ TEST(CanvasBlit, CopyRect_IntoSubByteRowsAtOddColumns) {
         }
 }
 
+TEST(CanvasBlit, CopyRect_IntoOneBitRowsAcrossWholeBytes) {
+    Bitmap source(20, 2);
+    for (int x = 0; x < 20; ++x)
+        source.setPixel(x, 1, x % 3 ? kWhite : kBlack);
+    Bitmap target(30, 2);
+    target.setPixelFormat(PixelFormat::Bits1);
+    Canvas(target).copyRect(QRect(3, 0, 20, 2), source, QRect(0, 0, 20, 2));
+    for (int x = 0; x < 30; ++x) {
+        EXPECT_EQ(target.pixel(x, 0), kWhite) << x;
+        const bool copied = x >= 3 && x < 23;
+        EXPECT_EQ(target.pixel(x, 1), copied && (x - 3) % 3 == 0 ? kBlack : kWhite) << x;
+    }
+}
+
 TEST(CanvasBlit, InvertRect_InvertsStoredValuesInsideOnly) {
     for (PixelFormat format : {PixelFormat::Device, PixelFormat::Bits32, PixelFormat::Bits24,
                                PixelFormat::Bits16, PixelFormat::Bits15, PixelFormat::Bits8,
