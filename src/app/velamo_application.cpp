@@ -28,7 +28,7 @@ void Application::createForms() {
 }
 
 int Application::run() {
-    if (showMainForm_ && mainForm_)
+    if (showMainForm() && mainForm_)
         mainForm_->show();
     return exec();
 }

@@ -2,6 +2,7 @@
 // The application object: owns the windows that live for the whole run and catches every
 // error that escapes an event handler.
 #include "platform/message_boxes.h"
+#include "platform/show_main_form.h"
 
 #include <QApplication>
 
@@ -19,8 +20,8 @@ class Application : public QApplication {
     ~Application() override;
 
     // Show-main-window flag: whether run() makes the main window visible. On by default.
-    bool showMainForm() const { return showMainForm_; }
-    void setShowMainForm(bool show) { showMainForm_ = show; }
+    bool showMainForm() const { return velamo::showMainForm(); }
+    void setShowMainForm(bool show) { velamo::setShowMainForm(show); }
 
     // Creates img_duzenle (the main window; its FormCreate runs with the global already
     // set, and an error it raises is shown in the error box while the window stays), then
@@ -46,7 +47,6 @@ class Application : public QApplication {
     }
 
   private:
-    bool showMainForm_ = true;
     std::unique_ptr<Timg_duzenle> mainForm_;
     std::unique_ptr<Tbmp_resize> resizeForm_;
 };

@@ -1,6 +1,10 @@
 #include "editor/frm_img_duzenle.h"
 
+#include "capture/save_as.h"
 #include "editor/image_control.h"
+#include "editor/window_hosts.h"
+#include "platform/clipboard.h"
+#include "platform/hotkey.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "platform/message_boxes.h"
@@ -58,12 +62,6 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     buildMenus();
 
     connectHandlers();
-}
-
-Timg_duzenle::~Timg_duzenle() {
-    // FormDestroy: the hotkey is unregistered here once the hotkey service is wired in.
-    if (img_duzenle == this)
-        img_duzenle = nullptr;
 }
 
 QString Timg_duzenle::captionPrefix() {
@@ -132,33 +130,6 @@ void Timg_duzenle::connectHandlers() {
     connect(imgx, &ImageControl::mouseMove, this, &Timg_duzenle::imgxMouseMove);
     connect(imgx, &ImageControl::mouseUp, this, &Timg_duzenle::imgxMouseUp);
     connect(Shape1, &ShapeFrame::mouseDown, this, &Timg_duzenle::Shape1MouseDown);
-}
-
-void Timg_duzenle::FormCreate() {
-    // 1-2. Ctrl+F12 is registered here once the hotkey service is wired in.
-
-    // 3-4. The settings dialog, filled from the settings file and the autostart entry.
-    if (!fayarlarForm)
-        fayarlarForm = new Tfayarlar(this);
-    fayarlarForm->Load();
-
-    // 5. The history window is created here once it exists.
-
-    // 6. The caption prefix alone: no picture size yet.
-    setWindowTitle(captionPrefix());
-
-    // 7. (watchClipboard goes off here once clipboard watching is wired in.)
-    unitIndex = 0;
-    shiftFlag = '0';
-
-    // 8.
-    ResetSelection(true);
-
-    // 9.
-    selecting = false;
-    drawing = false;
-
-    // 10-12. The first clipboard read, then watching the clipboard, come here.
 }
 
 void Timg_duzenle::ResetSelection(bool selectPointer) {
@@ -241,16 +212,9 @@ void Timg_duzenle::FormKeyUp(int, Qt::KeyboardModifiers) {}
 
 // Commands --------------------------------------------------------------------------------
 
-void Timg_duzenle::SpeedButton3Click() {} // reads the clipboard once capture is wired in
-void Timg_duzenle::SpeedButton4Click() {
-    // (watchClipboard goes off first once clipboard watching is wired in.)
-    close();
-}
-void Timg_duzenle::Button3Click() {}      // Save As
 void Timg_duzenle::SpeedButton2Click() {} // margins
 void Timg_duzenle::Button4Click() {}      // resize
 void Timg_duzenle::BitBtn3Click() {}      // crop
-void Timg_duzenle::BitBtn1Click() {}      // history
 void Timg_duzenle::btnpxClick() {}        // unit menu
 void Timg_duzenle::BitBtn2Click() {
     popUpBelow(mnxxp, BitBtn2);
@@ -268,14 +232,6 @@ void Timg_duzenle::eren1Click(QAction* entry) {
 }
 
 // Window ----------------------------------------------------------------------------------
-
-void Timg_duzenle::closeEvent(QCloseEvent* event) {
-    // FormClose. Once clipboard watching is wired in, a close while watching only hides the
-    // window; for now every close ends the program, as closing the main window does. The
-    // loop is told to end directly, without asking the other windows to close first.
-    event->accept();
-    QCoreApplication::exit(0);
-}
 
 void Timg_duzenle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

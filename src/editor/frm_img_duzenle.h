@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -21,6 +22,11 @@ class QToolButton;
 namespace velamo {
 
 class BevelPanel;
+class Clipboard;
+class Hotkey;
+class SaveAsCommand;
+class TBitmapChache_;
+class WindowHosts;
 class ImageControl;
 class ShapeFrame;
 class Tfayarlar;
@@ -129,8 +135,10 @@ class Timg_duzenle : public QWidget {
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
-    // The settings dialog, created by FormCreate and kept for the whole run.
+    // The settings dialog and the history window, created by FormCreate and kept for the
+    // whole run.
     Tfayarlar* fayarlarForm = nullptr;
+    TBitmapChache_* historyForm = nullptr;
 
     // Editor state.
     std::int32_t selLeft = 0;
@@ -145,6 +153,18 @@ class Timg_duzenle : public QWidget {
     // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
     // pointer tool's down state to selectPointer (false never changes the tool).
     void ResetSelection(bool selectPointer);
+
+    // Records a labelled copy of the picture in the history (nothing for an empty picture).
+    void AddHistory(const QString& label);
+    // The capture: the clipboard's first picture becomes the picture (then saved or shown).
+    void ReadClipboard();
+    // Save As through the Save dialog; a write error is thrown to the caller.
+    void saveAs();
+    // Whether the window is really on screen: one the window manager unmapped behind the
+    // toolkit's back counts as hidden.
+    bool isShownOnScreen() const;
+    // Makes the window visible and brings it to the front.
+    void showInFront();
 
   public slots:
     void FormCreate();
@@ -186,6 +206,10 @@ class Timg_duzenle : public QWidget {
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
 
+    // Ctrl+F12 and every clipboard change.
+    void hotkeyPressed();
+    void clipboardChanged();
+
   signals:
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
@@ -204,9 +228,16 @@ class Timg_duzenle : public QWidget {
     void popUpBelow(QMenu* menu, QWidget* button);
 
     bool keyPreviewInstalled_ = false;
+    std::unique_ptr<WindowHosts> hosts_;
+    std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<Hotkey> hotkey_;
+    std::unique_ptr<SaveAsCommand> saveAs_;
 };
 
 // The one editor window of the run; set before its FormCreate runs.
 extern Timg_duzenle* img_duzenle;
+
+// While set, clipboard changes are captured and closing the window only hides it.
+extern bool watchClipboard;
 
 } // namespace velamo

@@ -8,7 +8,7 @@ namespace velamo {
 
 void Clipboard::open() {
     if (openCount_ == 0 && !openNow())
-        throw Error(QStringLiteral("Cannot open clipboard"));
+        throw ClipboardOpenError();
     ++openCount_;
 }
 

@@ -2,12 +2,20 @@
 // The system clipboard as capture sees it: counted opening and closing, the offered formats
 // (MIME types) in the clipboard's own order, their bytes, and a change notice for the
 // CLIPBOARD selection.
+#include "platform/error.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace velamo {
+
+// The refusal of a clipboard held by another program: "Cannot open clipboard".
+class ClipboardOpenError : public Error {
+  public:
+    ClipboardOpenError() : Error(QStringLiteral("Cannot open clipboard")) {}
+};
 
 class Clipboard : public QObject {
     Q_OBJECT

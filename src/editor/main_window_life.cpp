@@ -1,0 +1,151 @@
+// The main window's life: its start-up steps, clipboard watching, the hotkey, and closing,
+// which only hides the window while the clipboard is watched.
+#include "capture/read_clipboard.h"
+#include "capture/save_as.h"
+#include "editor/frm_img_duzenle.h"
+#include "editor/image_control.h"
+#include "editor/window_hosts.h"
+#include "history/frm_BitmapChache.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_services.h"
+#include "platform/show_main_form.h"
+#include "settings/frm_fayarlar.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QWindow>
+
+namespace velamo {
+
+bool watchClipboard = false;
+
+Timg_duzenle::~Timg_duzenle() {
+    // FormDestroy: give Ctrl+F12 back.
+    if (hotkey_)
+        hotkey_->unregisterHotkey();
+    if (img_duzenle == this)
+        img_duzenle = nullptr;
+}
+
+void Timg_duzenle::FormCreate() {
+    // 1-2. Ctrl+F12; when another program owns it the program runs without a hotkey.
+    hotkey_ = makeHotkey();
+    connect(hotkey_.get(), &Hotkey::pressed, this, &Timg_duzenle::hotkeyPressed);
+    hotkey_->registerHotkey();
+
+    // 3-4. The settings dialog, filled from the settings file and the autostart entry.
+    if (!fayarlarForm)
+        fayarlarForm = new Tfayarlar(this);
+    fayarlarForm->Load();
+
+    // 5. The history window, hidden until asked for.
+    hosts_ = std::make_unique<WindowHosts>(*this);
+    if (!historyForm)
+        historyForm = new TBitmapChache_(*hosts_, this);
+    saveAs_ = std::make_unique<SaveAsCommand>(this);
+
+    // 6. The caption prefix alone: no picture size yet.
+    setWindowTitle(captionPrefix());
+
+    // 7-9.
+    unitIndex = 0;
+    shiftFlag = '0';
+    watchClipboard = false;
+    ResetSelection(true);
+    selecting = false;
+    drawing = false;
+
+    // 10. The first read runs in full: it may save, or show the window in a hidden start.
+    // A clipboard that cannot be opened ends the start-up here: no watching.
+    clipboard_ = makeClipboard();
+    std::optional<Error> saveFailure;
+    try {
+        ReadClipboard();
+    } catch (const ClipboardOpenError&) {
+        throw;
+    } catch (const Error& e) {
+        saveFailure = e; // a failed save is shown, but watching still starts
+    }
+
+    // 11-12. From now on every clipboard change is a capture.
+    watchClipboard = true;
+    connect(clipboard_.get(), &Clipboard::changed, this, &Timg_duzenle::clipboardChanged);
+    if (saveFailure)
+        throw *saveFailure;
+}
+
+void Timg_duzenle::ReadClipboard() {
+    ::velamo::ReadClipboard(*hosts_, *clipboard_);
+}
+
+void Timg_duzenle::clipboardChanged() {
+    // Reported from the toolkit's own event processing: errors end here, in the error box.
+    runGuarded([this] {
+        if (watchClipboard)
+            ReadClipboard();
+    });
+}
+
+void Timg_duzenle::hotkeyPressed() {
+    setShowMainForm(true);
+    showInFront();
+}
+
+bool Timg_duzenle::isShownOnScreen() const {
+    return isVisible() && (!windowHandle() || windowHandle()->isExposed());
+}
+
+void Timg_duzenle::showInFront() {
+    // A window the window manager unmapped is still visible to the toolkit: hide it first
+    // so that show() maps it again.
+    if (isVisible() && !isShownOnScreen())
+        hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Timg_duzenle::AddHistory(const QString& label) {
+    historyForm->addHistory(label, imgx->picture().bitmap());
+}
+
+void Timg_duzenle::saveAs() {
+    saveAs_->Button3Click(imgx->picture(), fayarlarForm->ComboBox1->currentIndex());
+}
+
+void Timg_duzenle::SpeedButton3Click() {
+    ReadClipboard();
+}
+
+void Timg_duzenle::SpeedButton4Click() {
+    watchClipboard = false;
+    close();
+}
+
+void Timg_duzenle::Button3Click() {
+    saveAs();
+}
+
+void Timg_duzenle::BitBtn1Click() {
+    historyForm->BitBtn1Click();
+}
+
+void Timg_duzenle::closeEvent(QCloseEvent* event) {
+    // FormClose.
+    if (historyForm && historyForm->isVisible())
+        historyForm->close();
+    if (watchClipboard) {
+        // Only hides: the program keeps watching the clipboard.
+        event->ignore();
+        hide();
+        return;
+    }
+    // Stop watching and end the message loop.
+    if (clipboard_)
+        disconnect(clipboard_.get(), nullptr, this, nullptr);
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+} // namespace velamo
