@@ -24,10 +24,11 @@ constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 
 const char* const kWords[] = {
-    "const", "Bitmap", "picture", "return", "width", "height", "format", "pixel", "the",
-    "if", "for", "int", "auto", "colour", "row", "stride", "canvas", "void", "nearest",
-    "palette", "with", "and", "of", "to", "a", "window", "editor", "Kaydet", "Tamam",
-    "clipboard", "history", "select", "crop", "margin", "invert", "grey", "depth"};
+    "const",  "Bitmap", "picture", "return",  "width", "height",    "format",  "pixel",
+    "the",    "if",     "for",     "int",     "auto",  "colour",    "row",     "stride",
+    "canvas", "void",   "nearest", "palette", "with",  "and",       "of",      "to",
+    "a",      "window", "editor",  "Kaydet",  "Tamam", "clipboard", "history", "select",
+    "crop",   "margin", "invert",  "grey",    "depth"};
 
 QString sentence(std::mt19937& random, int words) {
     QString text;
@@ -109,7 +110,8 @@ Bitmap makeScreenshot() {
     p.drawText(page.x() + 40, page.y() + 60, "Picture engine");
     p.setFont(QFont("DejaVu Sans", 12));
     for (int line = 0; line < 24; ++line)
-        p.drawText(page.x() + 40, page.y() + 110 + line * 26, sentence(random, 12 + int(random() % 8)));
+        p.drawText(page.x() + 40, page.y() + 110 + line * 26,
+                   sentence(random, 12 + int(random() % 8)));
     const QRect photo(page.x() + 40, page.y() + 760, 800, 560);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x) {
@@ -162,13 +164,27 @@ void convertTo(benchmark::State& state, PixelFormat format) {
     }
 }
 
-void BM_Convert_To1Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits1); }
-void BM_Convert_To4Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits4); }
-void BM_Convert_To8Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits8); }
-void BM_Convert_To15Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits15); }
-void BM_Convert_To16Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits16); }
-void BM_Convert_To24Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits24); }
-void BM_Convert_To32Bit(benchmark::State& s) { convertTo(s, PixelFormat::Bits32); }
+void BM_Convert_To1Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits1);
+}
+void BM_Convert_To4Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits4);
+}
+void BM_Convert_To8Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits8);
+}
+void BM_Convert_To15Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits15);
+}
+void BM_Convert_To16Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits16);
+}
+void BM_Convert_To24Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits24);
+}
+void BM_Convert_To32Bit(benchmark::State& s) {
+    convertTo(s, PixelFormat::Bits32);
+}
 BENCHMARK(BM_Convert_To1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert_To4Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert_To8Bit)->Unit(benchmark::kMillisecond);
@@ -197,8 +213,12 @@ void convertBack(benchmark::State& state, PixelFormat format) {
         benchmark::DoNotOptimize(work.scanLine(0));
     }
 }
-void BM_Convert_From8Bit(benchmark::State& s) { convertBack(s, PixelFormat::Bits8); }
-void BM_Convert_From24Bit(benchmark::State& s) { convertBack(s, PixelFormat::Bits24); }
+void BM_Convert_From8Bit(benchmark::State& s) {
+    convertBack(s, PixelFormat::Bits8);
+}
+void BM_Convert_From24Bit(benchmark::State& s) {
+    convertBack(s, PixelFormat::Bits24);
+}
 BENCHMARK(BM_Convert_From8Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert_From24Bit)->Unit(benchmark::kMillisecond);
 VELAMO_RATIO(BM_Convert_From8Bit, BM_Memcpy_Picture, 4.0);

@@ -68,7 +68,9 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     return *this;
 }
 
-PixelMemory::~PixelMemory() { std::free(data_); }
+PixelMemory::~PixelMemory() {
+    std::free(data_);
+}
 
 void PixelMemory::resize(std::size_t size) {
     if (size == 0) {
@@ -102,7 +104,9 @@ void checkSize(std::size_t stride, int height) {
                         .arg(Bitmap::kMaxBytes >> 20));
 }
 
-Error outOfMemory() { return Error(QStringLiteral("Not enough memory for the bitmap.")); }
+Error outOfMemory() {
+    return Error(QStringLiteral("Not enough memory for the bitmap."));
+}
 
 } // namespace
 
@@ -117,11 +121,13 @@ Bitmap::PixelBuffer Bitmap::allocate(std::size_t stride, int height) {
     }
 }
 
-Bitmap::Bitmap(int width, int height) { setSize(width, height); }
+Bitmap::Bitmap(int width, int height) {
+    setSize(width, height);
+}
 
 Bitmap::Bitmap(const Bitmap& other)
-    : width_(other.width_), height_(other.height_), format_(other.format_),
-      stride_(other.stride_), palette_(other.palette_) {
+    : width_(other.width_), height_(other.height_), format_(other.format_), stride_(other.stride_),
+      palette_(other.palette_) {
     pixels_ = allocate(stride_, other.pixels_.empty() ? 0 : height_);
     if (!pixels_.empty())
         std::memcpy(pixels_.data(), other.pixels_.data(), pixels_.size());
@@ -167,8 +173,12 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     return *this;
 }
 
-void Bitmap::setWidth(int width) { setSize(width, height_); }
-void Bitmap::setHeight(int height) { setSize(width_, height); }
+void Bitmap::setWidth(int width) {
+    setSize(width, height_);
+}
+void Bitmap::setHeight(int height) {
+    setSize(width_, height);
+}
 
 void Bitmap::setSize(int width, int height) {
     width = std::max(width, 0);

@@ -14,7 +14,9 @@ namespace velamo {
 
 namespace {
 
-QColor qcolour(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+QColor qcolour(Colour c) {
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
 
 bool wrapsDirectly(const Bitmap& bitmap) {
     return bitmap.pixelFormat() == PixelFormat::Device ||
@@ -210,8 +212,7 @@ void Canvas::copyRect(const QRect& destRect, const Bitmap& source, const QRect& 
     const qint64 dstW = destRect.width(), dstH = destRect.height();
     const qint64 srcW = sourceRect.width(), srcH = sourceRect.height();
     const QRect target = destRect.intersected(clipRect());
-    if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0 || target.isEmpty() ||
-        source.isEmpty()) {
+    if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0 || target.isEmpty() || source.isEmpty()) {
         bitmap_.changed();
         return;
     }
@@ -232,9 +233,10 @@ void Canvas::copyRect(const QRect& destRect, const Bitmap& source, const QRect& 
         return;
     }
 
-    const bool plainCopy = dstW == srcW && source.pixelFormat() == bitmap_.pixelFormat() &&
-                           bitsPerPixel(bitmap_.pixelFormat()) >= 8 &&
-                           std::find(columnOf.begin(), columnOf.end(), -1) == columnOf.end();
+    const bool everyColumn = std::find(columnOf.begin(), columnOf.end(), -1) == columnOf.end();
+    const bool plainCopy = dstW == srcW && everyColumn &&
+                           source.pixelFormat() == bitmap_.pixelFormat() &&
+                           bitsPerPixel(bitmap_.pixelFormat()) >= 8;
     const RowCodec from(source.pixelFormat());
     RowCodec to(bitmap_.pixelFormat());
     std::vector<Bgrx> sourceRow(std::size_t(srcHi - srcLo + 1));
@@ -255,7 +257,9 @@ void Canvas::copyRect(const QRect& destRect, const Bitmap& source, const QRect& 
             from.decode(source.scanLine(int(sy)), srcLo, srcHi - srcLo + 1, sourceRow.data());
             decodedRow = int(sy);
         }
-        to.decode(bitmap_.scanLine(y), target.x(), target.width(), targetRow.data());
+        // Columns without a source keep their colour.
+        if (!everyColumn)
+            to.decode(bitmap_.scanLine(y), target.x(), target.width(), targetRow.data());
         for (std::size_t i = 0; i < targetRow.size(); ++i)
             if (columnOf[i] >= 0)
                 targetRow[i] = sourceRow[std::size_t(columnOf[i] - srcLo)];

@@ -12,9 +12,9 @@
 namespace velamo {
 
 struct Pen {
-    int width = 1;       // 1 draws thin lines without their end pixel; wider ones are round
-    Colour colour = 0;   // 0x00BBGGRR; the palette-relative flag is ignored
-    QPoint position;     // where the next lineTo starts
+    int width = 1;     // 1 draws thin lines without their end pixel; wider ones are round
+    Colour colour = 0; // 0x00BBGGRR; the palette-relative flag is ignored
+    QPoint position;   // where the next lineTo starts
 };
 
 class Canvas {

@@ -20,7 +20,9 @@ const std::vector<Colour>& vgaPalette() {
     return colours;
 }
 
-Colour grey(int v) { return rgb(v, v, v); }
+Colour grey(int v) {
+    return rgb(v, v, v);
+}
 
 // 256 distinct colours: the 6x6x6 cube (levels 0, 51, ..., 255) in the middle at 20..235,
 // around it the VGA colours the cube lacks and greys that fill the cube's grey gaps. Every
@@ -30,11 +32,11 @@ std::vector<Colour> makeHalftonePalette() {
         Colour low, high;
     };
     std::vector<Pair> pairs = {
-        {rgb(128, 0, 0), rgb(0, 128, 128)},   // maroon, teal
-        {rgb(0, 128, 0), rgb(128, 0, 128)},   // green, purple
-        {rgb(0, 0, 128), rgb(128, 128, 0)},   // navy, olive
-        {grey(128), grey(127)},               // grey
-        {grey(63), grey(192)},                // silver
+        {rgb(128, 0, 0), rgb(0, 128, 128)}, // maroon, teal
+        {rgb(0, 128, 0), rgb(128, 0, 128)}, // green, purple
+        {rgb(0, 0, 128), rgb(128, 128, 0)}, // navy, olive
+        {grey(128), grey(127)},             // grey
+        {grey(63), grey(192)},              // silver
     };
     // Greys between the cube's levels 0, 51, 102 and the 63 and 127 above; their
     // opposites fill the upper half.
@@ -55,11 +57,17 @@ std::vector<Colour> makeHalftonePalette() {
     return palette;
 }
 
-int sq(int v) { return v * v; }
+int sq(int v) {
+    return v * v;
+}
 
 // Squared distance from v to the nearest and the farthest point of [lo, hi].
-int minAxis(int v, int lo, int hi) { return v < lo ? sq(lo - v) : v > hi ? sq(v - hi) : 0; }
-int maxAxis(int v, int lo, int hi) { return std::max(sq(v - lo), sq(v - hi)); }
+int minAxis(int v, int lo, int hi) {
+    return v < lo ? sq(lo - v) : v > hi ? sq(v - hi) : 0;
+}
+int maxAxis(int v, int lo, int hi) {
+    return std::max(sq(v - lo), sq(v - hi));
+}
 
 } // namespace
 
@@ -68,10 +76,14 @@ const std::vector<Colour>& standardPalette(PixelFormat format) {
     static const std::vector<Colour> blackWhite = {rgb(0, 0, 0), rgb(255, 255, 255)};
     static const std::vector<Colour> halftone = makeHalftonePalette();
     switch (format) {
-    case PixelFormat::Bits1: return blackWhite;
-    case PixelFormat::Bits4: return vgaPalette();
-    case PixelFormat::Bits8: return halftone;
-    default: return none;
+    case PixelFormat::Bits1:
+        return blackWhite;
+    case PixelFormat::Bits4:
+        return vgaPalette();
+    case PixelFormat::Bits8:
+        return halftone;
+    default:
+        return none;
     }
 }
 
@@ -159,7 +171,8 @@ const NearestIndex& standardNearest(PixelFormat format) {
         static const NearestIndex bits8(standardPalette(PixelFormat::Bits8));
         return bits8;
     }
-    default: throw std::invalid_argument("format has no palette");
+    default:
+        throw std::invalid_argument("format has no palette");
     }
 }
 

@@ -63,8 +63,8 @@ Bitmap VectorPicture::render() const {
     Bitmap bitmap(size_.width(), size_.height());
     if (bitmap.isEmpty())
         return bitmap;
-    QImage target(bitmap.scanLine(0), bitmap.width(), bitmap.height(),
-                  qsizetype(bitmap.stride()), QImage::Format_RGB32);
+    QImage target(bitmap.scanLine(0), bitmap.width(), bitmap.height(), qsizetype(bitmap.stride()),
+                  QImage::Format_RGB32);
     QSvgRenderer renderer(bytes_);
     QPainter painter(&target);
     renderer.render(&painter, QRectF(0, 0, size_.width(), size_.height()));

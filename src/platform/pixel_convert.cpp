@@ -12,15 +12,21 @@ namespace {
 
 // Nearest 5 and 6-bit levels under widening by repeated high bits, ties to the lower
 // level (checked against a search over all levels in the tests).
-inline unsigned level5(unsigned v) { return (v * 31 + 131) >> 8; }
-inline unsigned level6(unsigned v) { return (v * 63 + 129) >> 8; }
+inline unsigned level5(unsigned v) {
+    return (v * 31 + 131) >> 8;
+}
+inline unsigned level6(unsigned v) {
+    return (v * 63 + 129) >> 8;
+}
 
 inline Bgrx load32(const std::uint8_t* p) {
     Bgrx v;
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void store32(std::uint8_t* p, Bgrx v) { std::memcpy(p, &v, 4); }
+inline void store32(std::uint8_t* p, Bgrx v) {
+    std::memcpy(p, &v, 4);
+}
 inline unsigned loadWord(const std::uint8_t* p) {
     std::uint16_t w;
     std::memcpy(&w, p, 2);
@@ -125,8 +131,12 @@ void decode24(const std::uint8_t* __restrict p, int count, Bgrx* __restrict out)
 
 } // namespace
 
-int nearestLevel5(int v) { return int(level5(unsigned(v & 0xFF))); }
-int nearestLevel6(int v) { return int(level6(unsigned(v & 0xFF))); }
+int nearestLevel5(int v) {
+    return int(level5(unsigned(v & 0xFF)));
+}
+int nearestLevel6(int v) {
+    return int(level6(unsigned(v & 0xFF)));
+}
 
 std::size_t rowStride(PixelFormat format, int width) {
     if (width <= 0)
@@ -154,7 +164,9 @@ void RowCodec::decode(const std::uint8_t* row, int x0, int count, Bgrx* out) con
         for (int i = 0; i < count; ++i)
             out[i] |= 0xFF000000u;
         break;
-    case PixelFormat::Bits24: decode24(row + std::size_t(x0) * 3, count, out); break;
+    case PixelFormat::Bits24:
+        decode24(row + std::size_t(x0) * 3, count, out);
+        break;
     case PixelFormat::Bits16: {
         const std::uint8_t* p = row + std::size_t(x0) * 2;
         for (int i = 0; i < count; ++i)
@@ -234,7 +246,9 @@ void RowCodec::encode(const Bgrx* in, int count, std::uint8_t* row, int x0) {
             store32(p + 4 * i, in[i] | 0xFF000000u);
         break;
     }
-    case PixelFormat::Bits24: encode24(in, count, row + std::size_t(x0) * 3); break;
+    case PixelFormat::Bits24:
+        encode24(in, count, row + std::size_t(x0) * 3);
+        break;
     case PixelFormat::Bits16: {
         std::uint8_t* p = row + std::size_t(x0) * 2;
         for (int i = 0; i < count; ++i)
@@ -247,7 +261,9 @@ void RowCodec::encode(const Bgrx* in, int count, std::uint8_t* row, int x0) {
             storeWord(p + 2 * i, word555(in[i]));
         break;
     }
-    case PixelFormat::Bits8: encodeIndices(in, count, row + x0); break;
+    case PixelFormat::Bits8:
+        encodeIndices(in, count, row + x0);
+        break;
     case PixelFormat::Bits4:
     case PixelFormat::Bits1: {
         if (indices_.size() < std::size_t(count))
@@ -267,8 +283,8 @@ void RowCodec::encode(const Bgrx* in, int count, std::uint8_t* row, int x0) {
     }
 }
 
-Colour readPixel(PixelFormat format, const std::vector<Colour>& palette,
-                 const std::uint8_t* row, int x) {
+Colour readPixel(PixelFormat format, const std::vector<Colour>& palette, const std::uint8_t* row,
+                 int x) {
     switch (format) {
     case PixelFormat::Device:
     case PixelFormat::Bits32: {
@@ -279,11 +295,16 @@ Colour readPixel(PixelFormat format, const std::vector<Colour>& palette,
         const std::uint8_t* p = row + std::size_t(x) * 3;
         return rgb(p[2], p[1], p[0]);
     }
-    case PixelFormat::Bits16: return fromBgrx(from565(loadWord(row + std::size_t(x) * 2)));
-    case PixelFormat::Bits15: return fromBgrx(from555(loadWord(row + std::size_t(x) * 2)));
-    case PixelFormat::Bits8: return palette[row[x]];
-    case PixelFormat::Bits4: return palette[std::size_t(subByteIndex(row, x, 4))];
-    case PixelFormat::Bits1: return palette[std::size_t(subByteIndex(row, x, 1))];
+    case PixelFormat::Bits16:
+        return fromBgrx(from565(loadWord(row + std::size_t(x) * 2)));
+    case PixelFormat::Bits15:
+        return fromBgrx(from555(loadWord(row + std::size_t(x) * 2)));
+    case PixelFormat::Bits8:
+        return palette[row[x]];
+    case PixelFormat::Bits4:
+        return palette[std::size_t(subByteIndex(row, x, 4))];
+    case PixelFormat::Bits1:
+        return palette[std::size_t(subByteIndex(row, x, 1))];
     }
     return kInvalidColour;
 }
@@ -292,7 +313,9 @@ void writePixel(PixelFormat format, std::uint8_t* row, int x, Colour c) {
     const Bgrx p = toBgrx(c);
     switch (format) {
     case PixelFormat::Device:
-    case PixelFormat::Bits32: store32(row + std::size_t(x) * 4, p); break;
+    case PixelFormat::Bits32:
+        store32(row + std::size_t(x) * 4, p);
+        break;
     case PixelFormat::Bits24: {
         std::uint8_t* q = row + std::size_t(x) * 3;
         q[0] = std::uint8_t(p);
@@ -300,8 +323,12 @@ void writePixel(PixelFormat format, std::uint8_t* row, int x, Colour c) {
         q[2] = std::uint8_t(p >> 16);
         break;
     }
-    case PixelFormat::Bits16: storeWord(row + std::size_t(x) * 2, word565(p)); break;
-    case PixelFormat::Bits15: storeWord(row + std::size_t(x) * 2, word555(p)); break;
+    case PixelFormat::Bits16:
+        storeWord(row + std::size_t(x) * 2, word565(p));
+        break;
+    case PixelFormat::Bits15:
+        storeWord(row + std::size_t(x) * 2, word555(p));
+        break;
     case PixelFormat::Bits8:
     case PixelFormat::Bits4:
         if (format == PixelFormat::Bits8)
@@ -309,7 +336,9 @@ void writePixel(PixelFormat format, std::uint8_t* row, int x, Colour c) {
         else
             setSubByteIndex(row, x, 4, standardNearest(format).find(c & 0xFFFFFFu));
         break;
-    case PixelFormat::Bits1: setSubByteIndex(row, x, 1, whiteBit(p)); break;
+    case PixelFormat::Bits1:
+        setSubByteIndex(row, x, 1, whiteBit(p));
+        break;
     }
 }
 

@@ -30,8 +30,12 @@ std::size_t rowStride(PixelFormat format, int width);
 // level), and a level widened back to 8 bits by repeating its high bits (31 -> 255).
 int nearestLevel5(int v);
 int nearestLevel6(int v);
-inline constexpr int expand5(int q) { return (q << 3) | (q >> 2); }
-inline constexpr int expand6(int q) { return (q << 2) | (q >> 4); }
+inline constexpr int expand5(int q) {
+    return (q << 3) | (q >> 2);
+}
+inline constexpr int expand6(int q) {
+    return (q << 2) | (q >> 4);
+}
 
 // Decodes and encodes rows of one format. Encoding picks the nearest colour of the format
 // (palette entries exactly by Euclidean distance); it remembers the last colour, since
@@ -62,8 +66,8 @@ private:
 };
 
 // Colour of pixel x of a row (palette formats read their palette entry).
-Colour readPixel(PixelFormat format, const std::vector<Colour>& palette,
-                 const std::uint8_t* row, int x);
+Colour readPixel(PixelFormat format, const std::vector<Colour>& palette, const std::uint8_t* row,
+                 int x);
 // Stores the format's nearest colour to c at pixel x of a row; the palette-relative flag is
 // ignored (palette formats always take their nearest entry).
 void writePixel(PixelFormat format, std::uint8_t* row, int x, Colour c);

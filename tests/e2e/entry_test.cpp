@@ -104,6 +104,8 @@ TEST(Entry, OnlyExactDashHdAsFirstArgumentStartsHidden) {
 TEST(Entry, CaptionIsThePrefixWithoutAddressAndTwoBlanks) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
+    // Text on the clipboard: the first read stops at once, so no size follows the prefix.
+    session.offerClipboard("UTF8_STRING", "hello");
     session.startVelamo();
     QString id;
     ASSERT_TRUE(

@@ -1,6 +1,8 @@
 #pragma once
 // A freshly created editor window, its start-up steps run, for the editor's widget tests.
 #include "editor/frm_img_duzenle.h"
+#include "platform/platform_services.h"
+#include "support/fake_clipboard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,11 +17,20 @@ namespace velamo::test {
 
 class EditorWindowTest : public testing::Test {
   protected:
+    // The window starts with text on the clipboard, so its first read changes nothing.
     void SetUp() override {
+        setClipboardFactory([] {
+            auto clipboard = std::make_unique<FakeClipboard>();
+            clipboard->setContent({{QStringLiteral("text/plain"), QByteArray("text")}});
+            return clipboard;
+        });
         window = std::make_unique<Timg_duzenle>();
         window->FormCreate();
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        setClipboardFactory({});
+    }
 
     // The tool group's buttons, in the window's column order.
     std::vector<QToolButton*> toolButtons() const {

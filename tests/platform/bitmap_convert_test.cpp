@@ -146,9 +146,9 @@ TEST(BitmapConvert, Palettes_HoldTheStandardColoursWithoutDuplicates) {
 }
 
 TEST(BitmapConvert, FPicture_SurvivesEveryFormatWithoutFlipOrChannelSwap) {
-    for (PixelFormat format : {PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits15,
-                               PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32,
-                               PixelFormat::Device}) {
+    for (PixelFormat format :
+         {PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits15, PixelFormat::Bits16,
+          PixelFormat::Bits24, PixelFormat::Bits32, PixelFormat::Device}) {
         Bitmap bitmap = makeF(kRed, kBlue);
         bitmap.setPixel(5, 4, kGreen);
         Bitmap expected = bitmap;
@@ -220,13 +220,12 @@ TEST(BitmapConvert, EveryLevel_RoundTripsThroughItsFormat) {
         const std::vector<std::uint8_t> raw(bitmap.scanLine(0),
                                             bitmap.scanLine(0) + bitmap.stride());
         for (std::size_t i = 0; i < c.colours.size(); ++i)
-            ASSERT_EQ(bitmap.pixel(int(i), 0), c.colours[i]) << "format "
-                                                             << formatCode(c.format);
+            ASSERT_EQ(bitmap.pixel(int(i), 0), c.colours[i]) << "format " << formatCode(c.format);
         bitmap.setPixelFormat(PixelFormat::Bits24);
         bitmap.setPixelFormat(c.format);
-        EXPECT_EQ(std::vector<std::uint8_t>(bitmap.scanLine(0),
-                                            bitmap.scanLine(0) + bitmap.stride()),
-                  raw)
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(bitmap.scanLine(0), bitmap.scanLine(0) + bitmap.stride()),
+            raw)
             << "format " << formatCode(c.format);
     }
     EXPECT_EQ(expand5(31), 255);
@@ -250,8 +249,7 @@ TEST(BitmapConvert, SameFormat_ChangesNothingAndDeviceTo32KeepsBytes) {
     device.setPixelFormat(PixelFormat::Bits32);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(device.pixelFormat(), PixelFormat::Bits32);
-    EXPECT_EQ(std::vector<std::uint8_t>(device.scanLine(0),
-                                        device.scanLine(0) + device.byteSize()),
+    EXPECT_EQ(std::vector<std::uint8_t>(device.scanLine(0), device.scanLine(0) + device.byteSize()),
               before);
 }
 

@@ -14,9 +14,8 @@ namespace {
 
 using namespace velamo::test;
 
-const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1,
-                                   PixelFormat::Bits4,  PixelFormat::Bits8,
-                                   PixelFormat::Bits15, PixelFormat::Bits16,
+const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1,  PixelFormat::Bits4,
+                                   PixelFormat::Bits8,  PixelFormat::Bits15, PixelFormat::Bits16,
                                    PixelFormat::Bits24, PixelFormat::Bits32};
 
 TEST(BitmapStorage, NewBitmap_IsEmptyDeviceFormat) {
@@ -83,8 +82,7 @@ TEST(BitmapStorage, SetPixel_StoresTheFormatsOwnRowLayout) {
         Bitmap bitmap(3, 2);
         bitmap.setPixelFormat(c.format);
         bitmap.setPixel(1, 0, c.colour);
-        const std::vector<std::uint8_t> row(bitmap.scanLine(0),
-                                            bitmap.scanLine(0) + c.row0.size());
+        const std::vector<std::uint8_t> row(bitmap.scanLine(0), bitmap.scanLine(0) + c.row0.size());
         EXPECT_EQ(row, c.row0) << "format " << formatCode(c.format);
     }
 }
@@ -93,8 +91,12 @@ TEST(BitmapStorage, PixelAccess_StopsExactlyAtTheEdges) {
     Bitmap bitmap = makeF();
     EXPECT_EQ(bitmap.pixel(0, 0), kRed);
     EXPECT_EQ(bitmap.pixel(kFWidth - 1, kFHeight - 1), kBlue);
-    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {kFWidth, 0}, {0, kFHeight},
-                        {kFWidth, kFHeight}, {-1000, 2}}) {
+    for (auto [x, y] : {std::pair{-1, 0},
+                        {0, -1},
+                        {kFWidth, 0},
+                        {0, kFHeight},
+                        {kFWidth, kFHeight},
+                        {-1000, 2}}) {
         EXPECT_EQ(bitmap.pixel(x, y), kInvalidColour) << x << "," << y;
         bitmap.setPixel(x, y, kGreen);
     }
@@ -109,10 +111,10 @@ TEST(BitmapStorage, SizeChange_KeepsTopLeftAndMakesNewPixelsWhite) {
         PixelFormat format;
         Colour ink, paper;
     } cases[] = {
-        {PixelFormat::Device, kRed, kBlue},       {PixelFormat::Bits1, kBlack, kWhite},
-        {PixelFormat::Bits4, kRed, kBlue},        {PixelFormat::Bits8, kRed, kBlue},
-        {PixelFormat::Bits15, kRed, kBlue},       {PixelFormat::Bits16, kRed, kBlue},
-        {PixelFormat::Bits24, kRed, kBlue},       {PixelFormat::Bits32, kRed, kBlue},
+        {PixelFormat::Device, kRed, kBlue}, {PixelFormat::Bits1, kBlack, kWhite},
+        {PixelFormat::Bits4, kRed, kBlue},  {PixelFormat::Bits8, kRed, kBlue},
+        {PixelFormat::Bits15, kRed, kBlue}, {PixelFormat::Bits16, kRed, kBlue},
+        {PixelFormat::Bits24, kRed, kBlue}, {PixelFormat::Bits32, kRed, kBlue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(formatCode(c.format));
@@ -125,11 +127,10 @@ TEST(BitmapStorage, SizeChange_KeepsTopLeftAndMakesNewPixelsWhite) {
             ASSERT_EQ(bitmap.height(), h);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const Colour expected = x < kFWidth && y < kFHeight
-                                                ? (fIsInk(x, y) ? c.ink : c.paper)
-                                                : kWhite;
-                    ASSERT_EQ(bitmap.pixel(x, y), expected) << x << "," << y << " in " << w
-                                                            << "x" << h;
+                    const Colour expected =
+                        x < kFWidth && y < kFHeight ? (fIsInk(x, y) ? c.ink : c.paper) : kWhite;
+                    ASSERT_EQ(bitmap.pixel(x, y), expected)
+                        << x << "," << y << " in " << w << "x" << h;
                 }
         }
     }
@@ -141,8 +142,8 @@ TEST(BitmapStorage, SetWidthThenHeight_OnNewBitmapMakesWhiteDeviceBitmap) {
     EXPECT_TRUE(bitmap.isEmpty());
     bitmap.setHeight(2);
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Device);
-    EXPECT_TRUE(hasColours(bitmap, {{kWhite, kWhite, kWhite, kWhite},
-                                    {kWhite, kWhite, kWhite, kWhite}}));
+    EXPECT_TRUE(
+        hasColours(bitmap, {{kWhite, kWhite, kWhite, kWhite}, {kWhite, kWhite, kWhite, kWhite}}));
 }
 
 TEST(BitmapStorage, EmptiedBitmap_KeepsItsFormatAndRegrowsWhite) {
@@ -154,8 +155,11 @@ TEST(BitmapStorage, EmptiedBitmap_KeepsItsFormatAndRegrowsWhite) {
     EXPECT_EQ(bitmap.byteSize(), 0u);
     bitmap.setWidth(2);
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Bits8);
-    EXPECT_TRUE(hasColours(bitmap, {{kWhite, kWhite}, {kWhite, kWhite}, {kWhite, kWhite},
-                                    {kWhite, kWhite}, {kWhite, kWhite}}));
+    EXPECT_TRUE(hasColours(bitmap, {{kWhite, kWhite},
+                                    {kWhite, kWhite},
+                                    {kWhite, kWhite},
+                                    {kWhite, kWhite},
+                                    {kWhite, kWhite}}));
 }
 
 TEST(BitmapStorage, NegativeSize_CountsAsZero) {

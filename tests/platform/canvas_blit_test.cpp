@@ -19,9 +19,8 @@ Bitmap whiteBitmap(int w, int h, PixelFormat format = PixelFormat::Device) {
 TEST(CanvasBlit, Draw_PutsGraphicAtOriginUnscaledAndClipped) {
     Bitmap small = whiteBitmap(4, 3);
     Canvas(small).draw(makeF());
-    EXPECT_TRUE(hasColours(small, {{kRed, kRed, kRed, kRed},
-                                   {kRed, kBlue, kBlue, kBlue},
-                                   {kRed, kRed, kRed, kBlue}}));
+    EXPECT_TRUE(hasColours(
+        small, {{kRed, kRed, kRed, kRed}, {kRed, kBlue, kBlue, kBlue}, {kRed, kRed, kRed, kBlue}}));
 
     Bitmap large = whiteBitmap(8, 7);
     Canvas(large).draw(makeF());
@@ -70,8 +69,8 @@ TEST(CanvasBlit, StretchDraw_TakesSourceColumnByFloorOfTheScale) {
             for (int x = 0; x < c.dstW; ++x)
                 ASSERT_EQ(target.pixel(x, y),
                           coordinateColour(x * c.srcW / c.dstW, y * c.srcH / c.dstH))
-                    << x << "," << y << " in " << c.srcW << "x" << c.srcH << " -> " << c.dstW
-                    << "x" << c.dstH;
+                    << x << "," << y << " in " << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x"
+                    << c.dstH;
     }
 }
 
@@ -141,8 +140,7 @@ TEST(CanvasBlit, CopyRect_IntoSubByteRowsAtOddColumns) {
     Canvas(target).copyRect(QRect(1, 0, 5, 3), source, QRect(0, 0, 5, 3));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 9; ++x) {
-            const Colour expected =
-                x >= 1 && x < 6 ? (fIsInk(x - 1, y) ? kRed : kBlue) : kWhite;
+            const Colour expected = x >= 1 && x < 6 ? (fIsInk(x - 1, y) ? kRed : kBlue) : kWhite;
             EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
         }
 }
@@ -162,9 +160,9 @@ TEST(CanvasBlit, CopyRect_IntoOneBitRowsAcrossWholeBytes) {
 }
 
 TEST(CanvasBlit, InvertRect_InvertsStoredValuesInsideOnly) {
-    for (PixelFormat format : {PixelFormat::Device, PixelFormat::Bits32, PixelFormat::Bits24,
-                               PixelFormat::Bits16, PixelFormat::Bits15, PixelFormat::Bits8,
-                               PixelFormat::Bits4, PixelFormat::Bits1}) {
+    for (PixelFormat format :
+         {PixelFormat::Device, PixelFormat::Bits32, PixelFormat::Bits24, PixelFormat::Bits16,
+          PixelFormat::Bits15, PixelFormat::Bits8, PixelFormat::Bits4, PixelFormat::Bits1}) {
         Bitmap bitmap = format == PixelFormat::Bits1 ? makeF(kBlack, kWhite) : makeF();
         bitmap.setPixelFormat(format);
         const Bitmap before = bitmap;
@@ -211,14 +209,13 @@ TEST(CanvasBlit, InvertRect_PaletteIndicesGiveOppositeColours) {
     Bitmap bitmap = bitmapFromRows({{kBlack, rgb(128, 0, 0), rgb(192, 192, 192), kRed}});
     bitmap.setPixelFormat(PixelFormat::Bits4);
     Canvas(bitmap).invertRect(QRect(0, 0, 4, 1));
-    EXPECT_TRUE(hasColours(bitmap, {{kWhite, rgb(0, 255, 255), rgb(128, 128, 128),
-                                     rgb(0, 128, 128)}}));
+    EXPECT_TRUE(
+        hasColours(bitmap, {{kWhite, rgb(0, 255, 255), rgb(128, 128, 128), rgb(0, 128, 128)}}));
 }
 
 TEST(CanvasBlit, DrawVector_PaintsShapeOverExistingPixels) {
-    const QByteArray svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='3'>"
-        "<rect x='1' y='0' width='2' height='2' fill='#00ff00'/></svg>";
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='3'>"
+                           "<rect x='1' y='0' width='2' height='2' fill='#00ff00'/></svg>";
     const VectorPicture vector = VectorPicture::fromSvg(svg);
     Bitmap bitmap = makeF();
     Canvas(bitmap).draw(vector);

@@ -52,34 +52,46 @@ TEST(CanvasLine, Strokes_PaintTheExpectedPixelsInEveryFormat) {
         Stroke stroke;
         std::vector<std::string> expected;
     } cases[] = {
-        {"thin rightwards: start painted, end not", {1, {{1, 1}, {7, 1}}},
+        {"thin rightwards: start painted, end not",
+         {1, {{1, 1}, {7, 1}}},
          {"..........", ".######...", "..........", "..........", ".........."}},
-        {"thin leftwards: start painted, end not", {1, {{7, 3}, {1, 3}}},
+        {"thin leftwards: start painted, end not",
+         {1, {{7, 3}, {1, 3}}},
          {"..........", "..........", "..........", "..######..", ".........."}},
-        {"thin upwards", {1, {{2, 4}, {2, 0}}},
+        {"thin upwards",
+         {1, {{2, 4}, {2, 0}}},
          {"..........", "..#.......", "..#.......", "..#.......", "..#......."}},
-        {"thin joined lines leave no gap at the corners", {1, {{1, 0}, {6, 0}, {6, 3}, {1, 3}}},
+        {"thin joined lines leave no gap at the corners",
+         {1, {{1, 0}, {6, 0}, {6, 3}, {1, 3}}},
          {".######...", "......#...", "......#...", "..#####...", ".........."}},
-        {"thin line to its start paints nothing", {1, {{4, 2}, {4, 2}}},
+        {"thin line to its start paints nothing",
+         {1, {{4, 2}, {4, 2}}},
          {"..........", "..........", "..........", "..........", ".........."}},
-        {"wide pen is centred with round ends", {3, {{2, 2}, {7, 2}}},
+        {"wide pen is centred with round ends",
+         {3, {{2, 2}, {7, 2}}},
          {"..........", ".########.", ".########.", ".########.", ".........."}},
-        {"wide pen line to its start paints a dot", {3, {{4, 2}, {4, 2}}},
+        {"wide pen line to its start paints a dot",
+         {3, {{4, 2}, {4, 2}}},
          {"..........", "...###....", "...###....", "...###....", ".........."}},
-        {"width 5 dot is round", {5, {{4, 2}, {4, 2}}},
+        {"width 5 dot is round",
+         {5, {{4, 2}, {4, 2}}},
          {"...###....", "..#####...", "..#####...", "..#####...", "...###...."}},
-        {"even width dot sits on the pixel corner, round", {4, {{4, 2}, {4, 2}}},
+        {"even width dot sits on the pixel corner, round",
+         {4, {{4, 2}, {4, 2}}},
          {"...##.....", "..####....", "..####....", "...##.....", ".........."}},
-        {"wide pen clipped at the left and top edges", {3, {{0, 0}, {0, 0}}},
+        {"wide pen clipped at the left and top edges",
+         {3, {{0, 0}, {0, 0}}},
          {"##........", "##........", "..........", "..........", ".........."}},
-        {"thin line from outside is clipped", {1, {{-5, 4}, {20, 4}}},
+        {"thin line from outside is clipped",
+         {1, {{-5, 4}, {20, 4}}},
          {"..........", "..........", "..........", "..........", "##########"}},
-        {"far end far outside", {1, {{9, 0}, {9, 1000000}}},
+        {"far end far outside",
+         {1, {{9, 0}, {9, 1000000}}},
          {".........#", ".........#", ".........#", ".........#", ".........#"}},
     };
-    for (PixelFormat format : {PixelFormat::Device, PixelFormat::Bits32, PixelFormat::Bits24,
-                               PixelFormat::Bits16, PixelFormat::Bits8, PixelFormat::Bits4,
-                               PixelFormat::Bits1}) {
+    for (PixelFormat format :
+         {PixelFormat::Device, PixelFormat::Bits32, PixelFormat::Bits24, PixelFormat::Bits16,
+          PixelFormat::Bits8, PixelFormat::Bits4, PixelFormat::Bits1}) {
         for (const Case& c : cases) {
             const Bitmap bitmap = drawStroke(whiteBitmap(10, 5, format), c.stroke);
             EXPECT_EQ(inkRows(bitmap, kBlack), c.expected)
@@ -114,8 +126,8 @@ TEST(CanvasLine, WidePens_GrowWithWidthAndStaySymmetric) {
 }
 
 TEST(CanvasLine, Line_LeavesOtherPixelsAndPaletteColoursAlone) {
-    for (PixelFormat format : {PixelFormat::Device, PixelFormat::Bits24, PixelFormat::Bits8,
-                               PixelFormat::Bits4}) {
+    for (PixelFormat format :
+         {PixelFormat::Device, PixelFormat::Bits24, PixelFormat::Bits8, PixelFormat::Bits4}) {
         Bitmap bitmap = makeF();
         bitmap.setPixelFormat(format);
         const Bitmap before = bitmap;

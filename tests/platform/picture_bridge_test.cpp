@@ -10,9 +10,9 @@ namespace {
 using namespace velamo::test;
 
 TEST(PictureBridge, FromQImage_KeepsOrientationAndChannels) {
-    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32,
-                                  QImage::Format_ARGB32, QImage::Format_RGB16,
-                                  QImage::Format_Indexed8}) {
+    for (QImage::Format format :
+         {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB16,
+          QImage::Format_Indexed8}) {
         QImage image(kFWidth, kFHeight, QImage::Format_RGB32);
         for (int y = 0; y < kFHeight; ++y)
             for (int x = 0; x < kFWidth; ++x)
@@ -32,9 +32,9 @@ TEST(PictureBridge, ToQImage_WrapsDeviceAndConvertsOtherFormats) {
     EXPECT_EQ(wrapped.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(wrapped.pixel(5, 4), qRgb(0, 0, 255));
 
-    for (PixelFormat format : {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8,
-                               PixelFormat::Bits15, PixelFormat::Bits16, PixelFormat::Bits24,
-                               PixelFormat::Bits32}) {
+    for (PixelFormat format :
+         {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits15,
+          PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32}) {
         Bitmap bitmap = makeF(kBlack, kWhite);
         bitmap.setPixel(5, 4, kRed);
         bitmap.setPixelFormat(format);

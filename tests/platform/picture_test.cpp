@@ -30,8 +30,8 @@ QImage fImage(int scale = 1) {
     QImage image(kFWidth * scale, kFHeight * scale, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, fIsInk(x / scale, y / scale) ? QColor(255, 0, 0)
-                                                                   : QColor(0, 0, 255));
+            image.setPixelColor(
+                x, y, fIsInk(x / scale, y / scale) ? QColor(255, 0, 0) : QColor(0, 0, 255));
     return image;
 }
 

@@ -11,7 +11,7 @@
 
 namespace velamo::test {
 
-inline constexpr Colour kRed = 0x0000FFu;   // 0x00BBGGRR
+inline constexpr Colour kRed = 0x0000FFu; // 0x00BBGGRR
 inline constexpr Colour kGreen = 0x00FF00u;
 inline constexpr Colour kBlue = 0xFF0000u;
 inline constexpr Colour kWhite = 0xFFFFFFu;
@@ -33,7 +33,9 @@ Bitmap bitmapFromRows(std::initializer_list<std::initializer_list<Colour>> rows)
 // A device-format bitmap whose every pixel has a colour of its own (for exact position
 // checks after copies and stretches): red = 10 * x, green = 10 * y, blue = 7.
 Bitmap makeCoordinateBitmap(int width, int height);
-inline Colour coordinateColour(int x, int y) { return rgb(10 * x, 10 * y, 7); }
+inline Colour coordinateColour(int x, int y) {
+    return rgb(10 * x, 10 * y, 7);
+}
 
 // All pixels, row by row.
 std::vector<Colour> pixelsOf(const Bitmap& bitmap);

@@ -1,0 +1,217 @@
+// Velamo's main job as a user meets it: another program puts a picture on the clipboard,
+// and Velamo saves it on the desktop or shows it, as the settings say.
+#include "support/e2e_session.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velamo::test {
+namespace {
+
+const QString kWindowName = QStringLiteral("^Velamo v");
+
+// Four flat quadrants of different colours, wider than high: shows flips, swapped
+// channels and transposition.
+QImage quadrants(int width = 64, int height = 48) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            image.setPixel(x, y, !bottom ? (right ? qRgb(20, 200, 40) : qRgb(230, 30, 20))
+                                         : (right ? qRgb(250, 240, 60) : qRgb(30, 60, 220)));
+        }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, format == QByteArray("jpg") ? 100 : -1);
+    return bytes;
+}
+
+void writeSettings(E2eSession& session, bool autoSave, int type) {
+    QFile ini(session.configHome() + "/velamo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=%2\n")
+                  .arg(autoSave ? 1 : 0)
+                  .arg(type)
+                  .toUtf8());
+}
+
+QStringList desktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
+}
+
+// A hidden copy is ready once its toolkit owns its selection window; then it watches.
+void waitUntilWatching(E2eSession& session) {
+    E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
+    QThread::msleep(700);
+}
+
+double meanAbsoluteError(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+struct SaveCase {
+    const char* offeredAs;
+    const char* encoding;
+    int autoSaveType;
+    const char* firstName;
+    const char* secondName;
+};
+
+class AutoSave : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
+    const SaveCase c = GetParam();
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true, c.autoSaveType);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    // What Velamo captures is the offered file decoded.
+    const QByteArray offered = encoded(quadrants(), c.encoding);
+    const QImage source = QImage::fromData(offered).convertToFormat(QImage::Format_RGB32);
+    session.offerClipboard(c.offeredAs, offered);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    EXPECT_EQ(desktopFiles(session), QStringList{c.firstName});
+
+    const QImage saved(session.desktop() + "/" + c.firstName);
+    ASSERT_EQ(saved.size(), source.size());
+    if (QString(c.firstName).endsWith(".bmp"))
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), source);
+    else
+        EXPECT_LT(meanAbsoluteError(saved, source), 4.0);
+
+    session.offerClipboard(c.offeredAs, encoded(quadrants(30, 20), c.encoding));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
+    EXPECT_TRUE(desktopFiles(session).contains(c.secondName))
+        << qPrintable(desktopFiles(session).join(' '));
+    // The window stays hidden throughout.
+    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AutoSave,
+    testing::Values(SaveCase{"image/png", "png", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
+                    SaveCase{"image/png", "png", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"},
+                    SaveCase{"image/jpeg", "jpg", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
+                    SaveCase{"image/jpeg", "jpg", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"}),
+    [](const testing::TestParamInfo<SaveCase>& info) {
+        return QStringLiteral("%1_as_%2")
+            .arg(info.param.encoding)
+            .arg(info.param.autoSaveType == 1 ? "bmp" : "jpg")
+            .toStdString();
+    });
+
+struct IgnoredCase {
+    const char* name;
+    std::vector<std::pair<const char*, QByteArray>> offers;
+};
+
+class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(NotAPicture, NothingIsSavedOrShown) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true, 0);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    QStringList args;
+    QTemporaryDir files;
+    int n = 0;
+    for (const auto& [mime, bytes] : GetParam().offers) {
+        const QString path = files.path() + QStringLiteral("/%1").arg(n++);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        args << QStringLiteral("%1=%2").arg(mime, path);
+    }
+    QProcess owner;
+    owner.setProcessEnvironment(session.environment());
+    owner.start(CLIP_OWNER_BINARY, args);
+    ASSERT_TRUE(owner.waitForStarted());
+    E2eSession::waitUntil([&] {
+        return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+            .out.contains(GetParam().offers.front().first);
+    });
+    QThread::msleep(1500);
+    EXPECT_TRUE(desktopFiles(session).isEmpty()) << qPrintable(desktopFiles(session).join(' '));
+    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+    owner.kill();
+    owner.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, NotAPicture,
+    testing::Values(
+        IgnoredCase{"Text", {{"text/plain", "hello"}}},
+        IgnoredCase{"TextAndPicture",
+                    {{"text/plain", "hello"}, {"image/png", encoded(quadrants(), "png")}}},
+        IgnoredCase{"PictureAndText",
+                    {{"image/png", encoded(quadrants(), "png")}, {"text/plain", "hello"}}},
+        IgnoredCase{"Wave", {{"audio/x-wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)}}}),
+    [](const testing::TestParamInfo<IgnoredCase>& info) { return info.param.name; });
+
+TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, false, 0);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+
+    session.offerClipboard("image/png", encoded(quadrants(123, 45), "png"));
+    QString id;
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    EXPECT_TRUE(E2eSession::waitUntil(
+        [&] { return session.windowName(id) == "Velamo v.1.1 -   [ 123 x 45 pix ]"; }))
+        << qPrintable(session.windowName(id));
+    EXPECT_TRUE(desktopFiles(session).isEmpty());
+}
+
+TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+
+    session.run("xdotool", {"key", "ctrl+shift+F12"});
+    QThread::msleep(800);
+    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+
+    // Unmapped behind the toolkit's back (as a window manager may do), Ctrl+F12 still
+    // brings it back.
+    const QString id = session.findWindow(kWindowName);
+    session.run("xdotool", {"windowunmap", id});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return session.findWindow(kWindowName).isEmpty(); }));
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+}
+
+} // namespace
+} // namespace velamo::test
