@@ -153,6 +153,10 @@ void BM_Memcpy_Picture(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy_Picture)->Unit(benchmark::kMillisecond);
 
+// Each run converts a fresh copy, made outside the timing; a fixed number of runs keeps the
+// copies from dominating the bench's own running time (the 32-bit case is a relabel).
+constexpr int kRuns = 40;
+
 void convertTo(benchmark::State& state, PixelFormat format) {
     Bitmap work;
     for (auto _ : state) {
@@ -185,13 +189,13 @@ void BM_Convert_To24Bit(benchmark::State& s) {
 void BM_Convert_To32Bit(benchmark::State& s) {
     convertTo(s, PixelFormat::Bits32);
 }
-BENCHMARK(BM_Convert_To1Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To4Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To8Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To15Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To16Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To24Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_To32Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_To1Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To4Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To8Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To15Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To16Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To24Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_To32Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 VELAMO_RATIO(BM_Convert_To1Bit, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Convert_To4Bit, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Convert_To8Bit, BM_Memcpy_Picture, 4.0);
@@ -219,8 +223,8 @@ void BM_Convert_From8Bit(benchmark::State& s) {
 void BM_Convert_From24Bit(benchmark::State& s) {
     convertBack(s, PixelFormat::Bits24);
 }
-BENCHMARK(BM_Convert_From8Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_From24Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_From8Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_Convert_From24Bit)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 VELAMO_RATIO(BM_Convert_From8Bit, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Convert_From24Bit, BM_Memcpy_Picture, 4.0);
 

@@ -53,8 +53,17 @@ PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
 }
 
 PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
-    if (this != &other)
+    if (this == &other)
+        return *this;
+    if (other.size_ == 0) {
+        clear();
+    } else if (other.size_ <= capacity_) {
+        // The block in hand is big enough: no new pages to fault in.
+        std::memcpy(data_, other.data_, other.size_);
+        size_ = other.size_;
+    } else {
         *this = PixelMemory(other);
+    }
     return *this;
 }
 
@@ -135,11 +144,12 @@ Bitmap::Bitmap(const Bitmap& other)
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {
-        PixelBuffer pixels = allocate(other.stride_, other.pixels_.empty() ? 0 : other.height_);
-        if (!pixels.empty())
-            std::memcpy(pixels.data(), other.pixels_.data(), pixels.size());
         std::vector<Colour> palette = other.palette_;
-        pixels_ = std::move(pixels);
+        try {
+            pixels_ = other.pixels_; // strong: reuses the block or replaces it whole
+        } catch (const std::bad_alloc&) {
+            throw outOfMemory();
+        }
         palette_ = std::move(palette);
         width_ = other.width_;
         height_ = other.height_;
@@ -228,14 +238,23 @@ void Bitmap::convertPixels(PixelFormat format) {
     const RowCodec from(format_);
     RowCodec to(format);
     std::vector<Bgrx> row(static_cast<std::size_t>(width_));
-    const bool bgrxRows = format_ == PixelFormat::Device || format_ == PixelFormat::Bits32;
+    const auto isBgrx = [](PixelFormat f) {
+        return f == PixelFormat::Device || f == PixelFormat::Bits32;
+    };
+    const bool fromBgrx = isBgrx(format_), toBgrx = isBgrx(format);
     const auto convertRow = [&](int y) {
         const std::uint8_t* in = pixels_.data() + std::size_t(y) * oldStride;
         std::uint8_t* out = pixels_.data() + std::size_t(y) * stride;
-        // Rows already in the BGRX layout are encoded straight from the pixel memory where
-        // the new row does not overlap the old one (every row but the first few).
+        // Where the new row does not overlap the old one (every row but the first few), BGRX
+        // rows need no copy: encode straight from the old row, or decode straight into the
+        // new one.
+        const bool apart = out + stride <= in || in + oldStride <= out;
+        if (apart && toBgrx) {
+            from.decode(in, 0, width_, reinterpret_cast<Bgrx*>(out));
+            return;
+        }
         const Bgrx* pixels = row.data();
-        if (bgrxRows && (out + stride <= in || in + oldStride <= out))
+        if (apart && fromBgrx)
             pixels = reinterpret_cast<const Bgrx*>(in);
         else
             from.decode(in, 0, width_, row.data());

@@ -228,6 +228,20 @@ TEST(BitmapStorage, Assign_MakesIndependentCopyWithFormatAndPalette) {
     EXPECT_EQ(constructed.pixel(3, 0), kRed);
 }
 
+TEST(BitmapStorage, Assign_IntoLargerOrSmallerBitmapGivesExactCopy) {
+    Bitmap bitmap = makeCoordinateBitmap(20, 10);
+    bitmap.setPixelFormat(PixelFormat::Bits1); // keeps its larger block
+    bitmap = makeF();
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(bitmap.byteSize(), std::size_t(kFWidth * 4 * kFHeight));
+    EXPECT_TRUE(sameColours(bitmap, makeF()));
+    bitmap = makeCoordinateBitmap(20, 10);
+    EXPECT_TRUE(sameColours(bitmap, makeCoordinateBitmap(20, 10)));
+    bitmap = Bitmap();
+    EXPECT_TRUE(bitmap.isEmpty());
+    EXPECT_EQ(bitmap.byteSize(), 0u);
+}
+
 TEST(BitmapStorage, Move_LeavesSourceEmptyAndUsable) {
     Bitmap source = makeF();
     Bitmap target(std::move(source));
