@@ -43,7 +43,6 @@ void Timg_duzenle::FormCreate() {
     hosts_ = std::make_unique<WindowHosts>(*this);
     if (!historyForm)
         historyForm = new TBitmapChache_(*hosts_, this);
-    saveAs_ = std::make_unique<SaveAsCommand>(this);
 
     // 6. The caption prefix alone: no picture size yet.
     setWindowTitle(captionPrefix());
@@ -111,6 +110,9 @@ void Timg_duzenle::AddHistory(const QString& label) {
 }
 
 void Timg_duzenle::saveAs() {
+    // The Save dialog is made at its first use: a program waiting hidden never needs it.
+    if (!saveAs_)
+        saveAs_ = std::make_unique<SaveAsCommand>(this);
     saveAs_->Button3Click(imgx->picture(), fayarlarForm->ComboBox1->currentIndex());
 }
 
