@@ -29,7 +29,7 @@ QFont readoutFont(int pixelHeight) {
     return font;
 }
 
-struct ButtonSpec {
+struct ButtonDesign {
     QToolButton* Timg_duzenle::*member;
     const char* name;
     QRect bounds;
@@ -81,7 +81,7 @@ void Timg_duzenle::buildPanels() {
 
 void Timg_duzenle::buildToolColumn() {
     using T = Timg_duzenle;
-    const ButtonSpec specs[] = {
+    const ButtonDesign designs[] = {
         {&T::SpeedButton3,
          "SpeedButton3",
          {3, 8, 25, 25},
@@ -145,20 +145,20 @@ void Timg_duzenle::buildToolColumn() {
 
     toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);
-    for (const ButtonSpec& spec : specs) {
+    for (const ButtonDesign& design : designs) {
         auto* button = new QToolButton(Panel1);
-        button->setObjectName(QLatin1String(spec.name));
-        button->setGeometry(spec.bounds);
+        button->setObjectName(QLatin1String(design.name));
+        button->setGeometry(design.bounds);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QString::fromUtf8(spec.hint));
-        button->setIcon(toolIcon(spec.icon));
-        button->setIconSize(spec.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
-        if (spec.inToolGroup) {
+        button->setToolTip(QString::fromUtf8(design.hint));
+        button->setIcon(toolIcon(design.icon));
+        button->setIconSize(design.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
+        if (design.inToolGroup) {
             button->setCheckable(true);
             toolGroup->addButton(button);
         }
-        this->*spec.member = button;
+        this->*design.member = button;
     }
     spkalem->setChecked(true);
     setTag(spxpwww, 1);
