@@ -14,10 +14,6 @@ namespace {
 
 using namespace velamo::test;
 
-const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1,  PixelFormat::Bits4,
-                                   PixelFormat::Bits8,  PixelFormat::Bits15, PixelFormat::Bits16,
-                                   PixelFormat::Bits24, PixelFormat::Bits32};
-
 TEST(BitmapStorage, NewBitmap_IsEmptyDeviceFormat) {
     Bitmap bitmap;
     EXPECT_TRUE(bitmap.isEmpty());

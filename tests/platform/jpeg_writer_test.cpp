@@ -19,10 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const PixelFormat kAllFormats[] = {PixelFormat::Device, PixelFormat::Bits1,  PixelFormat::Bits4,
-                                   PixelFormat::Bits8,  PixelFormat::Bits15, PixelFormat::Bits16,
-                                   PixelFormat::Bits24, PixelFormat::Bits32};
-
 // Odd sizes across several 16x16 blocks, every pixel its own colour.
 Bitmap fixtureIn(PixelFormat format, int width = 37, int height = 23) {
     Bitmap b = test::makeCoordinateBitmap(width, height);
@@ -175,7 +171,7 @@ TEST(JpegWriter, Headers_AreBaselineJfif101AtQuality90With420Sampling) {
 }
 
 TEST(JpegWriter, EveryFormat_SameBytesAsLibjpegOnTheBitmapsColours) {
-    for (PixelFormat format : kAllFormats) {
+    for (PixelFormat format : test::kAllFormats) {
         const Bitmap bitmap = fixtureIn(format);
         EXPECT_EQ(jpegBytes(bitmap), referenceJpeg(bitmap)) << "format " << formatCode(format);
     }
@@ -183,7 +179,7 @@ TEST(JpegWriter, EveryFormat_SameBytesAsLibjpegOnTheBitmapsColours) {
 
 TEST(JpegWriter, RgbRows_GiveEachPixelsColourInEveryFormatAndWidth) {
     // Widths around the four-pixel steps of the fast path, and its tail.
-    for (PixelFormat format : kAllFormats)
+    for (PixelFormat format : test::kAllFormats)
         for (int width : {1, 3, 4, 5, 6, 7, 8, 9, 13}) {
             const Bitmap bitmap = fixtureIn(format, width, 3);
             const RgbRows rows(bitmap);

@@ -11,6 +11,11 @@
 
 namespace velamo::test {
 
+// Every pixel format, device format first.
+inline constexpr PixelFormat kAllFormats[] = {
+    PixelFormat::Device, PixelFormat::Bits1,  PixelFormat::Bits4,  PixelFormat::Bits8,
+    PixelFormat::Bits15, PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32};
+
 inline constexpr Colour kRed = 0x0000FFu; // 0x00BBGGRR
 inline constexpr Colour kGreen = 0x00FF00u;
 inline constexpr Colour kBlue = 0xFF0000u;
