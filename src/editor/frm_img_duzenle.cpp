@@ -8,6 +8,7 @@
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "platform/message_boxes.h"
+#include "platform/design_font.h"
 #include "settings/frm_fayarlar.h"
 
 #include <QAction>
@@ -36,19 +37,11 @@ Colour fromQColor(const QColor& c) {
     return rgb(c.red(), c.green(), c.blue());
 }
 
-// "MS Sans Serif" at height -11: the nearest sans-serif.
-QFont windowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 } // namespace
 
 Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("img_duzenle"));
-    setFont(windowFont());
+    setFont(designFont(11));
     resize(604, 575);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred(QPoint(), size());
@@ -198,37 +191,12 @@ void Timg_duzenle::imgxDblClick() {
     ResetSelection(true);
 }
 
-// Pen strokes, the rubber band, trim guide lines, colour picking and the read-outs come
-// into these handlers.
-void Timg_duzenle::imgxClick() {}
-void Timg_duzenle::imgxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::Shape1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-
-// Keys: every key of the window reaches these first (the canvas keys come here).
-void Timg_duzenle::FormKeyDown(int, Qt::KeyboardModifiers) {}
-void Timg_duzenle::FormKeyUp(int, Qt::KeyboardModifiers) {}
 
 // Commands --------------------------------------------------------------------------------
 
-void Timg_duzenle::SpeedButton2Click() {} // margins
-void Timg_duzenle::Button4Click() {}      // resize
-void Timg_duzenle::BitBtn3Click() {}      // crop
-void Timg_duzenle::btnpxClick() {}        // unit menu
-void Timg_duzenle::BitBtn2Click() {
-    popUpBelow(mnxxp, BitBtn2);
-}
 void Timg_duzenle::SpeedButton5Click() {
     if (fayarlarForm)
         fayarlarForm->Edit();
-}
-void Timg_duzenle::RenkleriTersevir1Click() {} // invert
-void Timg_duzenle::q8Click(QAction*) {}        // grey
-
-void Timg_duzenle::eren1Click(QAction* entry) {
-    entry->setChecked(true);
-    // The picture's conversion to the entry's depth comes here.
 }
 
 // Window ----------------------------------------------------------------------------------

@@ -133,6 +133,14 @@ class Timg_duzenle : public QWidget {
     QAction* eren6 = nullptr;
     QAction* eren7 = nullptr;
 
+    // Unit menu: radio entries "pix", "inc", "cm", "mm" (Tags 1..4; hint = caption).
+    QMenu* mnxyz = nullptr;
+    QActionGroup* unitGroup = nullptr;
+    QAction* Pix1 = nullptr;
+    QAction* inches1 = nullptr;
+    QAction* Centi1 = nullptr;
+    QAction* Mm1 = nullptr;
+
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
     // The settings dialog and the history window, created by FormCreate and kept for the
@@ -153,6 +161,13 @@ class Timg_duzenle : public QWidget {
     // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
     // pointer tool's down state to selectPointer (false never changes the tool).
     void ResetSelection(bool selectPointer);
+    // Recomputes the selection rectangle from the frame's bounds and the scroll positions.
+    void SelectionFromShape();
+    // Rebuilds the picture on a white bitmap of the new size, placed at the margins of the
+    // open margins dialog.
+    void AddMargins(int newWidth, int newHeight);
+    // The hourglass cursor over the whole screen (on) or the default one (off).
+    void SetWaitCursor(bool on);
 
     // Records a labelled copy of the picture in the history (nothing for an empty picture).
     void AddHistory(const QString& label);
@@ -201,6 +216,7 @@ class Timg_duzenle : public QWidget {
     void BitBtn2Click();      // format menu
     void BitBtn1Click();      // history
     void btnpxClick();        // unit menu
+    void Pix1Click(QAction* entry);
     void SpeedButton5Click(); // settings
     void RenkleriTersevir1Click();
     void q8Click(QAction* entry);

@@ -6,6 +6,7 @@
 #include "editor/scroll_content.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
+#include "platform/design_font.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -20,14 +21,6 @@ namespace velamo {
 namespace {
 
 constexpr int kPanel1Width = 63;
-
-// "Tahoma" at height -9 (the read-outs) or -11 (the swatches): the nearest sans-serif.
-QFont readoutFont(int pixelHeight) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
 
 struct ButtonDesign {
     QToolButton* Timg_duzenle::*member;
@@ -180,7 +173,7 @@ void Timg_duzenle::buildReadouts() {
         auto* label = new QLabel(QStringLiteral("     "), Panel1);
         label->setObjectName(QLatin1String(name));
         label->setGeometry(bounds);
-        label->setFont(readoutFont(11));
+        label->setFont(designFont(11));
         label->setAutoFillBackground(true);
         QPalette colours = label->palette();
         colours.setColor(QPalette::Window, Qt::black);
@@ -194,7 +187,7 @@ void Timg_duzenle::buildReadouts() {
 
     // Fixed sizes instead of measured ones: a copy waiting hidden then never loads a font.
     // Each label ends where the next one of its row begins.
-    const QFont small = readoutFont(9);
+    const QFont small = designFont(9);
     constexpr int kRowHeight = 11;
     auto label = [&](const char* name, const QString& text, int left, int top, int right) {
         auto* l = new QLabel(text, Panel1);

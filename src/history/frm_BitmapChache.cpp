@@ -1,4 +1,5 @@
 #include "history/frm_BitmapChache.h"
+#include "platform/design_font.h"
 
 #include "platform/message_boxes.h"
 
@@ -89,10 +90,7 @@ TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
     : QWidget(parent, Qt::Window), host_(host) {
     setObjectName(QStringLiteral("BitmapChache_"));
     setWindowTitle(QStringLiteral("Geçmiş [F5]"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(designFont(11));
     move(233, 119);
     resize(278, 289);
     setMaximumWidth(278);

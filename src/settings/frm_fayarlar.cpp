@@ -1,4 +1,5 @@
 #include "settings/frm_fayarlar.h"
+#include "platform/design_font.h"
 
 #include "platform/autostart.h"
 #include "settings/settings_keys.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr int kClientWidth = 294;
 constexpr int kClientHeight = 153;
 
-QFont dialogFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
@@ -40,7 +34,7 @@ Tfayarlar::Tfayarlar(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("fayarlar"));
     setWindowTitle(QStringLiteral("Ayarlar"));
-    setFont(dialogFont());
+    setFont(designFont(11));
     setFixedSize(kClientWidth, kClientHeight);
 
     chk1 = checkBox(this, "chk1", QStringLiteral("Windows açılışında otoamtik olarak başla"),
