@@ -34,8 +34,7 @@ QByteArray coordinatePng() {
     return bytes;
 }
 
-// The tool column's buttons, by their centres: the window sits at 0,0 without a window
-// manager.
+// The tool column's buttons, by their centres in the window.
 const QPoint kPen(15, 110);
 const QPoint kRightTrim(41, 208);
 const QPoint kSelect(31, 263);
@@ -96,8 +95,9 @@ class Editing : public testing::Test {
         QThread::msleep(150);
     }
     void moveTo(QPoint p) { xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
-    void click(QPoint p) {
-        moveTo(p);
+    void click(QPoint button) {
+        xdo({"mousemove", "--window", id, QString::number(button.x()),
+             QString::number(button.y())});
         xdo({"click", "1"});
         QThread::msleep(200);
     }
