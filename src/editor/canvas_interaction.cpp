@@ -212,12 +212,16 @@ void Timg_duzenle::Shape1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         return;
     }
     if (const std::optional<TrimTool> trim = activeTrimTool()) {
+        // The picture takes no mouse input while it is cut, and gets it back whatever happens.
+        struct Disabled {
+            QWidget* widget;
+            ~Disabled() { widget->setEnabled(true); }
+        } disabled{imgx};
         imgx->setEnabled(false);
         setFrame(trimFrame(*trim, boundsOf(Shape1), scrollPos(), imgx->size()));
         SelectionFromShape();
         btnsecxx->setChecked(true);
         BitBtn3Click();
-        imgx->setEnabled(true);
         return;
     }
     ResetSelection(true);

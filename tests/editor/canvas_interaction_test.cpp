@@ -99,6 +99,10 @@ TEST_F(CanvasTest, SelectionDragSetsRectangleFrameAndReadouts) {
     release(20, 30);                                 // a second release changes nothing
     EXPECT_EQ(selection(), (SelectionRect{10, 10, 19, 29}));
     EXPECT_EQ(window->Shape1->geometry(), QRect(10, 10, 9, 19));
+    // The frame only shows over the picture: its outline is not in the picture's pixels.
+    EXPECT_TRUE(window->Shape1->isVisible());
+    EXPECT_EQ(picture().pixel(10, 10), coordinateColour(10, 10));
+    EXPECT_EQ(picture().pixel(18, 28), coordinateColour(18, 28));
     EXPECT_FALSE(window->selecting);
     EXPECT_TRUE(window->btnsecxx->isChecked());
 }
