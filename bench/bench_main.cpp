@@ -1,7 +1,7 @@
 // Runs every benchmark, then prints each registered ratio of medians against its goal.
 #include "ratios.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,7 +55,7 @@ private:
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the editor benchmark makes widgets
     benchmark::Initialize(&argc, argv);
     velamo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

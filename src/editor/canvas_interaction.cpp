@@ -1,22 +1,254 @@
 // What the mouse and the keys do on the picture: pen strokes, the rubber band, the trim
 // guide lines, colour picking and the read-outs; the crop and the unit menu.
+#include "editor/crop.h"
 #include "editor/frm_img_duzenle.h"
+#include "editor/image_control.h"
+#include "editor/selection_rules.h"
+#include "editor/shape_frame.h"
+#include "editor/tag.h"
+#include "history/frm_BitmapChache.h"
+#include "imaging/format_length.h"
+#include "platform/canvas.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <optional>
 
 namespace velamo {
 
-void Timg_duzenle::imgxClick() {}
-void Timg_duzenle::imgxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void Timg_duzenle::Shape1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+namespace {
 
-// Keys: every key of the window reaches these first.
-void Timg_duzenle::FormKeyDown(int, Qt::KeyboardModifiers) {}
-void Timg_duzenle::FormKeyUp(int, Qt::KeyboardModifiers) {}
+const QString kRemoveSuffix = QStringLiteral(" sil");
 
-void Timg_duzenle::BitBtn3Click() {} // crop
-void Timg_duzenle::btnpxClick() {}   // unit menu
-void Timg_duzenle::Pix1Click(QAction*) {}
-void Timg_duzenle::SelectionFromShape() {}
+FrameBounds boundsOf(const ShapeFrame* frame) {
+    return {frame->shapeLeft(), frame->shapeTop(), frame->shapeWidth(), frame->shapeHeight()};
+}
+
+// Labels are written only when their text changes: the move handler runs for every move.
+void setText(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setSwatch(QLabel* swatch, Colour c) {
+    const QColor colour(redOf(c), greenOf(c), blueOf(c));
+    if (swatch->palette().color(QPalette::Window) == colour)
+        return;
+    QPalette colours = swatch->palette();
+    colours.setColor(QPalette::Window, colour);
+    swatch->setPalette(colours);
+}
+
+// The pixels a line of the pen may touch, with room for its round ends.
+QRect strokeArea(QPoint from, QPoint to, int penWidth) {
+    const int reach = std::max(penWidth, 1) / 2 + 2;
+    return QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach);
+}
+
+} // namespace
+
+ScrollPos Timg_duzenle::scrollPos() const {
+    return {ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value()};
+}
+
+void Timg_duzenle::setFrame(const FrameBounds& f) {
+    if (boundsOf(Shape1) != f)
+        Shape1->setShapeBounds(f.left, f.top, f.width, f.height);
+}
+
+std::optional<TrimTool> Timg_duzenle::activeTrimTool() const {
+    if (btnsecxx2->isChecked())
+        return TrimTool::Right;
+    if (btnsecxx4->isChecked())
+        return TrimTool::Left;
+    if (btnsecxx3->isChecked())
+        return TrimTool::Bottom;
+    if (btnsecxx5->isChecked())
+        return TrimTool::Top;
+    return std::nullopt;
+}
+
+void Timg_duzenle::imgxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    selecting = btnsecxx->isChecked();
+    drawing = BitBtn4->isChecked();
+    if (drawing) {
+        Pen& pen = imgx->pen();
+        pen.position = QPoint(x, y);
+        pen.width = std::max(penWidth(), 1);
+        pen.colour = penColour();
+    }
+    selLeft = x;
+    selTop = y;
+}
+
+void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int x, int y) {
+    const QPoint p(x, y);
+    const QSize image = imgx->size();
+    const ScrollPos scroll = scrollPos();
+
+    // The guide line of a trim tool follows the cursor, frozen read-outs or not.
+    if (const std::optional<TrimTool> trim = activeTrimTool()) {
+        setFrame(guideLine(*trim, p, scroll, image));
+        const bool vertical = *trim == TrimTool::Right || *trim == TrimTool::Left;
+        setText(vertical ? xxx_2 : yyy_2,
+                FormatLength(guideAmount(*trim, p, image), unitIndex) + kRemoveSuffix);
+    }
+
+    if (shiftFlag == '0') {
+        const Bitmap* bitmap = imgx->picture().heldBitmap();
+        const Colour c = bitmap ? bitmap->pixel(x, y) : kInvalidColour;
+        setSwatch(xC_, c);
+        setText(xxx_, FormatLength(x, unitIndex));
+        setText(yyy_, FormatLength(y, unitIndex));
+        setText(oncolorR, QString::number(c & 255));
+        setText(oncolorG, QString::number((c >> 8) & 255));
+        setText(oncolorB, QString::number((c >> 16) & 255));
+    }
+
+    if (selecting) {
+        selRight = x;
+        selBottom = y;
+        const FrameBounds band = rubberBand({selLeft, selTop, selRight, selBottom}, scroll);
+        setFrame(band);
+        setText(xxx_2, FormatLength(band.width, unitIndex));
+        setText(yyy_2, FormatLength(band.height, unitIndex));
+    }
+
+    // Left of or above the picture the stroke pauses; it resumes from its last point.
+    if (drawing && x > 0 && y > 0) {
+        Canvas canvas(imgx->picture().bitmap(), imgx->pen());
+        imgx->repaintNextChangeIn(strokeArea(canvas.penPos(), p, canvas.penWidth()));
+        canvas.lineTo(x, y);
+        imgx->pen() = canvas.pen();
+    }
+}
+
+// The release's own point is not used: the last move counts.
+void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    if (selecting) {
+        const ScrollPos scroll = scrollPos();
+        const Released released = releaseSelection({selLeft, selTop, selRight, selBottom},
+                                                   boundsOf(Shape1), scroll, imgx->size());
+        selLeft = released.selection.left;
+        selTop = released.selection.top;
+        selRight = released.selection.right;
+        selBottom = released.selection.bottom;
+        setFrame(released.frame);
+        SelectionFromShape();
+        setText(xxx_2, FormatLength(Shape1->shapeWidth(), unitIndex));
+        setText(yyy_2, FormatLength(Shape1->shapeHeight(), unitIndex));
+    }
+    if (BitBtn4->isChecked())
+        AddHistory(QStringLiteral("Çizim"));
+    selecting = false;
+    drawing = false;
+}
+
+// Colour pick at the press point, then back to the pointer tool.
+void Timg_duzenle::imgxClick() {
+    if (!sprenksec->isChecked())
+        return;
+    setPenColour(imgx->picture().bitmap().pixel(selLeft, selTop));
+    spkalem->setChecked(true);
+}
+
+void Timg_duzenle::SelectionFromShape() {
+    const SelectionRect s = selectionFromFrame(boundsOf(Shape1), scrollPos());
+    selTop = s.top;
+    selBottom = s.bottom;
+    selLeft = s.left;
+    selRight = s.right;
+}
+
+// Keys: every key of the window reaches these first; neither consumes it.
+void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    const Qt::KeyboardModifiers counted =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (counted == Qt::ShiftModifier)
+        shiftFlag = '1';
+    if (key == Qt::Key_Escape) {
+        Shape1->setShapeHeight(0);
+        Shape1->setShapeWidth(0);
+    }
+    if (key == Qt::Key_F5)
+        historyForm->showInFront();
+}
+
+void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Shift)
+        shiftFlag = '0';
+}
+
+// Crop and trim ---------------------------------------------------------------------------
+
+void Timg_duzenle::BitBtn3Click() {
+    if (Shape1->shapeHeight() > 0 && Shape1->shapeWidth() > 0) {
+        // A rectangle reaching outside the picture is clipped to it; one with nothing left
+        // is refused.
+        Bitmap& picture = imgx->picture().bitmap();
+        const std::optional<QRect> area = cropArea({selLeft, selTop, selRight, selBottom},
+                                                   QSize(picture.width(), picture.height()));
+        if (area) {
+            const Bitmap cropped = cropBitmap(picture, *area);
+            imgx->picture().clear();
+            imgx->resize(imgx->width(), cropped.height());
+            imgx->resize(cropped.width(), imgx->height());
+            imgx->picture().assign(cropped);
+            AddHistory(QStringLiteral("Kırpma"));
+        }
+    }
+    ResetSelection(true);
+}
+
+void Timg_duzenle::Shape1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+    if (button == Qt::MiddleButton) {
+        BitBtn3Click();
+        return;
+    }
+    if (const std::optional<TrimTool> trim = activeTrimTool()) {
+        // The picture takes no mouse input while it is cut, and gets it back whatever happens.
+        struct Disabled {
+            QWidget* widget;
+            ~Disabled() { widget->setEnabled(true); }
+        } disabled{imgx};
+        imgx->setEnabled(false);
+        setFrame(trimFrame(*trim, boundsOf(Shape1), scrollPos(), imgx->size()));
+        SelectionFromShape();
+        btnsecxx->setChecked(true);
+        BitBtn3Click();
+        return;
+    }
+    ResetSelection(true);
+}
+
+// Units -----------------------------------------------------------------------------------
+
+void Timg_duzenle::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        ReadLengthSeparators();
+    QWidget::changeEvent(event);
+}
+
+void Timg_duzenle::btnpxClick() {
+    popUpBelow(mnxyz, btnpx);
+}
+
+void Timg_duzenle::Pix1Click(QAction* entry) {
+    const int w = imgx->picture().width();
+    const int h = imgx->picture().height();
+    const int tag = tagOf(entry);
+    if (tag >= 1 && tag <= 4)
+        unitIndex = std::uint8_t(tag - 1);
+    setWindowTitle(captionPrefix() + QStringLiteral("[ ") + FormatLength(w, unitIndex) +
+                   QStringLiteral(" x ") + FormatLength(h, unitIndex) + QStringLiteral(" ") +
+                   entry->toolTip() + QStringLiteral(" ]"));
+    entry->setChecked(true);
+}
 
 } // namespace velamo

@@ -113,6 +113,8 @@ void Timg_duzenle::connectHandlers() {
     for (QAction* entry : depthGroup->actions())
         onEntry(entry, &Timg_duzenle::eren1Click);
     onEntry(q9, &Timg_duzenle::q8Click);
+    for (QAction* entry : unitGroup->actions())
+        onEntry(entry, &Timg_duzenle::Pix1Click);
     connect(RenkleriTersevir1, &QAction::triggered, this,
             [this] { runGuarded([&] { RenkleriTersevir1Click(); }); });
 

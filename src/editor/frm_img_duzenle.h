@@ -2,13 +2,16 @@
 // The editor window img_duzenle: the program's main window and its only editing surface.
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
+#include "editor/selection_rules.h"
 #include "platform/colour.h"
 
 #include <QEvent>
+#include <QToolButton> // complete: every file of the window passes its buttons as widgets
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -17,7 +20,6 @@ class QColorDialog;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class QToolButton;
 
 namespace velamo {
 
@@ -232,6 +234,7 @@ class Timg_duzenle : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
+    void changeEvent(QEvent* event) override;     // a new locale: new separators
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -242,6 +245,10 @@ class Timg_duzenle : public QWidget {
     void buildMenus();
     void connectHandlers();
     void popUpBelow(QMenu* menu, QWidget* button);
+    // The scroll box's positions, the frame's bounds set at once, the trim tool that is down.
+    ScrollPos scrollPos() const;
+    void setFrame(const FrameBounds& bounds);
+    std::optional<TrimTool> activeTrimTool() const;
 
     bool keyPreviewInstalled_ = false;
     std::unique_ptr<WindowHosts> hosts_;

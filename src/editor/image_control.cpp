@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace velamo {
 
@@ -46,6 +47,11 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageControl::pictureChanged() {
+    const std::optional<QRect> area = std::exchange(nextChangeArea_, std::nullopt);
+    if (area && picture_.holdsBitmap()) {
+        update(*area);
+        return;
+    }
     renderedVector_ = Bitmap();
     if (picture_.holdsVector()) {
         try {
@@ -80,23 +86,42 @@ void ImageControl::paintEvent(QPaintEvent* event) {
     painter.drawImage(area.topLeft(), imageOf(*bitmap, area));
 }
 
+bool ImageControl::reaches(const QPoint& local) const {
+    if (captured_)
+        return true;
+    if (!rect().contains(local))
+        return false;
+    const QWidget* top = window();
+    if (top == this)
+        return true;
+    // The frame above the picture, a scroll bar or the box's edge may lie under the cursor.
+    return top->childAt(mapTo(top, local)) == this;
+}
+
 void ImageControl::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        leftPressedHere_ = true;
+        leftPressedHere_ = captured_ = true;
     const QPoint p = picturePoint(event);
     runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = picturePoint(event);
+    if (!(event->buttons() & Qt::LeftButton))
+        captured_ = leftPressedHere_ = false; // a release we never saw
+    // The toolkit holds the mouse for every button; only the left one captures it here.
+    if (!reaches(p))
+        return;
     runGuarded([&] { emit mouseMove(event->modifiers(), p.x(), p.y()); });
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = picturePoint(event);
+    if (!reaches(p))
+        return;
     const bool click = event->button() == Qt::LeftButton && leftPressedHere_ && rect().contains(p);
     if (event->button() == Qt::LeftButton)
-        leftPressedHere_ = false;
+        leftPressedHere_ = captured_ = false;
     if (click)
         runGuarded([&] { emit clicked(); });
     runGuarded([&] { emit mouseUp(event->button(), event->modifiers(), p.x(), p.y()); });
@@ -104,8 +129,10 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
 
 // The second press of a double click: no click follows its release.
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        captured_ = true;
         runGuarded([&] { emit doubleClicked(); });
+    }
     const QPoint p = picturePoint(event);
     runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
 }

@@ -1,8 +1,14 @@
 #pragma once
 // The image control imgx: shows its picture 1:1 from the top-left corner (no stretching,
 // no centring, no automatic sizing: its owner sizes it) and reports the mouse in picture
-// pixel coordinates.
+// pixel coordinates. A left press on it captures the mouse until its release; the right and
+// middle buttons do not: their moves and releases reach it only over its visible part.
+#include "platform/canvas.h"
 #include "platform/picture.h"
+
+#include <QRect>
+
+#include <optional>
 
 #include <QWidget>
 
@@ -19,6 +25,14 @@ class ImageControl : public QWidget {
 
     // Repaints at once; for pixel writes that signal no change.
     void repaintNow();
+
+    // The pen of the picture's canvas: width, colour and position carry over from the
+    // press of a stroke to its moves.
+    Pen& pen() { return pen_; }
+
+    // The next change the picture signals repaints only this area (a pen stroke touches a
+    // few pixels of a picture that may be millions).
+    void repaintNextChangeIn(const QRect& area) { nextChangeArea_ = area; }
 
   signals:
     // Any button; x, y in picture pixels (outside the picture while a press holds the mouse).
@@ -41,10 +55,16 @@ class ImageControl : public QWidget {
   private:
     void pictureChanged();
     const Bitmap* shownBitmap() const;
+    // Whether an event at this local point reaches the control: always while the left
+    // button captures the mouse, else only where the control is what lies under the cursor.
+    bool reaches(const QPoint& local) const;
 
     Picture picture_;
-    Bitmap renderedVector_; // a vector picture drawn once per change
-    bool leftPressedHere_ = false;
+    Bitmap renderedVector_;        // a vector picture drawn once per change
+    bool leftPressedHere_ = false; // a release over the control is then a click
+    bool captured_ = false;        // the left button is held after a press here
+    Pen pen_;
+    std::optional<QRect> nextChangeArea_;
 };
 
 } // namespace velamo

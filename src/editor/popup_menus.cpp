@@ -1,4 +1,4 @@
-// The pen width menu and the format menu with their entries, tags and radio groups.
+// The pen width menu, the format menu and the unit menu with their entries, tags and radio groups.
 #include "editor/frm_img_duzenle.h"
 #include "editor/tag.h"
 
@@ -55,6 +55,23 @@ void Timg_duzenle::buildMenus() {
     eren5 = addEntry(mnxxp, "eren5", QStringLiteral("16 bit"), 5, depthGroup);
     eren6 = addEntry(mnxxp, "eren6", QStringLiteral("24 bit"), 6, depthGroup);
     eren7 = addEntry(mnxxp, "eren7", QStringLiteral("32 bit"), 7, depthGroup);
+
+    // Each unit's hint is its caption; the caption shows it after the picture's size.
+    mnxyz = new QMenu(this);
+    mnxyz->setObjectName(QStringLiteral("mnxyz"));
+    mnxyz->setToolTipsVisible(true);
+    unitGroup = new QActionGroup(mnxyz);
+    unitGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    auto unit = [this](const char* name, const QString& caption, int tag) {
+        QAction* entry = addEntry(mnxyz, name, caption, tag, unitGroup);
+        entry->setToolTip(caption);
+        return entry;
+    };
+    Pix1 = unit("Pix1", QStringLiteral("pix"), 1);
+    inches1 = unit("inches1", QStringLiteral("inc"), 2);
+    Centi1 = unit("Centi1", QStringLiteral("cm"), 3);
+    Mm1 = unit("Mm1", QStringLiteral("mm"), 4);
+    Pix1->setChecked(true);
 }
 
 } // namespace velamo

@@ -134,6 +134,22 @@ TEST_F(ImageControlMouse, RightButtonIsNoClick) {
     EXPECT_EQ(events, expected);
 }
 
+TEST_F(ImageControlMouse, OnlyTheLeftButtonHoldsTheMouseOutsideTheControl) {
+    QTest::mousePress(&control, Qt::RightButton, {}, QPoint(6, 6));
+    QTest::mouseMove(&control, QPoint(-5, 35)); // outside: not heard
+    QTest::mouseMove(&control, QPoint(8, 6));
+    QTest::mouseRelease(&control, Qt::RightButton, {}, QPoint(50, 6));
+    QTest::mousePress(&control, Qt::LeftButton, {}, QPoint(3, 2));
+    QTest::mouseMove(&control, QPoint(-5, 35));
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, QPoint(-5, 35));
+    const std::vector<Event> expected = {{"down", kRight, 6, 6},
+                                         {"move", 0, 8, 6},
+                                         {"down", kLeft, 3, 2},
+                                         {"move", 0, -5, 35},
+                                         {"up", kLeft, -5, 35}};
+    EXPECT_EQ(events, expected);
+}
+
 TEST_F(ImageControlMouse, DoubleClickComesBeforeTheSecondPressAndNoSecondClick) {
     // The toolkit's sequence: press, release, double-click press, release.
     QTest::mousePress(&control, Qt::LeftButton, {}, QPoint(9, 8));

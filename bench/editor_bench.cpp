@@ -1,0 +1,97 @@
+// The editor's mouse-move handler on a 3840 x 2160 picture: a pen move and a plain move,
+// each with the repaint it causes, against one full repaint of the picture in the same run.
+#include "editor/frm_img_duzenle.h"
+#include "editor/image_control.h"
+#include "ratios.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace velamo::bench {
+namespace {
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+Bitmap gradient() {
+    Bitmap bitmap(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t* row = bitmap.scanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t bgrx[4] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 0};
+            std::memcpy(row + 4 * x, bgrx, 4);
+        }
+    }
+    return bitmap;
+}
+
+// The editor window large enough to show the whole picture, so that a full repaint paints
+// every pixel of it.
+Timg_duzenle& editor() {
+    static Timg_duzenle* window = [] {
+        auto* w = new Timg_duzenle;
+        w->shiftFlag = '0';
+        w->resize(kWidth + 80, kHeight + 20);
+        w->imgx->resize(kWidth, kHeight);
+        w->imgx->picture().assign(gradient());
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }();
+    return *window;
+}
+
+// Paints what is waiting to be painted, at once.
+void paintPending(Timg_duzenle& window) {
+    QEvent request(QEvent::UpdateRequest);
+    QApplication::sendEvent(&window, &request);
+}
+
+void BM_EditorFullRepaint(benchmark::State& state) {
+    Timg_duzenle& window = editor();
+    for (auto _ : state) {
+        window.imgx->update();
+        paintPending(window);
+    }
+}
+BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorPlainMove(benchmark::State& state) {
+    Timg_duzenle& window = editor();
+    window.spkalem->setChecked(true);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 1000 + (i++ % 64) * 7;
+        window.imgxMouseMove({}, x, 900 + x % 13);
+        paintPending(window);
+    }
+}
+BENCHMARK(BM_EditorPlainMove)->Unit(benchmark::kMicrosecond);
+
+// A 5-pixel pen drawing strokes about 40 pixels long.
+void BM_EditorPenMove(benchmark::State& state) {
+    Timg_duzenle& window = editor();
+    window.BitBtn4->setChecked(true);
+    window.imgxMouseDown(Qt::LeftButton, {}, 1200, 700);
+    window.imgx->pen().width = 5;
+    int i = 0;
+    for (auto _ : state) {
+        const int step = i++ % 64;
+        window.imgxMouseMove({}, 1200 + (step % 2) * 40, 700 + step * 3);
+        paintPending(window);
+    }
+    window.drawing = false;
+    window.spkalem->setChecked(true);
+}
+BENCHMARK(BM_EditorPenMove)->Unit(benchmark::kMicrosecond);
+
+VELAMO_RATIO(BM_EditorPlainMove, BM_EditorFullRepaint, 0.05);
+VELAMO_RATIO(BM_EditorPenMove, BM_EditorFullRepaint, 0.05);
+
+} // namespace
+} // namespace velamo::bench

@@ -1,0 +1,28 @@
+#include "editor/crop.h"
+
+#include "platform/canvas.h"
+
+#include <algorithm>
+
+namespace velamo {
+
+std::optional<QRect> cropArea(const SelectionRect& s, QSize picture) {
+    // 64 bits: edges far outside the picture must not wrap round when compared.
+    const qint64 left = std::max<qint64>(s.left, 0);
+    const qint64 top = std::max<qint64>(s.top, 0);
+    const qint64 right = std::min<qint64>(s.right, picture.width());
+    const qint64 bottom = std::min<qint64>(s.bottom, picture.height());
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+Bitmap cropBitmap(const Bitmap& source, const QRect& area) {
+    Bitmap cropped;
+    cropped.setHeight(area.height());
+    cropped.setWidth(area.width());
+    Canvas(cropped).copyRect(QRect(QPoint(0, 0), area.size()), source, area);
+    return cropped;
+}
+
+} // namespace velamo

@@ -1,0 +1,88 @@
+#pragma once
+// The editor window with a 100 x 80 picture whose every pixel tells its place, shown, and
+// mouse and keys sent through the window as the user's input arrives: the frame above the
+// picture takes the presses over it, and only the left button holds the mouse for the picture.
+#include "editor/bevel_panel.h"
+#include "editor/image_control.h"
+#include "editor/selection_rules.h"
+#include "editor/shape_frame.h"
+#include "editor_window_fixture.h"
+#include "history/frm_BitmapChache.h"
+#include "imaging/format_length.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+namespace velamo::test {
+
+class CanvasTest : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        setLengthSeparators({QStringLiteral("."), QStringLiteral(",")});
+        usePicture(makeCoordinateBitmap(100, 80));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        ReadLengthSeparators();
+        EditorWindowTest::TearDown();
+    }
+
+    void usePicture(const Bitmap& bitmap) {
+        window->imgx->resize(bitmap.width(), bitmap.height());
+        window->imgx->picture().assign(bitmap);
+    }
+    Bitmap& picture() { return window->imgx->picture().bitmap(); }
+
+    // Picture point -> point in the window.
+    QPoint at(int x, int y) const { return window->imgx->mapTo(window.get(), QPoint(x, y)); }
+    void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(window->windowHandle(), b, {}, at(x, y));
+    }
+    void move(int x, int y) { QTest::mouseMove(window->windowHandle(), at(x, y)); }
+    void release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(window->windowHandle(), b, {}, at(x, y));
+    }
+    void dragWith(QToolButton* tool, QPoint from, QPoint to) {
+        tool->click();
+        press(from.x(), from.y());
+        move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+        move(to.x(), to.y());
+        release(to.x(), to.y());
+    }
+    void key(Qt::Key k, bool down, Qt::KeyboardModifiers mods = {}) {
+        if (down)
+            QTest::keyPress(window->windowHandle(), k, mods);
+        else
+            QTest::keyRelease(window->windowHandle(), k, mods);
+    }
+
+    QStringList history() const {
+        QStringList labels;
+        const HistoryStore& store = window->historyForm->store();
+        for (int i = 0; i < store.count(); ++i)
+            labels << store.at(i).label;
+        return labels;
+    }
+    SelectionRect selection() const {
+        return {window->selLeft, window->selTop, window->selRight, window->selBottom};
+    }
+    QString cursorReadouts() const {
+        return QStringList{window->xxx_->text(), window->yyy_->text(), window->oncolorR->text(),
+                           window->oncolorG->text(), window->oncolorB->text()}
+            .join(' ');
+    }
+    Colour swatch() const {
+        const QColor c = window->xC_->palette().color(QPalette::Window);
+        return rgb(c.red(), c.green(), c.blue());
+    }
+};
+
+} // namespace velamo::test
