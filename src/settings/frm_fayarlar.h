@@ -38,6 +38,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fitTexts();
+    bool textsFitted_ = false;
 };
 
 } // namespace velamo

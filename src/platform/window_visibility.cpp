@@ -1,0 +1,37 @@
+#include "platform/window_visibility.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace velamo {
+
+namespace {
+
+// The toolkit still reads a window as visible after the window manager unmapped it; a
+// minimised window is unmapped too, but the toolkit knows its state.
+bool withdrawnBehindOurBack(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return false;
+    return !(window.windowState() & Qt::WindowMinimized) &&
+           handle->windowState() != Qt::WindowMinimized;
+}
+
+} // namespace
+
+bool isWindowVisible(const QWidget& window) {
+    return window.isVisible() && !withdrawnBehindOurBack(window);
+}
+
+void showWindowInFront(QWidget& window) {
+    // show() maps a withdrawn window only after it has been hidden first.
+    if (window.isVisible() && withdrawnBehindOurBack(window))
+        window.hide();
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace velamo
