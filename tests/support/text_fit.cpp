@@ -6,13 +6,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTextLayout>
-#include <QtMath>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace {
 
 // Where a control's text may show: its text area as the style lays it out.
 struct TextPlace {
-    QRect area;        // in the control's coordinates
+    QRect area; // in the control's coordinates
     Qt::Alignment alignment;
     bool wordWrap = false;
     QString text;
@@ -42,8 +42,7 @@ QRect visibleRect(const QWidget& w, const QWidget& window) {
     const QWidget* child = &w;
     for (const QWidget* parent = w.parentWidget(); child != &window && parent;
          child = parent, parent = parent->parentWidget()) {
-        visible = visible.intersected(
-            QRect(child->mapFrom(parent, QPoint(0, 0)), parent->size()));
+        visible = visible.intersected(QRect(child->mapFrom(parent, QPoint(0, 0)), parent->size()));
         if (parent == &window)
             break;
     }
@@ -93,8 +92,8 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
     const QStyle* style = w.style();
     std::vector<TextPlace> places;
     if (auto* label = qobject_cast<const QLabel*>(&w)) {
-        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText &&
-                                                    Qt::mightBeRichText(label->text())))
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             return places; // laid out as a document: its own size hint governs it
         const int margin = label->margin();
         QRect area = label->contentsRect().adjusted(margin, margin, -margin, -margin);
@@ -127,9 +126,8 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
         if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly || tool->text().isEmpty())
             return places;
         const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w);
-        places.push_back(
-            {w.rect().adjusted(frame, frame, -frame, -frame), Qt::AlignCenter, false,
-             tool->text()});
+        places.push_back({w.rect().adjusted(frame, frame, -frame, -frame), Qt::AlignCenter, false,
+                          tool->text()});
     } else if (auto* combo = qobject_cast<const QComboBox*>(&w)) {
         if (combo->isEditable())
             return places;
@@ -154,8 +152,8 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
         const QRect area =
             style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, &w);
         // The style sizes the label to its text; it must still lie inside the box.
-        places.push_back({area.intersected(w.rect()), Qt::AlignLeft | Qt::AlignVCenter, false,
-                          group->title()});
+        places.push_back(
+            {area.intersected(w.rect()), Qt::AlignLeft | Qt::AlignVCenter, false, group->title()});
     }
     return places;
 }
@@ -192,17 +190,16 @@ QStringList textFitFaults(const QWidget& window) {
             continue;
         for (const QObject* o : w->parentWidget()->children()) {
             auto* sibling = qobject_cast<const QWidget*>(o);
-            if (!sibling || sibling == w || sibling->isWindow() ||
-                !sibling->isVisibleTo(&window))
+            if (!sibling || sibling == w || sibling->isWindow() || !sibling->isVisibleTo(&window))
                 continue;
             // Each pair once: the later one in the list reports.
-            if (isTextControl(*sibling) && all.indexOf(const_cast<QWidget*>(sibling)) >
-                                               all.indexOf(const_cast<QWidget*>(w)))
+            if (isTextControl(*sibling) &&
+                all.indexOf(const_cast<QWidget*>(sibling)) > all.indexOf(const_cast<QWidget*>(w)))
                 continue;
             if (w->geometry().intersects(sibling->geometry()))
                 faults << QStringLiteral("%1 at %2 overlaps %3 at %4")
-                              .arg(w->objectName(), describe(w->geometry()),
-                                   sibling->objectName(), describe(sibling->geometry()));
+                              .arg(w->objectName(), describe(w->geometry()), sibling->objectName(),
+                                   describe(sibling->geometry()));
         }
     }
     return faults;
