@@ -1,5 +1,7 @@
 #include "platform/window_visibility.h"
 
+#include "platform/x11_window_state.h"
+
 #include <QWidget>
 #include <QWindow>
 
@@ -7,14 +9,17 @@ namespace velamo {
 
 namespace {
 
-// The toolkit still reads a window as visible after the window manager unmapped it; a
-// minimised window is unmapped too, but the toolkit knows its state.
+// The toolkit still reads a window as visible after the window manager unmapped it. A
+// minimised window, or one on another virtual desktop, is unmapped too, but the window
+// manager still keeps it.
 bool withdrawnBehindOurBack(const QWidget& window) {
     const QWindow* handle = window.windowHandle();
     if (!handle || handle->isExposed())
         return false;
-    return !(window.windowState() & Qt::WindowMinimized) &&
-           handle->windowState() != Qt::WindowMinimized;
+    if ((window.windowState() & Qt::WindowMinimized) ||
+        handle->windowState() == Qt::WindowMinimized)
+        return false;
+    return !windowManagerKeepsWindow(window);
 }
 
 } // namespace
