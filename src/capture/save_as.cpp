@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace velamo {
 
@@ -75,6 +79,13 @@ SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
     odng->setNameFilters({QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Bitmap (*.bmp)")});
     odng->selectNameFilter(QStringLiteral("Jpeg (*.jpg)"));
     odng->setSizeGripEnabled(true);
+    // Every column heading of the file list whole, also in Turkish, whose are longer.
+    if (auto* list = odng->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+        odng->resize(std::max(odng->sizeHint().width(), 720), odng->sizeHint().height());
+    }
 }
 
 SaveAsCommand::~SaveAsCommand() = default;
