@@ -3,9 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test asan-test bench clean format
+.PHONY: all deps build run test asan-test bench clean format package install
 
 all: build
 
@@ -21,6 +22,15 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package velamo_<version>_<arch>.deb, in $(BUILD).
+package: build
+	@cmake --build $(BUILD) --target package
+
+# The program, its desktop entry, icons, metainfo and manual page under $(PREFIX)
+# (DESTDIR is honoured).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The same tests built with address and undefined-behaviour sanitizers.
 asan-test: deps

@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/hint_timings.h"
+#include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "platform/message_boxes.h"
 #include "platform/single_instance.h"
@@ -27,6 +28,7 @@ int runVelamo(int argc, char** argv) {
     if (hidden)                  // 4
         app.setShowMainForm(false);
     installHintTimings(app);                             // 5
+    installQtTranslation(app);
     QApplication::setApplicationName(kApplicationTitle); // 6
     app.createForms();                                   // 7-8
     return app.run();                                    // 9-10

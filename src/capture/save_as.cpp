@@ -2,7 +2,14 @@
 
 #include "platform/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace velamo {
 
@@ -31,8 +38,37 @@ std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName) {
     return std::nullopt;
 }
 
+namespace {
+
+// Qt's Save dialog, refusing a name in a folder that does not exist: the write would only
+// fail later. The message is Qt's own, in the language of its other texts.
+class SaveDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !chosen.first().isEmpty()) {
+            const QFileInfo name(chosen.first());
+            const QFileInfo folder(name.absolutePath());
+            if (!name.isDir() && !folder.isDir()) {
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QCoreApplication::translate("QFileDialog",
+                                                "%1\nDirectory not found.\nPlease verify the "
+                                                "correct directory name was given.")
+                        .arg(folder.filePath()));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
-    odng = new QFileDialog(parent);
+    odng = new SaveDialog(parent);
     if (!parent)
         owned_.reset(odng);
     odng->setObjectName(QStringLiteral("odng"));
@@ -43,6 +79,13 @@ SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
     odng->setNameFilters({QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Bitmap (*.bmp)")});
     odng->selectNameFilter(QStringLiteral("Jpeg (*.jpg)"));
     odng->setSizeGripEnabled(true);
+    // Every column heading of the file list whole, also in Turkish, whose are longer.
+    if (auto* list = odng->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+        odng->resize(std::max(odng->sizeHint().width(), 720), odng->sizeHint().height());
+    }
 }
 
 SaveAsCommand::~SaveAsCommand() = default;

@@ -177,10 +177,10 @@ class Timg_duzenle : public QWidget {
     void ReadClipboard();
     // Save As through the Save dialog; a write error is thrown to the caller.
     void saveAs();
-    // Whether the window is really on screen: one the window manager unmapped behind the
-    // toolkit's back counts as hidden.
+    // Whether the window counts as visible: a minimised one does; one the window manager
+    // withdrew behind the toolkit's back does not.
     bool isShownOnScreen() const;
-    // Makes the window visible and brings it to the front.
+    // Makes the window visible and brings it to the front, restoring it when minimised.
     void showInFront();
 
   public slots:

@@ -9,6 +9,7 @@
 #include "platform/message_boxes.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
+#include "platform/window_visibility.h"
 #include "settings/frm_fayarlar.h"
 
 #include <QCloseEvent>
@@ -92,17 +93,11 @@ void Timg_duzenle::hotkeyPressed() {
 }
 
 bool Timg_duzenle::isShownOnScreen() const {
-    return isVisible() && (!windowHandle() || windowHandle()->isExposed());
+    return isWindowVisible(*this);
 }
 
 void Timg_duzenle::showInFront() {
-    // A window the window manager unmapped is still visible to the toolkit: hide it first
-    // so that show() maps it again.
-    if (isVisible() && !isShownOnScreen())
-        hide();
-    show();
-    raise();
-    activateWindow();
+    showWindowInFront(*this);
 }
 
 void Timg_duzenle::AddHistory(const QString& label) {

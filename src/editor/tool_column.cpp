@@ -186,7 +186,9 @@ void Timg_duzenle::buildReadouts() {
     xC_ = swatch("xC_", {3, 381, 21, 20});
 
     // Fixed sizes instead of measured ones: a copy waiting hidden then never loads a font.
-    // Each label ends where the next one of its row begins.
+    // Each label ends where the next one of its row begins. The names of the length rows
+    // are one pixel wider than designed, since "W" needs nine in Liberation Sans; their
+    // colons and values move right with them.
     const QFont small = designFont(9);
     constexpr int kRowHeight = 11;
     auto label = [&](const char* name, const QString& text, int left, int top, int right) {
@@ -214,10 +216,10 @@ void Timg_duzenle::buildReadouts() {
          41, 392},
         {&T::oncolorBx, "oncolorBx", "B", &T::Label2, "Label2", &T::oncolorB, "oncolorB", 27, 35,
          41, 403},
-        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 11, 17, 442},
-        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 11, 17, 453},
-        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 11, 17, 468},
-        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 11, 17, 479},
+        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 12, 18, 442},
+        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 12, 18, 453},
+        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 12, 18, 468},
+        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 12, 18, 479},
     };
     for (const Row& row : rows) {
         this->*row.name =

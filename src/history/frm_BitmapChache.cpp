@@ -2,6 +2,7 @@
 #include "platform/design_font.h"
 
 #include "platform/message_boxes.h"
+#include "platform/window_visibility.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace velamo {
 
@@ -152,17 +152,11 @@ void TBitmapChache_::lstxClick() {
 }
 
 void TBitmapChache_::showInFront() {
-    // A window the window manager unmapped behind our back still reads as visible.
-    if (isVisible() && windowHandle() && !windowHandle()->isExposed())
-        hide();
-    show();
-    raise();
-    activateWindow();
+    showWindowInFront(*this);
 }
 
 void TBitmapChache_::BitBtn1Click() {
-    const bool shown = isVisible() && windowHandle() && windowHandle()->isExposed();
-    if (!shown) {
+    if (!isWindowVisible(*this)) {
         showInFront();
         return;
     }

@@ -2,7 +2,10 @@
 
 #include "platform/error.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 
 #include <exception>
 #include <new>
@@ -50,8 +53,39 @@ void showCurrentException() noexcept {
     }
 }
 
+namespace {
+
+// Centred on the screen by its outer frame. Left to itself the box would be placed over
+// its parent, or, without one, over the toolkit's hidden group-leader window in the
+// screen's corner. The size is known only once the box lays itself out at its showing.
+class WarningBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // sizes the box
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect frame = frameGeometry();
+        const QMargins border(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                              frame.right() - geometry().right(),
+                              frame.bottom() - geometry().bottom());
+        QRect placed(QPoint(), size().grownBy(border));
+        placed.moveCenter(screen->geometry().center());
+        move(placed.topLeft());
+    }
+};
+
+} // namespace
+
 void showWarningBox(const QString& text, QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
+    WarningBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
+    // The button's text stays as quoted, whatever language the toolkit's own texts speak.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 

@@ -22,8 +22,8 @@ void showErrorBox(const QString& message);
 // block. Never throws: a failure to show the box is dropped.
 void showCurrentException() noexcept;
 
-// Modal warning box: warning icon, caption "Warning", one OK button, centred on the
-// parent window when one is given, else on the screen.
+// Modal warning box: warning icon, caption "Warning", one "OK" button, centred on the
+// screen (the parent's, when one is given).
 void showWarningBox(const QString& text, QWidget* parent = nullptr);
 
 // Runs one event handler; an exception escaping it is shown in the error box and goes no

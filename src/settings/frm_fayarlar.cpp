@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace velamo {
 
@@ -42,8 +45,7 @@ Tfayarlar::Tfayarlar(QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("Varsayılan Dosya formatı :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(8, 40);
-    Label1->adjustSize();
+    Label1->setGeometry(8, 40, 122, 13);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -97,8 +99,37 @@ void Tfayarlar::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void Tfayarlar::fitTexts() {
+    // Measured at the first showing, so that a copy waiting hidden never loads a font.
+    // A control whose text is wider grows to the right, and the combo box beside the
+    // label moves along; none goes past the dialog's edge.
+    if (textsFitted_)
+        return;
+    textsFitted_ = true;
+    const int right = width() - 5;
+    for (QWidget* control : {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2),
+                             static_cast<QWidget*>(chk3), static_cast<QWidget*>(Label1)}) {
+        const int wanted = std::min(control->sizeHint().width(), right - control->x());
+        if (wanted > control->width())
+            control->resize(wanted, control->height());
+    }
+    constexpr int kLabelGap = 3;
+    const int comboLeft = std::max(ComboBox1->x(), Label1->geometry().right() + 1 + kLabelGap);
+    ComboBox1->move(comboLeft, ComboBox1->y());
+}
+
+void Tfayarlar::keyPressEvent(QKeyEvent* event) {
+    // The dialog closes only by its close box, the system menu or Alt+F4; Esc does nothing.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void Tfayarlar::setVisible(bool visible) {
     if (visible && !isVisible()) {
+        fitTexts();
         // The frame's size is known once the window has been shown; until then the client's.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), frameGeometry().size());

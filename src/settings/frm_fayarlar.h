@@ -11,7 +11,7 @@ namespace velamo {
 
 class Tfayarlar : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tfayarlar(QWidget* parent = nullptr);
 
     // Reads the settings file and the autostart entry into the controls (once, at start).
@@ -32,12 +32,17 @@ public:
 
     void setVisible(bool visible) override;
 
-public slots:
+  public slots:
     // chk3 can be on only while chk2 is; runs on every change of chk2, by code too.
     void chk2Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override; // FormShow
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void fitTexts();
+    bool textsFitted_ = false;
 };
 
 } // namespace velamo

@@ -1,0 +1,13 @@
+#pragma once
+// Qt's own texts (the Save and Colour dialogs, message-box buttons, the line edit's menu)
+// in Turkish like the rest of the program, whatever the desktop's language.
+class QCoreApplication;
+class QTranslator;
+
+namespace velamo {
+
+// Loads Qt's Turkish translation into the application, which owns it. Returns it, or
+// nullptr when it is not installed (Qt's texts then stay English).
+QTranslator* installQtTranslation(QCoreApplication& app);
+
+} // namespace velamo

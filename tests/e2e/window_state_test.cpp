@@ -1,0 +1,74 @@
+// A window the window manager minimised, or keeps on another virtual desktop, still counts
+// as visible: a capture with auto-save off leaves it where it is. A window it withdrew
+// counts as hidden, and the capture shows it again. The window manager is played by hand:
+// WM_STATE set on the window, then the window unmapped. (Bringing a kept window back is
+// the window manager's part, asked for by the toolkit's activation; the widget tests cover
+// the restoring of a minimised one.)
+#include "support/e2e_session.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace velamo::test {
+namespace {
+
+const QString kWindowName = QStringLiteral("^Velamo v");
+
+QByteArray pngPicture() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 160, 90));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+struct StateCase {
+    const char* what;
+    const char* wmState; // nullptr: no WM_STATE, the window was withdrawn
+    bool shownByCapture;
+};
+
+TEST(WindowState, CaptureShowsOnlyAWithdrawnWindowAgain) {
+    const StateCase cases[] = {
+        {"minimised", "3", false},
+        {"on another desktop", "1", false},
+        {"withdrawn", nullptr, true},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        E2eSession session;
+        ASSERT_TRUE(session.ok());
+        {
+            QFile ini(session.configHome() + "/velamo.ini");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Velamo]\nautoSave=0\n");
+        }
+        session.startVelamo();
+        QString id;
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+        QThread::msleep(500);
+        if (c.wmState)
+            session.run("xprop",
+                        {"-id", id, "-f", "WM_STATE", "32c", "-set", "WM_STATE", c.wmState});
+        session.run("xdotool", {"windowunmap", id});
+        ASSERT_TRUE(
+            E2eSession::waitUntil([&] { return session.findWindow(kWindowName).isEmpty(); }));
+
+        session.offerClipboard(QStringLiteral("image/png"), pngPicture());
+        // The capture has happened once the caption names the picture's size.
+        EXPECT_TRUE(E2eSession::waitUntil([&] {
+            return session.windowName(id).contains(QLatin1String("[ 40 x 30 pix ]"));
+        })) << qPrintable(session.windowName(id));
+        QThread::msleep(500);
+        EXPECT_EQ(!session.findWindow(kWindowName).isEmpty(), c.shownByCapture);
+    }
+}
+
+} // namespace
+} // namespace velamo::test

@@ -1,0 +1,35 @@
+#include "editor_window_fixture.h"
+#include "support/text_fit.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace velamo::test {
+namespace {
+
+using EditorTexts = EditorWindowTest;
+
+TEST_F(EditorTexts, ToolColumnAndReadoutsShowEveryTextWhole) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    expectTextsFit(*window);
+    window->hide();
+}
+
+// The widest values the read-outs take: a colour channel, a cursor position in pixels and
+// a length in millimetres.
+TEST_F(EditorTexts, ReadoutsHoldTheirWidestValues) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (QLabel* value : {window->oncolorR, window->oncolorG, window->oncolorB})
+        value->setText(QStringLiteral("255"));
+    for (QLabel* value : {window->xxx_, window->yyy_})
+        value->setText(QStringLiteral("32767"));
+    window->xxx_2->setText(QStringLiteral("11559,6"));
+    window->yyy_2->setText(QStringLiteral("455,11"));
+    expectTextsFit(*window);
+    window->hide();
+}
+
+} // namespace
+} // namespace velamo::test
