@@ -58,6 +58,7 @@ void Timg_duzenle::FormCreate() {
     // 10. The first read runs in full: it may save, or show the window in a hidden start.
     // A clipboard that cannot be opened ends the start-up here: no watching.
     clipboard_ = makeClipboard();
+    clipboard_->setFetchChooser(formatToFetch);
     std::optional<Error> saveFailure;
     try {
         ReadClipboard();
@@ -81,8 +82,14 @@ void Timg_duzenle::ReadClipboard() {
 void Timg_duzenle::clipboardChanged() {
     // Reported from the toolkit's own event processing: errors end here, in the error box.
     runGuarded([this] {
-        if (watchClipboard)
+        if (!watchClipboard)
+            return;
+        try {
             ReadClipboard();
+        } catch (const AutoSaveError& e) {
+            // A desktop that cannot be written fails every save: one box counts them.
+            showRepeatedErrorBox(e.message());
+        }
     });
 }
 

@@ -27,7 +27,7 @@ int windowCount(E2eSession& session, const QString& pattern) {
 // little longer, so that a window it were to show would be there.
 void waitUntilSettled(E2eSession& session) {
     E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
+        [&] { return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false).isEmpty(); });
     QThread::msleep(1500);
 }
 
