@@ -1,5 +1,6 @@
 #include "platform/x11_clipboard.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtDebug>
@@ -11,6 +12,8 @@
 
 namespace velamo {
 namespace {
+
+Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 constexpr int kProperties = 4;
 constexpr int kTickMs = 200;
@@ -243,6 +246,8 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime) {
         return;
     }
     const Ownership holding{owner, since};
+    qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs() << "state"
+                         << int(transfer_.state());
     if (started_ && *started_ == holding)
         return;
     // Requests go to whoever owns the clipboard now: an answer still to come for the older
@@ -272,6 +277,7 @@ void X11Clipboard::afterTransferEvent() {
     if (transfer_.state() == State::Failed) {
         qWarning("Velamo: clipboard content not read: %s", qPrintable(transfer_.failure()));
     } else if (transfer_.state() == State::Done) {
+        qCDebug(lcClipboard) << "done" << transfer_.ownership().owner << "at" << nowMs();
         ready_ = transfer_.snapshot();
         QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
     }
@@ -286,7 +292,9 @@ void X11Clipboard::deliverReady() {
         return;
     current_ = std::move(*ready_);
     ready_.reset();
+    qCDebug(lcClipboard) << "capture" << current_.ownership.owner << "at" << nowMs();
     reportChange();
+    qCDebug(lcClipboard) << "captured at" << nowMs();
 }
 
 } // namespace velamo

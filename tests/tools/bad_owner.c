@@ -8,9 +8,12 @@
  *   slow-incr       INCR pieces of ARG bytes (default 65536), 300 ms apart
  *   wrong-format    answers TARGETS as text, the data as 32-bit integers
  *   huge-targets    a TARGETS list of ARG entries (default 100000), MIME first
+ *   burst           takes the clipboard ARG times, 27 ms apart, each time with the next
+ *                   of the files FILE-0 .. FILE-<ARG-1>; answers a request by its time
  * Prints "ready" once it owns the clipboard; exits when it loses it. */
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -47,6 +50,99 @@ static void sleep_ms(int ms) {
     nanosleep(&t, NULL);
 }
 
+static long now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+static unsigned char* read_file(const char* path, long* size);
+
+/* One owner for a whole burst: holding k starts at own[k]; a request is answered with the
+ * picture that was on the clipboard at its time, as the rules for owners ask. */
+static int burst(const char* prefix, int count) {
+    unsigned char** data = calloc((size_t)count, sizeof *data);
+    long* sizes = calloc((size_t)count, sizeof *sizes);
+    xcb_timestamp_t* own = calloc((size_t)count, sizeof *own);
+    for (int i = 0; i < count; ++i) {
+        char path[4096];
+        snprintf(path, sizeof path, "%s-%d", prefix, i);
+        if (!(data[i] = read_file(path, &sizes[i])))
+            return 2;
+    }
+    printf("ready\n");
+    fflush(stdout);
+    int held = -1;     /* the holding last taken */
+    int stamping = 0;  /* a property change is on its way to give the next time stamp */
+    long next = now_ms();
+    const int fd = xcb_get_file_descriptor(c);
+    for (;;) {
+        if (!stamping && held + 1 < count && now_ms() >= next) {
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                                8, 0, "");
+            xcb_flush(c);
+            stamping = 1;
+        }
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            if (xcb_connection_has_error(c))
+                return 1;
+            struct pollfd p = {fd, POLLIN, 0};
+            long wait = held + 1 < count && !stamping ? next - now_ms() : 1000;
+            poll(&p, 1, wait < 0 ? 0 : (int)wait);
+            continue;
+        }
+        const int type = e->response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY && stamping &&
+            ((xcb_property_notify_event_t*)e)->window == win) {
+            stamping = 0;
+            ++held;
+            own[held] = ((xcb_property_notify_event_t*)e)->time;
+            xcb_set_selection_owner(c, win, CLIPBOARD, own[held]);
+            xcb_flush(c);
+            next += 27;
+        } else if (type == XCB_SELECTION_REQUEST) {
+            xcb_selection_request_event_t* r = (xcb_selection_request_event_t*)e;
+            xcb_atom_t property = r->property ? r->property : r->target;
+            int k = held;
+            while (r->time != XCB_CURRENT_TIME && k > 0 && own[k] > r->time)
+                --k;
+            if (k < 0) {
+                notify(r, XCB_NONE);
+            } else if (r->target == TARGETS) {
+                xcb_atom_t list[2] = {TARGETS, MIME};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property,
+                                    XCB_ATOM_ATOM, 32, 2, list);
+                notify(r, property);
+            } else if (r->target == MIME) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, MIME, 8,
+                                    (uint32_t)sizes[k], data[k]);
+                notify(r, property);
+            } else {
+                notify(r, XCB_NONE);
+            }
+        }
+        free(e);
+    }
+}
+
+static unsigned char* read_file(const char* path, long* size) {
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return NULL;
+    fseek(f, 0, SEEK_END);
+    *size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    unsigned char* data = malloc(*size > 0 ? (size_t)*size : 1);
+    if (fread(data, 1, (size_t)*size, f) != (size_t)*size) {
+        fclose(f);
+        free(data);
+        return NULL;
+    }
+    fclose(f);
+    return data;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: bad_owner MODE MIME FILE [ARG]\n");
@@ -54,18 +150,13 @@ int main(int argc, char** argv) {
     }
     const char* mode = argv[1];
     long arg = argc > 4 ? atol(argv[4]) : 0;
-    FILE* f = fopen(argv[3], "rb");
-    if (!f) {
+    long size = 0;
+    unsigned char* data = NULL;
+    const int isBurst = strcmp(mode, "burst") == 0;
+    if (!isBurst && !(data = read_file(argv[3], &size))) {
         fprintf(stderr, "bad_owner: cannot read %s\n", argv[3]);
         return 2;
     }
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    unsigned char* data = malloc(size > 0 ? (size_t)size : 1);
-    if (fread(data, 1, (size_t)size, f) != (size_t)size)
-        return 2;
-    fclose(f);
 
     c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c))
@@ -80,6 +171,8 @@ int main(int argc, char** argv) {
     TARGETS = intern("TARGETS");
     INCR = intern("INCR");
     MIME = intern(argv[2]);
+    if (isBurst)
+        return burst(argv[3], arg > 0 ? (int)arg : 100);
 
     /* A real timestamp for the ownership: from a property change of our own. */
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 9,
