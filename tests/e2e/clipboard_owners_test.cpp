@@ -144,8 +144,9 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
 
     // A good picture next is the positive sign that the bad one has been dealt with.
     const QImage last = numbered(3);
-    if (c.picturesSaved)
+    if (c.picturesSaved) {
         ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
+    }
     session.offerClipboard("image/png", png(last));
     const int expectedFiles = c.picturesSaved ? 3 : 2;
     ASSERT_TRUE(E2eSession::waitUntil(
@@ -290,7 +291,9 @@ TEST(Termination, AStartRemovesOurLeftoverTemporaryFilesOnly) {
     waitUntilWatching(session);
     QStringList expected = kept + QStringList{".velamo-0123456789.tmp"};
     expected.sort();
-    EXPECT_EQ(desktopFiles(session), expected);
+    QStringList left = desktopFiles(session);
+    left.sort();
+    EXPECT_EQ(left, expected);
     QFile precious(session.home() + "/precious");
     ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(precious.readAll(), QByteArray("keep"));
