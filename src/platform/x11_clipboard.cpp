@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include <cstdlib>
+#include <poll.h>
 #include <cstring>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -17,6 +18,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 constexpr int kProperties = 4;
 constexpr int kTickMs = 200;
+constexpr int kInitialWaitMs = 3000;
 
 template <class T> struct Freed {
     T* p;
@@ -121,8 +123,34 @@ bool X11Clipboard::setUp(int screenNumber) {
     return true;
 }
 
+void X11Clipboard::fetchInitialContent() {
+    // The first capture runs as the program starts and reads what is there: wait for it,
+    // a while. An owner slower than that is reported as a change once it has sent all.
+    startNewest();
+    QElapsedTimer waited;
+    waited.start();
+    const int fd = xcb_get_file_descriptor(connection_);
+    while (transfer_.running() && waited.elapsed() < kInitialWaitMs &&
+           !xcb_connection_has_error(connection_)) {
+        pollfd ready{fd, POLLIN, 0};
+        ::poll(&ready, 1, 50);
+        readEvents();
+        transfer_.tick(nowMs());
+        afterTransferEvent();
+    }
+    if (ready_) {
+        current_ = std::move(*ready_);
+        ready_.reset();
+    }
+}
+
 void X11Clipboard::setFetchChooser(FetchChooser chooser) {
     transfer_.setChooser(std::move(chooser));
+    // Told before the first capture: what the clipboard holds already is read for it now.
+    if (!initialFetched_) {
+        initialFetched_ = true;
+        fetchInitialContent();
+    }
 }
 
 QByteArray X11Clipboard::data(const QString& mimeType) const {

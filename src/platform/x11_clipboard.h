@@ -30,6 +30,8 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     QStringList formats() const override { return current_.formats; }
     QByteArray data(const QString& mimeType) const override;
+    // The first call also fetches what the clipboard holds already, waiting up to a few
+    // seconds, so that the capture at start-up reads it.
     void setFetchChooser(FetchChooser chooser) override;
 
   protected:
@@ -39,6 +41,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
   private:
     X11Clipboard(xcb_connection_t* connection, TransferLimits limits);
     bool setUp(int screenNumber);
+    void fetchInitialContent();
 
     // SelectionLink
     void convert(XAtom target, XAtom property, XTime time) override;
@@ -76,6 +79,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     QTimer tick_;
     QElapsedTimer clock_;
     bool reading_ = false;
+    bool initialFetched_ = false;
 };
 
 } // namespace velamo
