@@ -65,9 +65,8 @@ bool isTemporaryFileName(const QString& name) {
 
 int removeLeftoverTemporaryFiles(const QString& folder) {
     int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden |
-                                                                     QDir::System);
+    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (!isTemporaryFileName(name))
             continue;

@@ -22,8 +22,8 @@ std::string folderOf(const std::string& path) {
 // folder, FIFO or link at the claim's name.
 bool isPrivateFolder(const std::string& folder) {
     struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 void makeFolders(const std::string& folder) {
@@ -79,8 +79,7 @@ SingleInstance::Claim SingleInstance::claimAt(const Location& place) {
     // O_CLOEXEC: a child process must not inherit (and outlive us with) the claim.
     int fd;
     do {
-        fd = open(place.path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600);
+        fd = open(place.path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return Claim::NotAvailable;

@@ -6,8 +6,8 @@
 #include <QtDebug>
 
 #include <cstdlib>
-#include <poll.h>
 #include <cstring>
+#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -30,7 +30,7 @@ template <class T> struct Freed {
 } // namespace
 
 std::unique_ptr<X11Clipboard> X11Clipboard::connectToDisplay(const char* display,
-                                                              TransferLimits limits) {
+                                                             TransferLimits limits) {
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(display, &screen);
     if (!connection || xcb_connection_has_error(connection)) {
@@ -63,8 +63,7 @@ XAtom X11Clipboard::intern(const char* name) {
 }
 
 bool X11Clipboard::setUp(int screenNumber) {
-    const xcb_query_extension_reply_t* xfixes =
-        xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return false;
     xfixesEvent_ = xfixes->first_event;
@@ -172,11 +171,11 @@ void X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
 PropertyValue X11Clipboard::take(XAtom property) {
     PropertyValue value;
     // A single request for any length: a value too large for one reply comes in INCR pieces.
-    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         UINT32_MAX / 4),
-        nullptr)};
+    Freed<xcb_get_property_reply_t> reply{
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 1, window_, property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                               nullptr)};
     if (!reply || reply->type == XCB_NONE)
         return value;
     value.present = true;

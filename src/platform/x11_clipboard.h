@@ -71,7 +71,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     std::optional<Ownership> wanted_; // the newest holding not fetched yet
     XTime wantedTime_ = 0;
-    std::optional<Ownership> started_; // the holding last fetched (or being fetched)
+    std::optional<Ownership> started_;       // the holding last fetched (or being fetched)
     std::optional<ClipboardSnapshot> ready_; // fetched, waiting for the clipboard to close
     ClipboardSnapshot current_;              // what capture reads
 

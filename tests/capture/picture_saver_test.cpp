@@ -3,11 +3,11 @@
 #include "platform/display_depth.h"
 #include "platform/palettes.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 

@@ -52,8 +52,10 @@ QStringList desktopFiles(E2eSession& session) {
 
 // A hidden copy is ready once its toolkit owns its selection window; then it watches.
 void waitUntilWatching(E2eSession& session) {
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false).isEmpty(); });
+    E2eSession::waitUntil([&] {
+        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
+                    .isEmpty();
+    });
     QThread::msleep(700);
 }
 

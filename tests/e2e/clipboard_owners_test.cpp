@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 
 namespace velamo::test {
@@ -59,7 +60,12 @@ void writeSettings(E2eSession& session, bool autoSave) {
                   .toUtf8());
 }
 
+// The saved pictures: a file being written is hidden until it is complete.
 QStringList desktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList allDesktopFiles(E2eSession& session) {
     return QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
@@ -84,7 +90,8 @@ QString writeFile(E2eSession& session, const QString& name, const QByteArray& by
 QProcess& startOwner(E2eSession& session, const QString& mode, const QByteArray& bytes,
                      const QString& extra = {}) {
     static int n = 0;
-    QStringList args{mode, "image/png", writeFile(session, QStringLiteral("owned-%1").arg(++n), bytes)};
+    QStringList args{mode, "image/png",
+                     writeFile(session, QStringLiteral("owned-%1").arg(++n), bytes)};
     if (!extra.isEmpty())
         args << extra;
     QProcess& owner = session.start(BAD_OWNER_BINARY, args);
@@ -111,7 +118,7 @@ void expectSavedExactly(E2eSession& session, const QList<QImage>& expected) {
 struct OwnerCase {
     const char* name;
     const char* mode;
-    bool bigPicture; // in INCR pieces
+    bool bigPicture;    // in INCR pieces
     bool picturesSaved; // whether the owner's picture is saved at all
 };
 
@@ -149,8 +156,8 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     }
     session.offerClipboard("image/png", png(last));
     const int expectedFiles = c.picturesSaved ? 3 : 2;
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return desktopFiles(session).size() >= expectedFiles; }));
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return desktopFiles(session).size() >= expectedFiles; }));
     QThread::msleep(300);
     if (c.picturesSaved) {
         expectSavedExactly(session, {first, bad, last});
@@ -208,9 +215,9 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndAlmostAllAreCaught) {
         writeFile(session, QStringLiteral("burst-%1").arg(i), png(numbered(i + 10)));
     QElapsedTimer clock;
     clock.start();
-    QProcess& owner = session.start(BAD_OWNER_BINARY, {"burst", "image/png",
-                                                       session.home() + "/burst",
-                                                       QString::number(kPictures)});
+    QProcess& owner =
+        session.start(BAD_OWNER_BINARY, {"burst", "image/png", session.home() + "/burst",
+                                         QString::number(kPictures)});
     ASSERT_TRUE(owner.waitForReadyRead(5000));
     // The owner holds the last picture until the session ends: wait for its 100 holdings.
     E2eSession::waitUntil([&] { return clock.elapsed() > kPictures * 27 + 500; },
@@ -257,7 +264,7 @@ TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     bool sawTemporary = false;
     E2eSession::waitUntil(
         [&] {
-            for (const QString& f : desktopFiles(session))
+            for (const QString& f : allDesktopFiles(session))
                 sawTemporary = sawTemporary || f.startsWith(".velamo-");
             return sawTemporary;
         },
@@ -269,7 +276,7 @@ TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     EXPECT_EQ(velamo.exitCode(), 0);
 
     // The write was finished or removed: no temporary file, no partial picture.
-    for (const QString& f : desktopFiles(session)) {
+    for (const QString& f : allDesktopFiles(session)) {
         EXPECT_FALSE(f.startsWith(".velamo-")) << qPrintable(f);
         EXPECT_EQ(QImageReader(session.desktop() + "/" + f).size(), big.size()) << qPrintable(f);
         EXPECT_EQ(QFileInfo(session.desktop() + "/" + f).size(), 54 + 5800 * 5800 * 3)
@@ -284,19 +291,68 @@ TEST(Termination, AStartRemovesOurLeftoverTemporaryFilesOnly) {
     for (const QString& name : kept + QStringList{".velamo-abcdefghij.tmp"})
         writeFile(session, "Desktop/" + name, "x");
     // A link by that name is never followed nor removed.
-    ASSERT_TRUE(QFile::link(session.home() + "/precious", session.desktop() + "/.velamo-0123456789.tmp"));
+    ASSERT_TRUE(
+        QFile::link(session.home() + "/precious", session.desktop() + "/.velamo-0123456789.tmp"));
     writeFile(session, "precious", "keep");
 
     session.startVelamo({"-hd"});
     waitUntilWatching(session);
     QStringList expected = kept + QStringList{".velamo-0123456789.tmp"};
     expected.sort();
-    QStringList left = desktopFiles(session);
+    QStringList left = allDesktopFiles(session);
     left.sort();
     EXPECT_EQ(left, expected);
     QFile precious(session.home() + "/precious");
     ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(precious.readAll(), QByteArray("keep"));
+}
+
+} // namespace
+} // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+int visibleWindows(E2eSession& session, const QString& pattern) {
+    const QByteArray out =
+        session.run("xdotool", {"search", "--onlyvisible", "--name", pattern}).out.trimmed();
+    return out.isEmpty() ? 0 : int(out.split('\n').size());
+}
+
+// Before: 100 failing automatic saves in a row opened 100 error boxes on top of each other.
+// Velamo runs as an ordinary user here, so that a read-only desktop binds it also in CI.
+TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    const QString root = QFileInfo(session.home()).absolutePath();
+    for (const QString& folder : {root, session.home(), session.configHome()})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+    QFile::setPermissions(session.configHome() + "/velamo.ini",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly));
+    if (::geteuid() == 0)
+        session.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                  VELAMO_BINARY, "-hd"});
+    else
+        session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    for (int i = 0; i < 20; ++i)
+        session.offerClipboard("image/png", png(numbered(i + 40)));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return visibleWindows(session, "^Velamo$") > 0; }));
+
+    // The sign that every failure has been handled: once the desktop can be written, the
+    // next picture is saved.
+    ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly | QFileDevice::WriteOwner |
+                                                             QFileDevice::WriteOther));
+    session.offerClipboard("image/png", png(numbered(99)));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(ParseIniInteger, AcceptsSignedDecimalAndPrefixedHexOnly) {
 }
 
 class IniFileTest : public testing::Test {
-protected:
+  protected:
     QString file(const char* name = "velamo.ini") const { return dir.filePath(name); }
     QTemporaryDir dir;
 };

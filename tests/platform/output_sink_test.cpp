@@ -348,13 +348,14 @@ TEST(LeftoverTemporaryFiles, OnlyOurOwnPlainFilesByThatNameAreRemoved) {
 
     EXPECT_TRUE(isTemporaryFileName(ours));
     EXPECT_EQ(removeLeftoverTemporaryFiles(dir.path()), root ? 1 : 2);
-    QStringList expected = kept + QStringList{"precious", ".velamo-0123456789.tmp",
-                                              ".velamo-zzzzzzzzzz.tmp"};
+    QStringList expected =
+        kept + QStringList{"precious", ".velamo-0123456789.tmp", ".velamo-zzzzzzzzzz.tmp"};
     if (root)
         expected << ".velamo-9999999999.tmp";
     expected.sort();
-    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                  QDir::System | QDir::NoDotAndDotDot);
+    QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(readAll(dir.filePath("precious")), "keep");

@@ -205,59 +205,60 @@ void startIncr(FakeLink& link, SelectionTransfer& t) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MisbehavingOwner,
-    testing::Values(
-        Misbehaviour{"Silent", [](FakeLink&, SelectionTransfer& t) { t.tick(1001); }},
-        Misbehaviour{"RefusesTargets",
-                     [](FakeLink&, SelectionTransfer& t) { t.selectionNotify(kTargets, 0, kTime, 1); }},
-        Misbehaviour{"TargetsAsText",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         l.setBytes(kProp, "image/png", kUtf8);
-                         t.selectionNotify(kTargets, kProp, kTime, 1);
-                     }},
-        Misbehaviour{"TargetsOfWrongType",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         l.setAtoms(kProp, {kPng}, kBogusType);
-                         t.selectionNotify(kTargets, kProp, kTime, 1);
-                     }},
-        Misbehaviour{"RefusesThePicture",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         answerTargets(l, t);
-                         t.selectionNotify(kPng, 0, kTime, 20);
-                     }},
-        Misbehaviour{"AnnouncesThePictureButLeavesNothing",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         answerTargets(l, t);
-                         t.selectionNotify(kPng, kProp, kTime, 20);
-                     }},
-        Misbehaviour{"DiesAfterTargets",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         answerTargets(l, t);
-                         t.ownerGone(42);
-                     }},
-        Misbehaviour{"DiesMidIncr",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         startIncr(l, t);
-                         l.setBytes(kProp, "abc");
-                         t.propertyNewValue(kProp, 30);
-                         t.ownerGone(0);
-                     }},
-        Misbehaviour{"StopsMidIncr",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         startIncr(l, t);
-                         l.setBytes(kProp, "abc");
-                         t.propertyNewValue(kProp, 500);
-                         t.tick(1400);
-                         ASSERT_TRUE(t.running());
-                         t.tick(1501);
-                     }},
-        Misbehaviour{"SendsMoreThanAnyPicture",
-                     [](FakeLink& l, SelectionTransfer& t) {
-                         startIncr(l, t);
-                         for (int i = 0; i < 3 && t.running(); ++i) {
-                             l.setBytes(kProp, QByteArray(30, 'x'));
-                             t.propertyNewValue(kProp, 30);
-                         }
-                     }}),
+    testing::Values(Misbehaviour{"Silent", [](FakeLink&, SelectionTransfer& t) { t.tick(1001); }},
+                    Misbehaviour{"RefusesTargets",
+                                 [](FakeLink&, SelectionTransfer& t) {
+                                     t.selectionNotify(kTargets, 0, kTime, 1);
+                                 }},
+                    Misbehaviour{"TargetsAsText",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     l.setBytes(kProp, "image/png", kUtf8);
+                                     t.selectionNotify(kTargets, kProp, kTime, 1);
+                                 }},
+                    Misbehaviour{"TargetsOfWrongType",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     l.setAtoms(kProp, {kPng}, kBogusType);
+                                     t.selectionNotify(kTargets, kProp, kTime, 1);
+                                 }},
+                    Misbehaviour{"RefusesThePicture",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.selectionNotify(kPng, 0, kTime, 20);
+                                 }},
+                    Misbehaviour{"AnnouncesThePictureButLeavesNothing",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.selectionNotify(kPng, kProp, kTime, 20);
+                                 }},
+                    Misbehaviour{"DiesAfterTargets",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.ownerGone(42);
+                                 }},
+                    Misbehaviour{"DiesMidIncr",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     l.setBytes(kProp, "abc");
+                                     t.propertyNewValue(kProp, 30);
+                                     t.ownerGone(0);
+                                 }},
+                    Misbehaviour{"StopsMidIncr",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     l.setBytes(kProp, "abc");
+                                     t.propertyNewValue(kProp, 500);
+                                     t.tick(1400);
+                                     ASSERT_TRUE(t.running());
+                                     t.tick(1501);
+                                 }},
+                    Misbehaviour{"SendsMoreThanAnyPicture",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     for (int i = 0; i < 3 && t.running(); ++i) {
+                                         l.setBytes(kProp, QByteArray(30, 'x'));
+                                         t.propertyNewValue(kProp, 30);
+                                     }
+                                 }}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return info.param.name; });
 
 TEST_F(Transfer, AnotherOwnerGoingAwayDoesNotEndIt) {
@@ -269,8 +270,8 @@ TEST_F(Transfer, AnotherOwnerGoingAwayDoesNotEndIt) {
 TEST_F(Transfer, LateAnswersToAnEarlierRequestAreIgnored) {
     offer({kPng});
     link.setBytes(kProp, "stale");
-    transfer.selectionNotify(kPng, kProp, kTime - 1, 20); // other time
-    transfer.selectionNotify(kJpeg, kProp, kTime, 20);    // other target
+    transfer.selectionNotify(kPng, kProp, kTime - 1, 20);  // other time
+    transfer.selectionNotify(kJpeg, kProp, kTime, 20);     // other target
     transfer.selectionNotify(kPng, kOtherProp, kTime, 20); // other property
     EXPECT_EQ(transfer.state(), State::Data);
     link.setBytes(kProp, "fresh");

@@ -1,10 +1,10 @@
 #include "platform/error.h"
 #include "platform/xdg_autostart.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 // Sets an environment variable for one scope and puts the old state back.
 class EnvGuard {
-public:
+  public:
     EnvGuard(const char* name, const QByteArray& value)
         : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
         qputenv(name, value);
@@ -41,7 +41,7 @@ public:
             qunsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool had_;
     QByteArray old_;
@@ -155,7 +155,7 @@ TEST(XdgPaths, FollowTheEnvironmentAndIgnoreRelativeFolders) {
 }
 
 class XdgAutostartTest : public testing::Test {
-protected:
+  protected:
     QString machine() const { return dir.filePath("etc-xdg"); }
     QString user() const { return dir.filePath("config"); }
     QString machineEntry() const { return machine() + "/autostart/velamo.desktop"; }
