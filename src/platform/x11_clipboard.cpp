@@ -270,6 +270,9 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime) {
         wanted_.reset();
         transfer_.abandon();
         tick_.stop();
+        // The paste button then finds the clipboard empty, as it is.
+        if (openCount() == 0)
+            current_ = ClipboardSnapshot{};
         return;
     }
     const Ownership holding{owner, since};
