@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
+#include <unistd.h>
 
 namespace velamo::test {
 namespace {
@@ -327,17 +327,18 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     writeSettings(session, true);
     const QString root = QFileInfo(session.home()).absolutePath();
     for (const QString& folder : {root, session.home(), session.configHome()})
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                      QFileDevice::ExeOther));
-    QFile::setPermissions(session.configHome() + "/velamo.ini",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        ASSERT_TRUE(QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QFile::setPermissions(session.configHome() + "/velamo.ini", QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ReadOther);
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                           QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly));
     if (::geteuid() == 0)
-        session.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                  VELAMO_BINARY, "-hd"});
+        session.start("setpriv",
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", VELAMO_BINARY, "-hd"});
     else
         session.startVelamo({"-hd"});
     waitUntilWatching(session);
@@ -353,6 +354,64 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     session.offerClipboard("image/png", png(numbered(99)));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
     EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
+}
+
+} // namespace
+} // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+// Before: with XDG_RUNTIME_DIR unset, a folder another user put at the lock's place in /tmp
+// let every copy start without a lock, and each picture was saved twice. Velamo runs as an
+// ordinary user here, so that root's folders in /tmp are another user's.
+TEST(SingleInstanceInTmp, PlantedPlacesNeverLetASecondCopyRun) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    const QString top = QFileInfo(session.home()).absolutePath();
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& folder : {top, session.home(), session.configHome()})
+        ASSERT_TRUE(QFile::setPermissions(folder, open));
+    ASSERT_TRUE(QDir().mkpath(session.home() + "/.cache"));
+    const bool root = ::geteuid() == 0;
+    const QString uid = root ? QStringLiteral("65534") : QString::number(::geteuid());
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), 65534, 65534),
+                  0);
+    }
+
+    // What another user (root) put where the lock used to be and, when this test runs as
+    // root, also where it goes first now.
+    QStringList planted{"/tmp/Velamo-" + uid + ".lock"};
+    if (root)
+        planted << "/tmp/velamo-65534";
+    for (const QString& place : planted) {
+        QDir(place).removeRecursively();
+        QFile::remove(place);
+        ASSERT_TRUE(QDir().mkpath(place));
+    }
+    QStringList asNobody{"-u", "XDG_RUNTIME_DIR"};
+    if (root)
+        asNobody << "setpriv"
+                 << "--reuid=65534"
+                 << "--regid=65534"
+                 << "--clear-groups";
+    asNobody << VELAMO_BINARY;
+    QProcess& first = session.start("env", asNobody);
+    waitUntilWatching(session);
+
+    const E2eSession::Result second = session.run("env", asNobody, 10000);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    if (root) {
+        EXPECT_TRUE(QFileInfo(session.home() + "/.cache/velamo/Velamo.lock").isFile());
+    }
+
+    first.kill();
+    first.waitForFinished();
+    for (const QString& place : planted)
+        QDir(place).removeRecursively();
 }
 
 } // namespace
