@@ -19,6 +19,8 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 constexpr int kProperties = 4;
 constexpr int kTickMs = 200;
 constexpr int kInitialWaitMs = 3000;
+// Holdings and fetched contents kept waiting at most: a flood is not kept whole.
+constexpr std::size_t kMaxQueued = 32;
 
 template <class T> struct Freed {
     T* p;
@@ -125,7 +127,7 @@ bool X11Clipboard::setUp(int screenNumber) {
 void X11Clipboard::fetchInitialContent() {
     // The first capture runs as the program starts and reads what is there: wait for it,
     // a while. An owner slower than that is reported as a change once it has sent all.
-    startNewest();
+    startNext();
     QElapsedTimer waited;
     waited.start();
     const int fd = xcb_get_file_descriptor(connection_);
@@ -137,9 +139,9 @@ void X11Clipboard::fetchInitialContent() {
         transfer_.tick(nowMs());
         afterTransferEvent();
     }
-    if (ready_) {
-        current_ = std::move(*ready_);
-        ready_.reset();
+    if (!ready_.empty()) {
+        current_ = std::move(ready_.back());
+        ready_.clear();
     }
 }
 
@@ -159,7 +161,7 @@ QByteArray X11Clipboard::data(const QString& mimeType) const {
 void X11Clipboard::closeNow() {
     // A holding fetched while capture had the clipboard open comes next, after the code
     // that closed has finished.
-    if (ready_)
+    if (!ready_.empty())
         QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
 }
 
@@ -229,7 +231,7 @@ void X11Clipboard::readEvents() {
         notifier_->setEnabled(false);
         tick_.stop();
     }
-    startNewest();
+    startNext();
     reading_ = false;
 }
 
@@ -244,8 +246,9 @@ void X11Clipboard::handleEvent(const void* raw) {
             noticeOwner(n->owner, n->selection_timestamp, n->timestamp);
         } else {
             transfer_.ownerGone(n->owner);
-            if (wanted_ && (n->owner == 0 || wanted_->owner == n->owner))
-                wanted_.reset();
+            std::erase_if(pending_, [&](const auto& p) {
+                return n->owner == 0 || p.first.owner == n->owner;
+            });
             afterTransferEvent();
         }
     } else if (type == XCB_SELECTION_NOTIFY) {
@@ -267,7 +270,7 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime) {
     if (owner == 0) {
         // The owner left and its content with it: nothing to fetch, and an unfinished
         // transfer from it will not finish.
-        wanted_.reset();
+        pending_.clear();
         transfer_.abandon();
         tick_.stop();
         // The paste button then finds the clipboard empty, as it is.
@@ -280,22 +283,32 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime) {
                          << int(transfer_.state());
     if (started_ && *started_ == holding)
         return;
-    // Requests go to whoever owns the clipboard now: an answer still to come for the older
-    // holding could carry the newer one's content under the older name.
-    transfer_.abandon();
-    wanted_ = holding;
-    wantedTime_ = eventTime;
+    for (const auto& p : pending_) {
+        if (p.first == holding)
+            return;
+    }
+    // Requests go to whoever owns the clipboard now. Another window answers with its own
+    // content: what was asked of the older one, and its older holdings, are lost. The same
+    // window still gets them (and may answer by their time).
+    const XWindowId latest =
+        !pending_.empty() ? pending_.back().first.owner : (started_ ? started_->owner : 0);
+    if (owner != latest) {
+        transfer_.abandon();
+        pending_.clear();
+    }
+    pending_.emplace_back(holding, eventTime);
+    if (pending_.size() > kMaxQueued)
+        pending_.pop_front();
 }
 
-void X11Clipboard::startNewest() {
-    // Only the newest holding is worth fetching; one already fetched is never again.
-    if (!wanted_)
+void X11Clipboard::startNext() {
+    if (transfer_.running() || pending_.empty())
         return;
-    const Ownership holding = *wanted_;
-    wanted_.reset();
+    const auto [holding, time] = pending_.front();
+    pending_.pop_front();
     started_ = holding;
     const XAtom property = properties_[nextProperty_++ % properties_.size()];
-    transfer_.begin(holding, property, wantedTime_, nowMs());
+    transfer_.begin(holding, property, time, nowMs());
     tick_.start();
 }
 
@@ -308,20 +321,34 @@ void X11Clipboard::afterTransferEvent() {
         qWarning("Velamo: clipboard content not read: %s", qPrintable(transfer_.failure()));
     } else if (transfer_.state() == State::Done) {
         qCDebug(lcClipboard) << "done" << transfer_.ownership().owner << "at" << nowMs();
-        ready_ = transfer_.snapshot();
-        QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
+        const ClipboardSnapshot& fetched = transfer_.snapshot();
+        const ClipboardSnapshot& last = ready_.empty() ? current_ : ready_.back();
+        // An owner that answers with what it holds now, not with what it held at the time
+        // asked, gives one content under two holdings: it is captured once.
+        if (fetched.ownership.owner == last.ownership.owner && fetched.bytes == last.bytes &&
+            fetched.formats == last.formats) {
+            qCDebug(lcClipboard) << "same content again" << fetched.ownership.since;
+        } else {
+            ready_.push_back(fetched);
+            if (ready_.size() > kMaxQueued)
+                ready_.pop_front();
+            QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
+        }
     }
     // Handed over: a later event must not hand it over again.
     transfer_.reset();
+    startNext();
 }
 
 void X11Clipboard::deliverReady() {
     // Capture reads a content that does not change under it: a newer one waits until the
     // clipboard is closed.
-    if (!ready_ || openCount() > 0)
+    if (ready_.empty() || openCount() > 0)
         return;
-    current_ = std::move(*ready_);
-    ready_.reset();
+    current_ = std::move(ready_.front());
+    ready_.pop_front();
+    if (!ready_.empty())
+        QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
     qCDebug(lcClipboard) << "capture" << current_.ownership.owner << "at" << nowMs();
     reportChange();
     qCDebug(lcClipboard) << "captured at" << nowMs();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -53,7 +54,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void readEvents();
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime);
-    void startNewest();
+    void startNext();
     void afterTransferEvent();
     void deliverReady();
     std::int64_t nowMs() const { return clock_.elapsed(); }
@@ -69,11 +70,12 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     SelectionTransfer transfer_;
     std::unordered_map<XAtom, QString> atomNames_;
 
-    std::optional<Ownership> wanted_; // the newest holding not fetched yet
-    XTime wantedTime_ = 0;
-    std::optional<Ownership> started_;       // the holding last fetched (or being fetched)
-    std::optional<ClipboardSnapshot> ready_; // fetched, waiting for the clipboard to close
-    ClipboardSnapshot current_;              // what capture reads
+    // Holdings not fetched yet, oldest first, with the time to ask for them at. Only the
+    // newest owner window's: an older window no longer gets the requests.
+    std::deque<std::pair<Ownership, XTime>> pending_;
+    std::optional<Ownership> started_;    // the holding last fetched (or being fetched)
+    std::deque<ClipboardSnapshot> ready_; // fetched, waiting for capture, oldest first
+    ClipboardSnapshot current_;           // what capture reads
 
     QSocketNotifier* notifier_ = nullptr;
     QTimer tick_;
