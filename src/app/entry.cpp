@@ -3,8 +3,12 @@
 #include "app/hint_timings.h"
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
+#include "editor/frm_img_duzenle.h"
+#include "platform/desktop_folder.h"
 #include "platform/message_boxes.h"
+#include "platform/output_sink.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 #include <cstring>
 
@@ -15,7 +19,7 @@ bool isHiddenStart(int argc, const char* const* argv) {
 }
 
 int runVelamo(int argc, char** argv) {
-    // 1-2. Claimed before the toolkit starts, so a second copy never reaches the display.
+    // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)
@@ -24,14 +28,31 @@ int runVelamo(int argc, char** argv) {
     // Read before the toolkit takes its own options out of the arguments.
     const bool hidden = isHiddenStart(argc, argv);
 
-    Application app(argc, argv); // 3
-    if (hidden)                  // 4
+    Application app(argc, argv);
+    if (hidden)
         app.setShowMainForm(false);
-    installHintTimings(app);                             // 5
+    installHintTimings(app);
     installQtTranslation(app);
-    QApplication::setApplicationName(kApplicationTitle); // 6
-    app.createForms();                                   // 7-8
-    return app.run();                                    // 9-10
+    QApplication::setApplicationName(kApplicationTitle);
+
+    // A logout or Ctrl+C ends the program the way the exit button does, from the event
+    // loop, so that a file being written is finished or removed, never left half done.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [] {
+        if (img_duzenle)
+            img_duzenle->SpeedButton4Click();
+        else
+            QCoreApplication::exit(0);
+    });
+    // What a process killed while writing left on the desktop.
+    try {
+        removeLeftoverTemporaryFiles(desktopFolder());
+    } catch (const Error&) {
+        // No desktop to clean: the first save reports that.
+    }
+
+    app.createForms();
+    return app.run();
 }
 
 } // namespace velamo

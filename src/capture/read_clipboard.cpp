@@ -94,6 +94,18 @@ bool isReadablePictureFormat(const QString& mimeType) {
     return QImageReader::supportedMimeTypes().contains(base.toLatin1());
 }
 
+QString formatToFetch(const QStringList& offered) {
+    for (const QString& format : offered) {
+        if (isBlockingFormat(format))
+            return {};
+    }
+    for (const QString& format : offered) {
+        if (isReadablePictureFormat(format))
+            return format;
+    }
+    return {};
+}
+
 std::optional<Error> LoadClipboardPicture(CaptureHost& host, Clipboard& clipboard, bool autoSaveOn,
                                           const QString& autoSaveFolder) {
     OpenClipboard open(clipboard); // "Cannot open clipboard" goes to the caller
@@ -148,7 +160,7 @@ void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoS
 
     // Raised last, so the window is complete when the error box shows.
     if (saveError)
-        throw *saveError;
+        throw AutoSaveError(saveError->message());
 }
 
 } // namespace velamo

@@ -46,12 +46,22 @@ class CaptureHost {
     virtual void tickColourDepthEntry(int entry) = 0;
 };
 
+// A failed automatic save, as ReadClipboard raises it.
+class AutoSaveError : public Error {
+  public:
+    using Error::Error;
+};
+
 // Formats whose presence stops a capture before anything happens: text (any charset) and
 // wave sounds.
 bool isBlockingFormat(const QString& mimeType);
 // Formats a picture can be taken from: image types Qt decodes, and SVG, which is drawn into
 // a bitmap of its natural size on white.
 bool isReadablePictureFormat(const QString& mimeType);
+
+// The format whose bytes a capture of these offered formats reads: the first readable one,
+// none when a blocking format is offered or no format is readable.
+QString formatToFetch(const QStringList& offered);
 
 // ReadClipboard: the whole capture, run for the paste button, for every clipboard change
 // while the clipboard is watched, and once as the window is created.

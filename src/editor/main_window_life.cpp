@@ -30,25 +30,24 @@ Timg_duzenle::~Timg_duzenle() {
 }
 
 void Timg_duzenle::FormCreate() {
-    // 1-2. Ctrl+F12; when another program owns it the program runs without a hotkey.
+    // Ctrl+F12; when another program owns it the program runs without a hotkey.
     hotkey_ = makeHotkey();
     connect(hotkey_.get(), &Hotkey::pressed, this, &Timg_duzenle::hotkeyPressed);
     hotkey_->registerHotkey();
 
-    // 3-4. The settings dialog, filled from the settings file and the autostart entry.
+    // The settings dialog, filled from the settings file and the autostart entry.
     if (!fayarlarForm)
         fayarlarForm = new Tfayarlar(this);
     fayarlarForm->Load();
 
-    // 5. The history window, hidden until asked for.
+    // The history window, hidden until asked for.
     hosts_ = std::make_unique<WindowHosts>(*this);
     if (!historyForm)
         historyForm = new TBitmapChache_(*hosts_, this);
 
-    // 6. The caption prefix alone: no picture size yet.
+    // The caption prefix alone: no picture size yet.
     setWindowTitle(captionPrefix());
 
-    // 7-9.
     unitIndex = 0;
     shiftFlag = '0';
     watchClipboard = false;
@@ -56,9 +55,10 @@ void Timg_duzenle::FormCreate() {
     selecting = false;
     drawing = false;
 
-    // 10. The first read runs in full: it may save, or show the window in a hidden start.
+    // The first read runs in full: it may save, or show the window in a hidden start.
     // A clipboard that cannot be opened ends the start-up here: no watching.
     clipboard_ = makeClipboard();
+    clipboard_->setFetchChooser(formatToFetch);
     std::optional<Error> saveFailure;
     try {
         ReadClipboard();
@@ -68,7 +68,7 @@ void Timg_duzenle::FormCreate() {
         saveFailure = e; // a failed save is shown, but watching still starts
     }
 
-    // 11-12. From now on every clipboard change is a capture.
+    // From now on every clipboard change is a capture.
     watchClipboard = true;
     connect(clipboard_.get(), &Clipboard::changed, this, &Timg_duzenle::clipboardChanged);
     if (saveFailure)
@@ -82,8 +82,14 @@ void Timg_duzenle::ReadClipboard() {
 void Timg_duzenle::clipboardChanged() {
     // Reported from the toolkit's own event processing: errors end here, in the error box.
     runGuarded([this] {
-        if (watchClipboard)
+        if (!watchClipboard)
+            return;
+        try {
             ReadClipboard();
+        } catch (const AutoSaveError& e) {
+            // A desktop that cannot be written fails every save: one box counts them.
+            showRepeatedErrorBox(e.message());
+        }
     });
 }
 

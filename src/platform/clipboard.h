@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velamo {
 
 // The refusal of a clipboard held by another program: "Cannot open clipboard".
@@ -36,6 +38,11 @@ class Clipboard : public QObject {
     bool hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
     // The bytes offered under a format; empty when it is not offered.
     virtual QByteArray data(const QString& mimeType) const = 0;
+
+    // Which offered format capture will read, told in advance to a backend that fetches
+    // the bytes before it reports a change (empty: none). Others ignore it.
+    using FetchChooser = std::function<QString(const QStringList& formats)>;
+    virtual void setFetchChooser(FetchChooser) {}
 
     // X11's bookkeeping targets and Qt's in-process image type: never a picture format.
     static bool isSystemTarget(const QString& format);

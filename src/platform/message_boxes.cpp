@@ -26,6 +26,34 @@ void showErrorBox(const QString& message) {
 
 namespace {
 
+QMessageBox* repeatedBox = nullptr;
+int repeatedCount = 0;
+
+} // namespace
+
+QString repeatedErrorText(const QString& message, int count) {
+    if (count <= 1)
+        return errorBoxText(message);
+    return errorBoxText(message) +
+           QStringLiteral("\n\nOtomatik kayıt %1 kez başarısız oldu.").arg(count);
+}
+
+void showRepeatedErrorBox(const QString& message) {
+    if (repeatedBox) {
+        repeatedBox->setText(repeatedErrorText(message, ++repeatedCount));
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, errorBoxText(message),
+                    QMessageBox::Ok);
+    repeatedBox = &box;
+    repeatedCount = 1;
+    box.exec();
+    repeatedBox = nullptr;
+    repeatedCount = 0;
+}
+
+namespace {
+
 QString currentExceptionText() {
     const std::exception_ptr current = std::current_exception();
     if (!current)

@@ -18,6 +18,13 @@ QString errorBoxText(const QString& message);
 // errorBoxText. Returns when the user closes it.
 void showErrorBox(const QString& message);
 
+// The error box for an error that can come again and again while its box is open (failed
+// automatic saves): while one such box is open, a new one is not stacked on it; the open
+// box shows the last message and how many came.
+void showRepeatedErrorBox(const QString& message);
+// That box's text after count messages, the last being message.
+QString repeatedErrorText(const QString& message, int count);
+
 // Shows the error box for the exception now being handled; call it only inside a catch
 // block. Never throws: a failure to show the box is dropped.
 void showCurrentException() noexcept;

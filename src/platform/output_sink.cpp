@@ -29,14 +29,18 @@ QString alreadyExists(const QString& path) {
     return QStringLiteral("Cannot create file \"%1\". The file already exists").arg(path);
 }
 
+constexpr char kTempChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTempRandomLength = 10;
+const QString kTempPrefix = QStringLiteral(".velamo-");
+const QString kTempSuffix = QStringLiteral(".tmp");
+
 // A fixed-length hidden name, so a long target name cannot make it too long and a file
 // manager does not show it while it is written.
 QByteArray temporaryName(const QByteArray& folder) {
-    static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray name = folder + "/.velamo-";
-    for (int i = 0; i < 10; ++i)
-        name += kChars[QRandomGenerator::global()->bounded(36)];
-    return name + ".tmp";
+    QByteArray name = folder + "/" + kTempPrefix.toLatin1();
+    for (int i = 0; i < kTempRandomLength; ++i)
+        name += kTempChars[QRandomGenerator::global()->bounded(36)];
+    return name + kTempSuffix.toLatin1();
 }
 
 void closeQuietly(int& fd) {
@@ -46,6 +50,37 @@ void closeQuietly(int& fd) {
 }
 
 } // namespace
+
+bool isTemporaryFileName(const QString& name) {
+    if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
+        !name.startsWith(kTempPrefix) || !name.endsWith(kTempSuffix))
+        return false;
+    for (int i = 0; i < kTempRandomLength; ++i) {
+        const QChar c = name.at(kTempPrefix.size() + i);
+        if (c.unicode() > 127 || !std::strchr(kTempChars, char(c.unicode())))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftoverTemporaryFiles(const QString& folder) {
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTemporaryFileName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        // Only a plain file of ours: never a link, and never another user's file.
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 void MemorySink::write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);

@@ -108,6 +108,13 @@ class AtomicFileSink : public OutputSink {
 void writeFileAtomically(const QString& path, FileSinkOptions options,
                          const std::function<void(OutputSink&)>& write);
 
+// Whether a file name is that of a temporary file of AtomicFileSink (".velamo-" followed by
+// ten letters or digits and ".tmp").
+bool isTemporaryFileName(const QString& name);
+// Removes what an ended process left of its temporary files in the folder: plain files of
+// the current user by that name only. Returns how many were removed.
+int removeLeftoverTemporaryFiles(const QString& folder);
+
 namespace detail {
 
 // How an exclusive create puts the finished temporary file in place. The first is used

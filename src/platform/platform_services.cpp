@@ -1,6 +1,7 @@
 #include "platform/platform_services.h"
 
 #include "platform/qt_clipboard.h"
+#include "platform/x11_clipboard.h"
 #include "platform/x11_hotkey.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,11 @@ HotkeyFactory& hotkeyOverride() {
 std::unique_ptr<Clipboard> makeClipboard() {
     if (clipboardOverride())
         return clipboardOverride()();
+    // Our own X11 backend: Qt's waits on the owner with the event loop stopped.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (std::unique_ptr<X11Clipboard> x11 = X11Clipboard::connectToDisplay())
+            return x11;
+    }
     return std::make_unique<QtClipboard>();
 }
 

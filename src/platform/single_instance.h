@@ -3,6 +3,7 @@
 // it until it exits; a later process finds it taken. Plain C++ on purpose: it runs before
 // the toolkit is started, so a second copy never connects to the display.
 #include <string>
+#include <vector>
 
 namespace velamo {
 
@@ -14,11 +15,23 @@ class SingleInstance {
         NotAvailable, // the claim could not be tried (no place for it): start anyway
     };
 
-    // The claim's place on this platform: Velamo.lock in $XDG_RUNTIME_DIR, or
-    // /tmp/Velamo-<uid>.lock when that variable is unset or empty.
-    static std::string defaultLocation();
+    // A place for the claim. Its folder must be the user's own and writable by nobody
+    // else, so that no other user can put anything at the name; createFolder makes it
+    // (mode 0700) when missing.
+    struct Location {
+        std::string path;
+        bool createFolder = false;
+    };
 
-    explicit SingleInstance(std::string location = defaultLocation());
+    // The claim's places on this platform, tried in order: Velamo.lock in $XDG_RUNTIME_DIR,
+    // then in the private folder /tmp/velamo-<uid>, then in velamo/ of the user's cache
+    // folder. A place that cannot hold a claim of ours passes to the next.
+    static std::vector<Location> defaultLocations();
+
+    SingleInstance() : SingleInstance(defaultLocations()) {}
+    explicit SingleInstance(std::string location)
+        : SingleInstance(std::vector<Location>{{std::move(location), false}}) {}
+    explicit SingleInstance(std::vector<Location> locations);
     ~SingleInstance(); // gives the claim up
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -26,10 +39,14 @@ class SingleInstance {
     // Tries once, without waiting. Holding it again after First changes nothing.
     Claim claim();
 
-    const std::string& location() const { return location_; }
+    // Where the claim is held (empty until claimed).
+    const std::string& location() const { return held_; }
 
   private:
-    std::string location_;
+    Claim claimAt(const Location& location);
+
+    std::vector<Location> locations_;
+    std::string held_;
     int handle_ = -1;
 };
 

@@ -147,3 +147,37 @@ TEST(ApplicationNotify, ShowsEscapingErrorAndKeepsDeliveringEvents) {
 
 } // namespace
 } // namespace velamo
+
+namespace velamo {
+namespace {
+
+// Before: every failed automatic save opened one more modal box on top of the last.
+TEST(RepeatedErrorBox, FailuresWhileItIsOpenAddToTheOneBox) {
+    int boxes = 0;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        // Two more failures come while the first box is open: they return at once.
+        showRepeatedErrorBox(QStringLiteral("Resim otomatik olarak kaydedilemedi: ikinci"));
+        showRepeatedErrorBox(QStringLiteral("Resim otomatik olarak kaydedilemedi: üçüncü"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            boxes += qobject_cast<QMessageBox*>(w) && w->isVisible() ? 1 : 0;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->accept();
+    });
+    showRepeatedErrorBox(QStringLiteral("Resim otomatik olarak kaydedilemedi: birinci"));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text, repeatedErrorText("Resim otomatik olarak kaydedilemedi: üçüncü", 3));
+    EXPECT_TRUE(text.contains(QStringLiteral("üçüncü.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3 kez")));
+
+    // Once closed, the next failure opens a box of its own again, counting from one.
+    const SeenBox next = closeNextBox([] { showRepeatedErrorBox(QStringLiteral("tek")); });
+    EXPECT_TRUE(next.shown);
+    EXPECT_EQ(next.text, QStringLiteral("tek."));
+    EXPECT_EQ(next.title, QStringLiteral("Velamo"));
+}
+
+} // namespace
+} // namespace velamo

@@ -42,19 +42,27 @@ class ScopedEnv {
     bool hadOld_ = false;
 };
 
-TEST(SingleInstanceLocation, UsesRuntimeDirElseTmpWithUserId) {
-    const std::string perUser = "/tmp/Velamo-" + std::to_string(getuid()) + ".lock";
+std::vector<std::string> paths(const std::vector<SingleInstance::Location>& places) {
+    std::vector<std::string> out;
+    for (const auto& p : places)
+        out.push_back(p.path);
+    return out;
+}
+
+TEST(SingleInstanceLocation, RuntimeDirFirstThenPrivateFoldersNeverTmpItself) {
+    const std::string perUser = "/tmp/velamo-" + std::to_string(geteuid()) + "/Velamo.lock";
+    ScopedEnv home("HOME", "/home/someone");
+    ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     {
         ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/4321");
-        EXPECT_EQ(SingleInstance::defaultLocation(), "/run/user/4321/Velamo.lock");
+        EXPECT_EQ(paths(SingleInstance::defaultLocations()),
+                  (std::vector<std::string>{"/run/user/4321/Velamo.lock", perUser,
+                                            "/home/someone/.cache/velamo/Velamo.lock"}));
     }
-    {
-        ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_EQ(SingleInstance::defaultLocation(), perUser);
-    }
-    {
-        ScopedEnv env("XDG_RUNTIME_DIR", "");
-        EXPECT_EQ(SingleInstance::defaultLocation(), perUser);
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", unset);
+        EXPECT_EQ(paths(SingleInstance::defaultLocations()),
+                  (std::vector<std::string>{perUser, "/home/someone/.cache/velamo/Velamo.lock"}));
     }
 }
 
@@ -108,21 +116,52 @@ TEST(SingleInstance, AnExistingStaleLockFileIsReused) {
     EXPECT_EQ(check.readAll(), QByteArray("left over")); // claiming never truncates
 }
 
-TEST(SingleInstance, PlacesThatCannotHoldTheClaimLetTheStartGoOn) {
+TEST(SingleInstance, PlacesThatCannotHoldTheClaimAreNoClaim) {
     QTemporaryDir dir;
     const QString target = dir.path() + "/victim";
     const QString symlink = dir.path() + "/link.lock";
     ASSERT_TRUE(QFile::link(target, symlink));
     const QString folder = dir.path() + "/folder.lock";
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.path() + "/fifo.lock";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
 
-    const std::vector<QString> places = {symlink, folder, dir.path() + "/missing/Velamo.lock"};
+    const std::vector<QString> places = {symlink, folder, fifo,
+                                         dir.path() + "/missing/Velamo.lock"};
     for (const QString& place : places) {
         SingleInstance instance(place.toStdString());
         EXPECT_EQ(instance.claim(), Claim::NotAvailable) << place.toStdString();
     }
     // The symlink was not followed: nothing was created at its target.
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// Whatever another user put in a shared folder, two copies never both run: the claim moves
+// on to the next private place, where the second copy finds the first.
+TEST(SingleInstance, ASharedOrPlantedPlacePassesToTheNextPrivateOne) {
+    QTemporaryDir dir;
+    const QString shared = dir.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(shared.toLocal8Bit().constData(), 01777), 0); // like /tmp
+    const QString planted = dir.path() + "/planted";
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_EQ(mkfifo((planted + "/Velamo.lock").toLocal8Bit().constData(), 0600), 0);
+    const std::string fallback = (dir.path() + "/private/velamo/Velamo.lock").toStdString();
+
+    const std::vector<SingleInstance::Location> places = {
+        {(shared + "/Velamo.lock").toStdString(), false},
+        {(planted + "/Velamo.lock").toStdString(), false},
+        {fallback, true}};
+    SingleInstance first(places);
+    ASSERT_EQ(first.claim(), Claim::First);
+    EXPECT_EQ(first.location(), fallback);
+    EXPECT_FALSE(QFileInfo::exists(shared + "/Velamo.lock"));
+    struct stat info {};
+    ASSERT_EQ(stat((dir.path() + "/private/velamo").toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    SingleInstance second(places);
+    EXPECT_EQ(second.claim(), Claim::AnotherRuns);
 }
 
 struct HiddenCase {

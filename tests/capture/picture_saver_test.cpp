@@ -3,10 +3,12 @@
 #include "platform/display_depth.h"
 #include "platform/palettes.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -188,14 +190,14 @@ TEST_F(PictureSaverTest, WriteFailures_KeepWhatWasThereAndNameThePath) {
 }
 
 TEST_F(PictureSaverTest, WriteIntoReadOnlyFolder_FailsAndKeepsTheFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE(writeAll(path("kept.bmp"), "keep me"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_THROW(writePicture(fPicture(), path("kept.bmp"), ImageFileType::Bmp), Error);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(readAll(path("kept.bmp")), "keep me");
+    test::runAsUnprivileged({dir.path()}, [&] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_THROW(writePicture(fPicture(), path("kept.bmp"), ImageFileType::Bmp), Error);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        EXPECT_EQ(readAll(path("kept.bmp")), "keep me");
+    });
 }
 
 } // namespace

@@ -52,8 +52,10 @@ QStringList desktopFiles(E2eSession& session) {
 
 // A hidden copy is ready once its toolkit owns its selection window; then it watches.
 void waitUntilWatching(E2eSession& session) {
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
+    E2eSession::waitUntil([&] {
+        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
+                    .isEmpty();
+    });
     QThread::msleep(700);
 }
 
@@ -154,8 +156,13 @@ TEST_P(NotAPicture, NothingIsSavedOrShown) {
         return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
             .out.contains(GetParam().offers.front().first);
     });
-    QThread::msleep(1500);
-    EXPECT_TRUE(desktopFiles(session).isEmpty()) << qPrintable(desktopFiles(session).join(' '));
+    // A picture offered next is saved: once it is there, the offer before it was seen and
+    // left nothing.
+    session.offerClipboard("image/png", encoded(quadrants(30, 20), "png"));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !desktopFiles(session).isEmpty(); }));
+    const QStringList saved = desktopFiles(session);
+    ASSERT_EQ(saved.size(), 1) << qPrintable(saved.join(' '));
+    EXPECT_EQ(QImage(session.desktop() + "/" + saved.first()).size(), QSize(30, 20));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
     owner.kill();
     owner.waitForFinished();
@@ -193,12 +200,15 @@ TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
 TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
+    writeSettings(session, true, 1);
     session.startVelamo({"-hd"});
     waitUntilWatching(session);
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
+    // A picture saved after the keys is the sign that they were seen and did nothing.
     session.run("xdotool", {"key", "ctrl+shift+F12"});
-    QThread::msleep(800);
+    session.offerClipboard("image/png", encoded(quadrants(), "png"));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     session.run("xdotool", {"key", "ctrl+F12"});

@@ -26,8 +26,10 @@ int windowCount(E2eSession& session, const QString& pattern) {
 // Waits until the toolkit of a hidden copy is up (it owns its selection window), then a
 // little longer, so that a window it were to show would be there.
 void waitUntilSettled(E2eSession& session) {
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
+    E2eSession::waitUntil([&] {
+        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
+                    .isEmpty();
+    });
     QThread::msleep(1500);
 }
 

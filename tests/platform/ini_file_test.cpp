@@ -1,9 +1,11 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -69,7 +71,7 @@ TEST(ParseIniInteger, AcceptsSignedDecimalAndPrefixedHexOnly) {
 }
 
 class IniFileTest : public testing::Test {
-protected:
+  protected:
     QString file(const char* name = "velamo.ini") const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
@@ -216,15 +218,16 @@ TEST_F(IniFileTest, Save_PathIsAFolder_RaisesAndKeepsFolder) {
 
 TEST_F(IniFileTest, Save_UnreadableExistingFile_IsNotReplaced) {
     writeAll(file(), "[Velamo]\nautoSave=1\n[Keep]\nsecret=1\n");
-    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::WriteOwner));
-    QFile probe(file());
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file (root)";
-    IniFile ini(file());
-    ini.writeBool(u"Velamo", u"autoSave", false);
-    EXPECT_THROW(ini.save(), Error);
-    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(readAll(file()), QByteArray("[Velamo]\nautoSave=1\n[Keep]\nsecret=1\n"));
+    test::runAsUnprivileged({QFileInfo(file()).absolutePath()}, [&] {
+        ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::WriteOwner));
+        QFile probe(file());
+        ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
+        IniFile ini(file());
+        ini.writeBool(u"Velamo", u"autoSave", false);
+        EXPECT_THROW(ini.save(), Error);
+        QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readAll(file()), QByteArray("[Velamo]\nautoSave=1\n[Keep]\nsecret=1\n"));
+    });
 }
 
 // A write that fails half-way (here: past the file size limit, which binds root too) must

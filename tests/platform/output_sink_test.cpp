@@ -326,5 +326,40 @@ TEST(MemorySink, CollectsBytesAndRecordsCommitAndAbort) {
     EXPECT_TRUE(sink.bytes().empty());
 }
 
+// What a killed process left of its temporary files goes at the next start; nothing else
+// does: not a look-alike name, not a link, not another user's file.
+TEST(LeftoverTemporaryFiles, OnlyOurOwnPlainFilesByThatNameAreRemoved) {
+    QTemporaryDir dir;
+    const QString ours = ".velamo-abcdefghij.tmp";
+    const QStringList kept{".velamo-short.tmp", ".velamo-ABCDEFGHIJ.tmp", "velamo-abcdefghij.tmp",
+                           ".velamo-abcdefghij.tmp.bak", "picture.bmp"};
+    for (const QString& name : kept + QStringList{ours})
+        writeFile(dir.filePath(name), "x");
+    writeFile(dir.filePath("precious"), "keep");
+    ASSERT_TRUE(QFile::link(dir.filePath("precious"), dir.filePath(".velamo-0123456789.tmp")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".velamo-zzzzzzzzzz.tmp"));
+    // Another user's file of that name: made by root for "nobody", or as nobody by root.
+    const QString foreign = dir.filePath(".velamo-9999999999.tmp");
+    writeFile(foreign, "theirs");
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+
+    EXPECT_TRUE(isTemporaryFileName(ours));
+    EXPECT_EQ(removeLeftoverTemporaryFiles(dir.path()), root ? 1 : 2);
+    QStringList expected =
+        kept + QStringList{"precious", ".velamo-0123456789.tmp", ".velamo-zzzzzzzzzz.tmp"};
+    if (root)
+        expected << ".velamo-9999999999.tmp";
+    expected.sort();
+    QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readAll(dir.filePath("precious")), "keep");
+}
+
 } // namespace
 } // namespace velamo

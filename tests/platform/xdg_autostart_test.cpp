@@ -1,9 +1,11 @@
 #include "platform/error.h"
 #include "platform/xdg_autostart.h"
 
+#include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -27,7 +29,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 // Sets an environment variable for one scope and puts the old state back.
 class EnvGuard {
-public:
+  public:
     EnvGuard(const char* name, const QByteArray& value)
         : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
         qputenv(name, value);
@@ -39,7 +41,7 @@ public:
             qunsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool had_;
     QByteArray old_;
@@ -153,7 +155,7 @@ TEST(XdgPaths, FollowTheEnvironmentAndIgnoreRelativeFolders) {
 }
 
 class XdgAutostartTest : public testing::Test {
-protected:
+  protected:
     QString machine() const { return dir.filePath("etc-xdg"); }
     QString user() const { return dir.filePath("config"); }
     QString machineEntry() const { return machine() + "/autostart/velamo.desktop"; }
@@ -209,27 +211,25 @@ TEST_F(XdgAutostartTest, MachineFolderUnmakeable_UsesTheUsersEntry) {
 TEST_F(XdgAutostartTest, MachineFolderReadOnly_UsesTheUsersEntryAndMasksTheMachineOne) {
     writeAll(machineEntry(), desktopEntryFile("\"/usr/bin/velamo\" -hd"));
     const QString folder = machine() + "/autostart";
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const bool blocks = ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
-    if (!blocks) {
+    test::runAsUnprivileged({dir.path()}, [&] {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+        ASSERT_NE(::access(QFile::encodeName(folder).constData(), W_OK), 0);
+        XdgAutostart a(machine(), user());
+        ASSERT_TRUE(a.open());
+        EXPECT_EQ(a.entryPath(), userEntry());
+        EXPECT_EQ(a.command(), "\"/usr/bin/velamo\" -hd"); // what the session would start
+
+        a.remove();
+        EXPECT_EQ(a.command(), "");
+        EXPECT_TRUE(readAll(userEntry()).contains("Hidden=true\n"));
+        a.write("/home/me/velamo", {"-hd"});
+        EXPECT_EQ(a.command(), "\"/home/me/velamo\" -hd");
+        EXPECT_EQ(readAll(machineEntry()), desktopEntryFile("\"/usr/bin/velamo\" -hd"));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
-        GTEST_SKIP() << "folder permissions do not bind this user (root)";
-    }
-    XdgAutostart a(machine(), user());
-    ASSERT_TRUE(a.open());
-    EXPECT_EQ(a.entryPath(), userEntry());
-    EXPECT_EQ(a.command(), "\"/usr/bin/velamo\" -hd"); // what the session would start
-
-    a.remove();
-    EXPECT_EQ(a.command(), "");
-    EXPECT_TRUE(readAll(userEntry()).contains("Hidden=true\n"));
-    a.write("/home/me/velamo", {"-hd"});
-    EXPECT_EQ(a.command(), "\"/home/me/velamo\" -hd");
-    EXPECT_EQ(readAll(machineEntry()), desktopEntryFile("\"/usr/bin/velamo\" -hd"));
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
 }
 
 TEST_F(XdgAutostartTest, NoFolderUsable_OpenFailsAndNothingIsWritten) {

@@ -33,6 +33,11 @@ public:
     // Starts build/velamo with these arguments; the session stops it at the end.
     QProcess& startVelamo(const QStringList& args = {});
 
+    // Starts any program inside the session; the session stops it at the end.
+    QProcess& start(const QString& program, const QStringList& args) {
+        return spawn(program, args);
+    }
+
     // Runs a helper program (xdotool, xclip, identify, ...) to its end inside the session.
     struct Result {
         int exitCode = -1;

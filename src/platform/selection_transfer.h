@@ -1,0 +1,135 @@
+#pragma once
+// One fetch of the CLIPBOARD selection's content from its X11 owner: TARGETS first, then the
+// bytes of the one format asked for, whole or in INCR pieces. Pure bookkeeping over a small
+// link to the server, so that it never waits on the owner and can be tested without one.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace velamo {
+
+using XAtom = std::uint32_t;
+using XTime = std::uint32_t;
+using XWindowId = std::uint32_t;
+
+// One holding of the selection: who owns it, and since when. Notices about the same holding
+// name the same pair however often they come.
+struct Ownership {
+    XWindowId owner = 0;
+    XTime since = 0;
+    bool operator==(const Ownership&) const = default;
+};
+
+// What a finished transfer offers the capture: the formats in the owner's order and the
+// bytes of the one format that was fetched (none when the chooser wanted none).
+struct ClipboardSnapshot {
+    Ownership ownership;
+    QStringList formats;
+    QString fetchedFormat;
+    QByteArray bytes;
+};
+
+// A property as read back from our window (and deleted there).
+struct PropertyValue {
+    bool present = false;
+    XAtom type = 0;
+    int format = 0;
+    QByteArray bytes;
+};
+
+// What the transfer asks of the server. None of these waits for the owner.
+class SelectionLink {
+  public:
+    virtual ~SelectionLink() = default;
+    // ConvertSelection of CLIPBOARD to target, into property on our window.
+    virtual void convert(XAtom target, XAtom property, XTime time) = 0;
+    // Reads the property of our window and deletes it.
+    virtual PropertyValue take(XAtom property) = 0;
+    virtual void discard(XAtom property) = 0;
+    // Atom names, empty for an atom the server does not know.
+    virtual std::vector<QString> names(const std::vector<XAtom>& atoms) = 0;
+};
+
+struct TransferAtoms {
+    XAtom targets = 0;
+    XAtom incr = 0;
+    XAtom atom = 4; // the predefined ATOM type
+};
+
+struct TransferLimits {
+    // Time without any answer or piece from the owner before it is given up.
+    std::int64_t progressTimeoutMs = 4000;
+    std::int64_t maxBytes = std::int64_t(512) << 20;
+    // Distinct targets looked at; a longer list is nonsense and the rest is ignored.
+    int maxTargets = 512;
+};
+
+// Maps an X11 target name to the format name capture sees ("UTF8_STRING" is "text/plain");
+// empty for a target that is no format of interest.
+QString formatOfTarget(const QString& target);
+
+class SelectionTransfer {
+  public:
+    enum class State { Idle, Targets, Data, Incremental, Done, Failed };
+    // Picks the one format whose bytes are fetched from the offered ones; empty for none.
+    using Chooser = std::function<QString(const QStringList& formats)>;
+
+    SelectionTransfer(SelectionLink& link, TransferAtoms atoms, TransferLimits limits = {});
+
+    void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    void setAtoms(TransferAtoms atoms) { atoms_ = atoms; }
+
+    // Starts over for this holding; an unfinished earlier transfer is dropped.
+    void begin(Ownership ownership, XAtom property, XTime requestTime, std::int64_t nowMs);
+    // Drops an unfinished transfer (a newer holding came, or the program ends).
+    void abandon();
+    // Back to Idle once a finished or failed transfer has been handed over.
+    void reset() {
+        abandon();
+        state_ = State::Idle;
+    }
+
+    // Events of the server for our window.
+    void selectionNotify(XAtom target, XAtom property, XTime time, std::int64_t nowMs);
+    void propertyNewValue(XAtom property, std::int64_t nowMs);
+    // The owner's window or client went away.
+    void ownerGone(XWindowId owner);
+    // Gives up an owner that stopped answering.
+    void tick(std::int64_t nowMs);
+
+    State state() const { return state_; }
+    bool running() const {
+        return state_ == State::Targets || state_ == State::Data || state_ == State::Incremental;
+    }
+    const Ownership& ownership() const { return snapshot_.ownership; }
+    // Valid in Done.
+    const ClipboardSnapshot& snapshot() const { return snapshot_; }
+    // Why a transfer failed, for the log.
+    const QString& failure() const { return failure_; }
+
+  private:
+    void fail(const QString& why);
+    void finish();
+    void readTargets(const PropertyValue& value);
+    void readData(const PropertyValue& value);
+    void readPiece(const PropertyValue& value);
+
+    SelectionLink& link_;
+    TransferAtoms atoms_;
+    TransferLimits limits_;
+    Chooser chooser_;
+
+    State state_ = State::Idle;
+    ClipboardSnapshot snapshot_;
+    XAtom property_ = 0;
+    XAtom dataTarget_ = 0;
+    XTime requestTime_ = 0;
+    std::int64_t lastProgressMs_ = 0;
+    QString failure_;
+};
+
+} // namespace velamo

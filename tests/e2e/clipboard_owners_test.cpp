@@ -1,0 +1,421 @@
+// Velamo among other programs that own the clipboard: fast ones, slow ones, ones that die
+// half way, refuse or answer nonsense. Every picture is saved once, nothing is saved twice,
+// and the window answers Ctrl+F12 while an owner is slow.
+#include "support/e2e_session.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace velamo::test {
+namespace {
+
+const QString kWindowName = QStringLiteral("^Velamo v");
+
+// A small picture whose colour says which one it is.
+QImage numbered(int n, int width = 24, int height = 16) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(n % 256, (n * 7) % 256, 255 - n % 256));
+    image.setPixel(0, 0, qRgb(1, 2, 3)); // an asymmetric corner shows flips
+    return image;
+}
+
+// Noise does not compress: a picture of about 3 bytes per pixel as PNG.
+QImage noise(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+void writeSettings(E2eSession& session, bool autoSave) {
+    QFile ini(session.configHome() + "/velamo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=1\n")
+                  .arg(autoSave ? 1 : 0)
+                  .toUtf8());
+}
+
+// The saved pictures: a file being written is hidden until it is complete.
+QStringList desktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList allDesktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QImage savedPicture(E2eSession& session, const QString& name) {
+    return QImage(session.desktop() + "/" + name).convertToFormat(QImage::Format_RGB32);
+}
+
+void waitUntilWatching(E2eSession& session) {
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+}
+
+QString writeFile(E2eSession& session, const QString& name, const QByteArray& bytes) {
+    const QString path = session.home() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Starts the misbehaving owner and waits until it owns the clipboard.
+QProcess& startOwner(E2eSession& session, const QString& mode, const QByteArray& bytes,
+                     const QString& extra = {}) {
+    static int n = 0;
+    QStringList args{mode, "image/png",
+                     writeFile(session, QStringLiteral("owned-%1").arg(++n), bytes)};
+    if (!extra.isEmpty())
+        args << extra;
+    QProcess& owner = session.start(BAD_OWNER_BINARY, args);
+    E2eSession::waitUntil([&] {
+        owner.waitForReadyRead(50);
+        return owner.canReadLine() || owner.state() == QProcess::NotRunning;
+    });
+    return owner;
+}
+
+// The saved pictures, by their first-row colour; the test fails on any that is not one of
+// the offered ones.
+void expectSavedExactly(E2eSession& session, const QList<QImage>& expected) {
+    const QStringList files = desktopFiles(session);
+    ASSERT_EQ(files.size(), expected.size()) << qPrintable(files.join(' '));
+    for (int i = 0; i < expected.size(); ++i) {
+        bool found = false;
+        for (const QString& f : files)
+            found = found || savedPicture(session, f) == expected[i];
+        EXPECT_TRUE(found) << "picture " << i << " not saved";
+    }
+}
+
+struct OwnerCase {
+    const char* name;
+    const char* mode;
+    bool bigPicture;    // in INCR pieces
+    bool picturesSaved; // whether the owner's picture is saved at all
+};
+
+class MisbehavingOwner : public testing::TestWithParam<OwnerCase> {};
+
+// Before: Qt's clipboard re-read the old content after each failure and saved it again,
+// or waited seconds on a silent owner with the window frozen.
+TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
+    const OwnerCase c = GetParam();
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    const QImage first = numbered(1);
+    session.offerClipboard("image/png", png(first));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+
+    const QImage bad = c.bigPicture ? noise(400, 300, 7) : numbered(2);
+    QProcess& owner = startOwner(session, c.mode, png(bad));
+
+    // The window answers while the owner misbehaves.
+    QElapsedTimer shown;
+    shown.start();
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+    RecordProperty("ctrl_f12_ms", int(shown.elapsed()));
+    std::printf("[ %s ] window shown %lld ms after Ctrl+F12\n", c.name, shown.elapsed());
+
+    // A good picture next is the positive sign that the bad one has been dealt with.
+    const QImage last = numbered(3);
+    if (c.picturesSaved) {
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
+    }
+    session.offerClipboard("image/png", png(last));
+    const int expectedFiles = c.picturesSaved ? 3 : 2;
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return desktopFiles(session).size() >= expectedFiles; }));
+    QThread::msleep(300);
+    if (c.picturesSaved) {
+        expectSavedExactly(session, {first, bad, last});
+    } else {
+        expectSavedExactly(session, {first, last});
+    }
+    owner.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, MisbehavingOwner,
+    testing::Values(OwnerCase{"Silent", "silent", false, false},
+                    OwnerCase{"Refusing", "refuse", false, false},
+                    OwnerCase{"DyingAfterTargets", "die-after-targets", false, false},
+                    OwnerCase{"DyingMidIncr", "die-mid-incr", true, false},
+                    OwnerCase{"WrongFormat", "wrong-format", false, false},
+                    OwnerCase{"HugeTargetsList", "huge-targets", false, true},
+                    OwnerCase{"LargeInIncrPieces", "good", true, true}),
+    [](const testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
+
+// Before: Qt gave up after 5 s of a slow owner, lost the picture, and the window answered
+// Ctrl+F12 only after the wait.
+TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    const QImage picture = noise(700, 600, 11); // ~1.2 MB: 20 pieces, 300 ms apart
+    QProcess& owner = startOwner(session, "slow-incr", png(picture), "65536");
+    QThread::msleep(1000);
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+    // Shown while the transfer still runs: nothing was saved yet.
+    EXPECT_TRUE(desktopFiles(session).isEmpty());
+
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; },
+                                      std::chrono::seconds(30)));
+    EXPECT_EQ(savedPicture(session, desktopFiles(session).first()), picture);
+    owner.kill();
+}
+
+// Before: at 37 pictures a second, notices piled up during a capture and each read what
+// the clipboard held by then: 100 files, but only 87 to 97 different pictures.
+TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    constexpr int kPictures = 100;
+    for (int i = 0; i < kPictures; ++i)
+        writeFile(session, QStringLiteral("burst-%1").arg(i), png(numbered(i + 10)));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& owner =
+        session.start(BAD_OWNER_BINARY, {"burst", "image/png", session.home() + "/burst",
+                                         QString::number(kPictures)});
+    ASSERT_TRUE(owner.waitForReadyRead(5000));
+    // The owner holds the last picture until the session ends: wait for its 100 holdings.
+    E2eSession::waitUntil([&] { return clock.elapsed() > kPictures * 27 + 500; },
+                          std::chrono::seconds(20));
+    const double seconds = kPictures * 27 / 1000.0;
+    // Done once no new file came for two seconds.
+    int count = -1;
+    while (count != int(desktopFiles(session).size())) {
+        count = int(desktopFiles(session).size());
+        QThread::msleep(2000);
+    }
+
+    QSet<int> seen;
+    int duplicates = 0;
+    for (const QString& f : desktopFiles(session)) {
+        const QImage saved = savedPicture(session, f);
+        ASSERT_FALSE(saved.isNull()) << qPrintable(f);
+        const int n = qRed(saved.pixel(5, 5)) - 10;
+        ASSERT_EQ(saved, numbered(n + 10)) << qPrintable(f);
+        if (seen.contains(n))
+            ++duplicates;
+        seen.insert(n);
+    }
+    std::printf("[ Burst ] %d pictures offered in %.2f s (%.0f a second): %d saved, %lld "
+                "different\n",
+                kPictures, seconds, kPictures / seconds, count, qlonglong(seen.size()));
+    RecordProperty("caught", int(seen.size()));
+    EXPECT_EQ(duplicates, 0);
+    // The last picture stays on the clipboard: it is always caught. How many of the others
+    // are caught depends on the machine's speed and load (100 of 100 on a quiet machine),
+    // a figure for the report, not a pass mark.
+    EXPECT_TRUE(seen.contains(kPictures - 1));
+}
+
+// Before: a logout (SIGTERM) during a large write left the hidden temporary file behind.
+TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    // Flat colour: small on the clipboard, about 100 MB as a bitmap on the desktop.
+    QImage big(5800, 5800, QImage::Format_RGB32);
+    big.fill(qRgb(90, 140, 200));
+    session.offerClipboard("image/png", png(big));
+    bool sawTemporary = false;
+    E2eSession::waitUntil(
+        [&] {
+            for (const QString& f : allDesktopFiles(session))
+                sawTemporary = sawTemporary || f.startsWith(".velamo-");
+            return sawTemporary;
+        },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(sawTemporary);
+    ::kill(pid_t(velamo.processId()), SIGTERM);
+    ASSERT_TRUE(velamo.waitForFinished(20000));
+    EXPECT_EQ(velamo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velamo.exitCode(), 0);
+
+    // The write was finished or removed: no temporary file, no partial picture.
+    for (const QString& f : allDesktopFiles(session)) {
+        EXPECT_FALSE(f.startsWith(".velamo-")) << qPrintable(f);
+        EXPECT_EQ(QImageReader(session.desktop() + "/" + f).size(), big.size()) << qPrintable(f);
+        EXPECT_EQ(QFileInfo(session.desktop() + "/" + f).size(), 54 + 5800 * 5800 * 3)
+            << qPrintable(f);
+    }
+}
+
+TEST(Termination, AStartRemovesOurLeftoverTemporaryFilesOnly) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    const QStringList kept{".velamo-short.tmp", "notes.tmp", ".velamo-0123456789.tmp.bak"};
+    for (const QString& name : kept + QStringList{".velamo-abcdefghij.tmp"})
+        writeFile(session, "Desktop/" + name, "x");
+    // A link by that name is never followed nor removed.
+    ASSERT_TRUE(
+        QFile::link(session.home() + "/precious", session.desktop() + "/.velamo-0123456789.tmp"));
+    writeFile(session, "precious", "keep");
+
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+    QStringList expected = kept + QStringList{".velamo-0123456789.tmp"};
+    expected.sort();
+    QStringList left = allDesktopFiles(session);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    QFile precious(session.home() + "/precious");
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), QByteArray("keep"));
+}
+
+} // namespace
+} // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+int visibleWindows(E2eSession& session, const QString& pattern) {
+    const QByteArray out =
+        session.run("xdotool", {"search", "--onlyvisible", "--name", pattern}).out.trimmed();
+    return out.isEmpty() ? 0 : int(out.split('\n').size());
+}
+
+// Before: 100 failing automatic saves in a row opened 100 error boxes on top of each other.
+// Velamo runs as an ordinary user here, so that a read-only desktop binds it also in CI.
+TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    const QString root = QFileInfo(session.home()).absolutePath();
+    for (const QString& folder : {root, session.home(), session.configHome()})
+        ASSERT_TRUE(QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QFile::setPermissions(session.configHome() + "/velamo.ini", QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ReadOther);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly));
+    if (::geteuid() == 0)
+        session.start("setpriv",
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", VELAMO_BINARY, "-hd"});
+    else
+        session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    for (int i = 0; i < 20; ++i)
+        session.offerClipboard("image/png", png(numbered(i + 40)));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return visibleWindows(session, "^Velamo$") > 0; }));
+
+    // The sign that every failure has been handled: once the desktop can be written, the
+    // next picture is saved.
+    ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly | QFileDevice::WriteOwner |
+                                                             QFileDevice::WriteOther));
+    session.offerClipboard("image/png", png(numbered(99)));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
+}
+
+} // namespace
+} // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+// Before: with XDG_RUNTIME_DIR unset, a folder another user put at the lock's place in /tmp
+// let every copy start without a lock, and each picture was saved twice. Velamo runs as an
+// ordinary user here, so that root's folders in /tmp are another user's.
+TEST(SingleInstanceInTmp, PlantedPlacesNeverLetASecondCopyRun) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    const QString top = QFileInfo(session.home()).absolutePath();
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& folder : {top, session.home(), session.configHome()})
+        ASSERT_TRUE(QFile::setPermissions(folder, open));
+    ASSERT_TRUE(QDir().mkpath(session.home() + "/.cache"));
+    const bool root = ::geteuid() == 0;
+    const QString uid = root ? QStringLiteral("65534") : QString::number(::geteuid());
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), 65534, 65534),
+                  0);
+    }
+
+    // What another user (root) put where the lock used to be and, when this test runs as
+    // root, also where it goes first now.
+    QStringList planted{"/tmp/Velamo-" + uid + ".lock"};
+    if (root)
+        planted << "/tmp/velamo-65534";
+    for (const QString& place : planted) {
+        QDir(place).removeRecursively();
+        QFile::remove(place);
+        ASSERT_TRUE(QDir().mkpath(place));
+    }
+    QStringList asNobody{"-u", "XDG_RUNTIME_DIR"};
+    if (root)
+        asNobody << "setpriv"
+                 << "--reuid=65534"
+                 << "--regid=65534"
+                 << "--clear-groups";
+    asNobody << VELAMO_BINARY;
+    QProcess& first = session.start("env", asNobody);
+    waitUntilWatching(session);
+
+    const E2eSession::Result second = session.run("env", asNobody, 10000);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    if (root) {
+        EXPECT_TRUE(QFileInfo(session.home() + "/.cache/velamo/Velamo.lock").isFile());
+    }
+
+    first.kill();
+    first.waitForFinished();
+    for (const QString& place : planted)
+        QDir(place).removeRecursively();
+}
+
+} // namespace
+} // namespace velamo::test

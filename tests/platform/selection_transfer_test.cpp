@@ -1,0 +1,309 @@
+// The fetch of the clipboard's content from its owner, driven by hand through a fake link:
+// every answer an owner can give, in every order that matters.
+#include "platform/selection_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+using namespace velamo;
+using State = SelectionTransfer::State;
+
+namespace {
+
+constexpr XAtom kTargets = 100, kIncr = 101, kAtom = 4, kProp = 200, kOtherProp = 201;
+constexpr XAtom kPng = 300, kUtf8 = 301, kJpeg = 302, kFiles = 303, kBogusType = 999;
+constexpr XTime kTime = 5000;
+
+class FakeLink : public SelectionLink {
+  public:
+    struct Conversion {
+        XAtom target, property;
+        XTime time;
+    };
+    std::vector<Conversion> conversions;
+    std::map<XAtom, PropertyValue> properties;
+    std::vector<XAtom> discarded;
+    std::map<XAtom, QString> atomNames{{kPng, "image/png"},
+                                       {kUtf8, "UTF8_STRING"},
+                                       {kJpeg, "image/jpeg"},
+                                       {kFiles, "text/uri-list"},
+                                       {kTargets, "TARGETS"}};
+    std::size_t namesAsked = 0;
+
+    void convert(XAtom target, XAtom property, XTime time) override {
+        conversions.push_back({target, property, time});
+    }
+    PropertyValue take(XAtom property) override {
+        PropertyValue v = properties[property];
+        properties.erase(property);
+        return v;
+    }
+    void discard(XAtom property) override {
+        discarded.push_back(property);
+        properties.erase(property);
+    }
+    std::vector<QString> names(const std::vector<XAtom>& atoms) override {
+        namesAsked += atoms.size();
+        std::vector<QString> out;
+        for (XAtom a : atoms)
+            out.push_back(atomNames.count(a) ? atomNames[a] : QString());
+        return out;
+    }
+
+    void setAtoms(XAtom property, const std::vector<XAtom>& atoms, XAtom type = kAtom,
+                  int format = 32) {
+        QByteArray bytes(int(atoms.size() * 4), '\0');
+        std::memcpy(bytes.data(), atoms.data(), atoms.size() * 4);
+        properties[property] = {true, type, format, bytes};
+    }
+    void setBytes(XAtom property, const QByteArray& bytes, XAtom type = kPng) {
+        properties[property] = {true, type, 8, bytes};
+    }
+};
+
+QString firstPicture(const QStringList& formats) {
+    for (const QString& f : formats) {
+        if (f == "text/plain")
+            return {};
+    }
+    for (const QString& f : formats) {
+        if (f.startsWith("image/"))
+            return f;
+    }
+    return {};
+}
+
+class Transfer : public testing::Test {
+  protected:
+    Transfer() : transfer(link, {kTargets, kIncr, kAtom}, limits()) {
+        transfer.setChooser(firstPicture);
+    }
+    static TransferLimits limits() {
+        TransferLimits l;
+        l.progressTimeoutMs = 1000;
+        l.maxBytes = 64;
+        l.maxTargets = 8;
+        return l;
+    }
+    // Starts, answers TARGETS with these atoms.
+    void offer(const std::vector<XAtom>& targets) {
+        transfer.begin({42, 7}, kProp, kTime, 0);
+        link.setAtoms(kProp, targets);
+        transfer.selectionNotify(kTargets, kProp, kTime, 10);
+    }
+
+    FakeLink link;
+    SelectionTransfer transfer;
+};
+
+} // namespace
+
+TEST_F(Transfer, AsksTargetsThenTheChosenFormatAndKeepsTheOwnersOrder) {
+    offer({kTargets, kFiles, kJpeg, kPng});
+    ASSERT_EQ(transfer.state(), State::Data);
+    ASSERT_EQ(link.conversions.size(), 2u);
+    EXPECT_EQ(link.conversions[0].target, kTargets);
+    EXPECT_EQ(link.conversions[1].target, kJpeg);
+    EXPECT_EQ(link.conversions[1].time, kTime);
+
+    link.setBytes(kProp, "jpeg bytes", kJpeg);
+    transfer.selectionNotify(kJpeg, kProp, kTime, 20);
+    ASSERT_EQ(transfer.state(), State::Done);
+    const ClipboardSnapshot& s = transfer.snapshot();
+    EXPECT_EQ(s.formats, (QStringList{"text/uri-list", "image/jpeg", "image/png"}));
+    EXPECT_EQ(s.fetchedFormat, "image/jpeg");
+    EXPECT_EQ(s.bytes, QByteArray("jpeg bytes"));
+    EXPECT_EQ(s.ownership, (Ownership{42, 7}));
+}
+
+TEST_F(Transfer, TextTargetsCountAsPlainTextOnceAndFetchNothing) {
+    offer({kUtf8, kPng, kUtf8});
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().formats, (QStringList{"text/plain", "image/png"}));
+    EXPECT_TRUE(transfer.snapshot().fetchedFormat.isEmpty());
+    EXPECT_EQ(link.conversions.size(), 1u);
+}
+
+TEST_F(Transfer, IncrPiecesAreJoinedUntilTheEmptyOne) {
+    offer({kPng});
+    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kProp, kTime, 20);
+    ASSERT_EQ(transfer.state(), State::Incremental);
+
+    // Our own deletion of the property is no piece.
+    transfer.propertyNewValue(kProp, 30);
+    EXPECT_EQ(transfer.state(), State::Incremental);
+    for (const char* piece : {"abc", "def", "g"}) {
+        link.setBytes(kProp, piece);
+        transfer.propertyNewValue(kProp, 40);
+    }
+    // A piece on another property belongs to some other transfer.
+    link.setBytes(kOtherProp, "zzz");
+    transfer.propertyNewValue(kOtherProp, 50);
+    EXPECT_EQ(transfer.state(), State::Incremental);
+
+    link.setBytes(kProp, "");
+    transfer.propertyNewValue(kProp, 60);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("abcdefg"));
+}
+
+TEST_F(Transfer, TheTimeoutCountsFromTheLastProgressNotFromTheStart) {
+    offer({kPng});
+    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kProp, kTime, 0);
+    // A slow owner: a piece every 900 ms, far past the timeout in total.
+    std::int64_t now = 0;
+    for (int i = 0; i < 10; ++i) {
+        now += 900;
+        transfer.tick(now);
+        ASSERT_EQ(transfer.state(), State::Incremental) << "piece " << i;
+        link.setBytes(kProp, "x");
+        transfer.propertyNewValue(kProp, now);
+    }
+    transfer.tick(now + 1001);
+    EXPECT_EQ(transfer.state(), State::Failed);
+    EXPECT_EQ(link.discarded.back(), kProp);
+}
+
+struct Misbehaviour {
+    const char* name;
+    std::function<void(FakeLink&, SelectionTransfer&)> act;
+};
+
+class MisbehavingOwner : public testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(MisbehavingOwner, EndsTheTransferAsFailed) {
+    FakeLink link;
+    TransferLimits limits;
+    limits.progressTimeoutMs = 1000;
+    limits.maxBytes = 64;
+    SelectionTransfer transfer(link, {kTargets, kIncr, kAtom}, limits);
+    transfer.setChooser(firstPicture);
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    GetParam().act(link, transfer);
+    EXPECT_EQ(transfer.state(), State::Failed);
+    EXPECT_FALSE(transfer.running());
+}
+
+namespace {
+
+void answerTargets(FakeLink& link, SelectionTransfer& t) {
+    link.setAtoms(kProp, {kPng});
+    t.selectionNotify(kTargets, kProp, kTime, 10);
+}
+
+void startIncr(FakeLink& link, SelectionTransfer& t) {
+    answerTargets(link, t);
+    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    t.selectionNotify(kPng, kProp, kTime, 20);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MisbehavingOwner,
+    testing::Values(Misbehaviour{"Silent", [](FakeLink&, SelectionTransfer& t) { t.tick(1001); }},
+                    Misbehaviour{"RefusesTargets",
+                                 [](FakeLink&, SelectionTransfer& t) {
+                                     t.selectionNotify(kTargets, 0, kTime, 1);
+                                 }},
+                    Misbehaviour{"TargetsAsText",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     l.setBytes(kProp, "image/png", kUtf8);
+                                     t.selectionNotify(kTargets, kProp, kTime, 1);
+                                 }},
+                    Misbehaviour{"TargetsOfWrongType",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     l.setAtoms(kProp, {kPng}, kBogusType);
+                                     t.selectionNotify(kTargets, kProp, kTime, 1);
+                                 }},
+                    Misbehaviour{"RefusesThePicture",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.selectionNotify(kPng, 0, kTime, 20);
+                                 }},
+                    Misbehaviour{"AnnouncesThePictureButLeavesNothing",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.selectionNotify(kPng, kProp, kTime, 20);
+                                 }},
+                    Misbehaviour{"DiesAfterTargets",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     t.ownerGone(42);
+                                 }},
+                    Misbehaviour{"DiesMidIncr",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     l.setBytes(kProp, "abc");
+                                     t.propertyNewValue(kProp, 30);
+                                     t.ownerGone(0);
+                                 }},
+                    Misbehaviour{"StopsMidIncr",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     l.setBytes(kProp, "abc");
+                                     t.propertyNewValue(kProp, 500);
+                                     t.tick(1400);
+                                     ASSERT_TRUE(t.running());
+                                     t.tick(1501);
+                                 }},
+                    Misbehaviour{"SendsMoreThanAnyPicture",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     for (int i = 0; i < 3 && t.running(); ++i) {
+                                         l.setBytes(kProp, QByteArray(30, 'x'));
+                                         t.propertyNewValue(kProp, 30);
+                                     }
+                                 }}),
+    [](const testing::TestParamInfo<Misbehaviour>& info) { return info.param.name; });
+
+TEST_F(Transfer, AnotherOwnerGoingAwayDoesNotEndIt) {
+    offer({kPng});
+    transfer.ownerGone(43);
+    EXPECT_EQ(transfer.state(), State::Data);
+}
+
+TEST_F(Transfer, LateAnswersToAnEarlierRequestAreIgnored) {
+    offer({kPng});
+    link.setBytes(kProp, "stale");
+    transfer.selectionNotify(kPng, kProp, kTime - 1, 20);  // other time
+    transfer.selectionNotify(kJpeg, kProp, kTime, 20);     // other target
+    transfer.selectionNotify(kPng, kOtherProp, kTime, 20); // other property
+    EXPECT_EQ(transfer.state(), State::Data);
+    link.setBytes(kProp, "fresh");
+    transfer.selectionNotify(kPng, kProp, kTime, 30);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("fresh"));
+}
+
+TEST_F(Transfer, AHugeTargetsListIsCutToItsFirstDistinctEntries) {
+    std::vector<XAtom> targets(100000, kFiles);
+    for (XAtom a = 1000; a < 1100; ++a)
+        targets.push_back(a);
+    targets.push_back(kPng);
+    offer(targets);
+    // The list holds no picture within its first entries: nothing to fetch, and only a
+    // bounded number of names was asked.
+    EXPECT_EQ(transfer.state(), State::Done);
+    EXPECT_LE(link.namesAsked, 8u);
+    EXPECT_FALSE(transfer.snapshot().formats.contains("image/png"));
+}
+
+TEST_F(Transfer, BeginningAgainDropsTheUnfinishedTransfer) {
+    offer({kPng});
+    transfer.begin({43, 9}, kOtherProp, kTime + 1, 50);
+    EXPECT_EQ(link.discarded, (std::vector<XAtom>{kProp, kProp, kOtherProp}));
+    EXPECT_EQ(transfer.state(), State::Targets);
+    EXPECT_EQ(transfer.ownership(), (Ownership{43, 9}));
+}
+
+TEST(FormatOfTarget, MapsTextTargetsAndDropsBookkeeping) {
+    EXPECT_EQ(formatOfTarget("UTF8_STRING"), "text/plain");
+    EXPECT_EQ(formatOfTarget("STRING"), "text/plain");
+    EXPECT_EQ(formatOfTarget("image/png"), "image/png");
+    EXPECT_EQ(formatOfTarget("TARGETS"), "");
+    EXPECT_EQ(formatOfTarget("TIMESTAMP"), "");
+}
