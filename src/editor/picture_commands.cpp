@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 
 namespace velamo {
 
