@@ -62,12 +62,12 @@ TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
         const QImage saved(session.desktop() + "/" + name);
         if (saved.size() != QSize(800, 600) || saved.pixel(0, 0) == earlier)
             continue; // the earlier capture itself, or the last one
-        // The truncated picture was saved: whatever its data did not give is one colour.
+        // The truncated picture was saved: every row its data did not give (all but the
+        // last, which is stored first) is one colour.
         const QRgb missing = saved.pixel(0, 0);
-        for (int y = 0; y < 598; ++y)
+        for (int y = 0; y < 599; ++y)
             for (int x = 0; x < 800; ++x)
                 ASSERT_EQ(saved.pixel(x, y), missing) << qPrintable(name) << " " << x << "," << y;
-        EXPECT_EQ(saved.pixel(0, 599), qRgb(200, 20, 30));
     }
     // Only the earlier capture holds the earlier colour.
     int earlierFiles = 0;

@@ -62,8 +62,8 @@ TEST(PictureDecode, PngOfEveryLayout_GivesTheGeneralDecodersPixels) {
     } cases[] = {
         {"truecolour", noise(67, 31, QImage::Format_RGB888, 1)},
         {"truecolour with alpha", noise(67, 31, QImage::Format_ARGB32, 2)},
-        {"opaque alpha channel", noise(5, 3, QImage::Format_RGB32, 3)
-                                     .convertToFormat(QImage::Format_ARGB32)},
+        {"opaque alpha channel",
+         noise(5, 3, QImage::Format_RGB32, 3).convertToFormat(QImage::Format_ARGB32)},
         {"palette", noise(40, 9, QImage::Format_Indexed8, 4)},
         {"grey", noise(40, 9, QImage::Format_Grayscale8, 5)},
         {"16 bits a channel", noise(23, 7, QImage::Format_RGBA64, 6)},
