@@ -30,6 +30,17 @@ __attribute__((target_clones("avx2", "default"))) void opaqueRow(std::uint32_t* 
     }
 }
 
+// Packed R, G, B bytes at the start of the row to the device's B, G, R, X, in place from
+// the right end, where no pixel is written before it has been read.
+void packedRow(std::uint8_t* row, int width) {
+    for (int x = width - 1; x >= 0; --x) {
+        const std::uint8_t* in = row + 3 * x;
+        const std::uint32_t p =
+            0xFF000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
+        std::memcpy(row + 4 * x, &p, 4);
+    }
+}
+
 // The same with transparent pixels composed over white, by the arithmetic of the general
 // path: premultiplied channel plus what alpha leaves uncovered.
 void alphaRow(std::uint32_t* row, int width) {
@@ -86,6 +97,8 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
         auto* row = reinterpret_cast<std::uint32_t*>(bitmap.scanLine(y));
         alpha ? alphaRow(row, width) : opaqueRow(row, width);
     };
+    // An opaque picture is taken in its own packed layout: the decoder then only copies.
+    const bool packed = !alpha && ihdr.interlace_method == SPNG_INTERLACE_NONE;
 
     if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
         // Passes write every row several times: decode the whole picture, then convert it.
@@ -97,17 +110,21 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
         return bitmap;
     }
     // Row by row, each converted while it is still in the cache.
-    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
+    if (spng_decode_image(ctx.get(), nullptr, 0, packed ? SPNG_FMT_RAW : SPNG_FMT_RGBA8,
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
     for (int y = 0; y < height; ++y) {
         spng_row_info info{};
         if (spng_get_row_info(ctx.get(), &info) != 0 || info.row_num != std::uint32_t(y))
             return std::nullopt;
-        const int result = spng_decode_row(ctx.get(), bitmap.scanLine(y), rowBytes);
+        const int result = spng_decode_row(ctx.get(), bitmap.scanLine(y),
+                                           packed ? std::size_t(width) * 3 : rowBytes);
         if (result != 0 && !(result == SPNG_EOI && y == height - 1))
             return std::nullopt;
-        finishRow(y);
+        if (packed)
+            packedRow(bitmap.scanLine(y), width);
+        else
+            finishRow(y);
     }
     return bitmap;
 }
