@@ -19,6 +19,7 @@ runs=${RUNS:-7}
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    exec 3>&- 9<&- # lets the readers on them end, so that the wait below returns
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
