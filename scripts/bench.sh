@@ -2,5 +2,9 @@
 # Runs the benchmarks of a build folder; each case is repeated and compared by median.
 set -euo pipefail
 build=${1:-build-bench}
-"$build/bench/velamo_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
+shot=$(mktemp --suffix=.png)
+trap 'rm -f "$shot"' EXIT
+"$(dirname "$0")/../bench/footprint/make_screenshot.sh" "$shot"
+VELAMO_SCREENSHOT_PNG="$shot" "$build/bench/velamo_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true "${@:2}"
 bench/footprint/desktop_bench.sh "$build"

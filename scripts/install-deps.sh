@@ -6,7 +6,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
+    libspng-dev
+    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2 libvips-tools
     qt6-translations-l10n dpkg-dev desktop-file-utils appstream x11-utils
 )
 

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Whole-program figures on a private Xvfb, each against a baseline measured in the same run:
-#  - capture to file: a 3840x2160 screenshot-like PNG put on the clipboard by xclip until the
-#    complete JPEG is on the desktop, against xclip -o | pngtopnm | cjpeg doing the same work;
+#  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, made by
+#    make_screenshot.sh) put on the clipboard by xclip until the complete JPEG (then BMP) is
+#    on the desktop, against `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against
+#    the clipboard transfer alone, each ratio taken within one run;
+#  - memory: resident size after every capture and its peak during one, above the idle size;
 #  - start to ready: start with a small picture on the clipboard until its file is saved;
 #  - waiting hidden: resident memory against a minimal hidden Qt Widgets program, and
 #    context switches over 10 s of idling.
 set -euo pipefail
+shopt -s nullglob
 build=${1:-build-bench}
 velamo="$(cd "$build" && pwd)/velamo"
 minimal="$(cd "$build" && pwd)/bench/minimal_hidden"
+here="$(cd "$(dirname "$0")" && pwd)"
 runs=${RUNS:-7}
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    exec 3>&- 9<&- # lets the readers on them end, so that the wait below returns
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -30,86 +36,124 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CONFIG_DIRS="$
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-printf '[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=0\n' >"$XDG_CONFIG_HOME/velamo.ini"
+settings() { # $1 = auto-save type (0 JPEG, 1 BMP)
+    printf '[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%s\n' "$1" >"$XDG_CONFIG_HOME/velamo.ini"
+}
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-count_files() { find "$HOME/Desktop" -maxdepth 1 -name '*.jpg' | wc -l; }
-wait_for_files() { # $1 = count to reach
-    for _ in $(seq 20000); do [[ $(count_files) -ge $1 ]] && return 0; sleep 0.001; done
+# Waiting without starting a process, so that polling takes nothing from the program measured.
+exec 9<> <(:)
+pause() { read -r -t "$1" -u 9 || true; }
+now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+files=0
+count_files() { # $1 = extension
+    local f=("$HOME/Desktop/"*."$1")
+    files=${#f[@]}
+}
+wait_for_files() { # $1 = extension, $2 = count to reach
+    for _ in $(seq 20000); do
+        count_files "$1"
+        [[ $files -ge $2 ]] && return 0
+        pause 0.001
+    done
     echo "timed out waiting for a saved file" >&2
     return 1
 }
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+hwm() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+picture_kb=$((3840 * 2160 * 4 / 1024))
 
-# A screenshot-like picture: flat panels, bars, a gradient strip and some noise.
-draw=()
-for i in $(seq 0 59); do
-    x=$(((i * 613) % 3600)); y=$(((i * 347) % 2000)); c=$(printf '#%06x' $(((i * 2654435761) & 0xFFFFFF)))
-    draw+=(-fill "$c" -draw "rectangle $x,$y $((x + 240)),$((y + 90))")
-done
-convert -size 3840x2160 xc:'#ececec' -fill '#2b579a' -draw 'rectangle 0,0 3839,48' \
-    -fill white -draw 'rectangle 200,120 3600,2000' "${draw[@]}" \
-    \( -size 3840x160 gradient:'#3070c0-#f0a030' \) -geometry +0+2000 -composite \
-    \( -size 600x400 xc: +noise Random \) -geometry +1500+900 -composite \
-    -depth 8 -strip "$work/shot.png"
+"$here/make_screenshot.sh" "$work/shot.png"
 convert -size 64x48 gradient:red-blue -depth 8 "$work/small.png"
+echo "Picture: 3840x2160 truecolour PNG, $(stat -c %s "$work/shot.png") bytes"
 
 echo "Start to ready (start with a picture on the clipboard until its file is saved):"
+settings 0
 starts=()
 for r in $(seq "$runs"); do
     rm -f "$HOME/Desktop"/*.jpg
     xclip -quiet -selection clipboard -t image/png -i "$work/small.png" & owner=$!
     sleep 0.2
-    t0=$(now_ms)
+    t0=$(now_us)
     "$velamo" -hd & vp=$!
-    wait_for_files 1
-    starts+=($(($(now_ms) - t0)))
+    wait_for_files jpg 1
+    t1=$(now_us)
+    starts+=($(((t1 - t0) / 1000)))
     kill $vp $owner 2>/dev/null || true
     wait $vp $owner 2>/dev/null || true
 done
 start_med=$(printf '%s\n' "${starts[@]}" | median)
 echo "  runs (ms): ${starts[*]}   median: ${start_med} ms (goal < 150 ms)"
 
-rm -f "$HOME/Desktop"/*.jpg
-"$velamo" -hd & vp=$!; pids+=($vp)
-sleep 1
-
-echo "Capture to file, 3840x2160 PNG -> JPEG on the desktop:"
-velamo_times=()
-for r in $(seq "$runs"); do
-    n=$(count_files)
-    t0=$(now_ms)
-    xclip -quiet -selection clipboard -t image/png -i "$work/shot.png" & owner=$!
-    wait_for_files $((n + 1))
-    velamo_times+=($(($(now_ms) - t0)))
-    kill $owner 2>/dev/null || true; wait $owner 2>/dev/null || true
-    sleep 0.3
-done
-xclip -quiet -selection clipboard -t image/png -i "$work/shot.png" & owner=$!
-sleep 0.5
-pipe_times=()
-for r in $(seq "$runs"); do
-    t0=$(now_ms)
-    xclip -o -selection clipboard -t image/png | pngtopnm | cjpeg -quality 90 -dct float >"$work/pipe.jpg"
-    pipe_times+=($(($(now_ms) - t0)))
-done
-kill $owner 2>/dev/null || true; wait $owner 2>/dev/null || true
-vm=$(printf '%s\n' "${velamo_times[@]}" | median)
-pm=$(printf '%s\n' "${pipe_times[@]}" | median)
-echo "  velamo   (ms): ${velamo_times[*]}   median: $vm"
-echo "  pipeline (ms): ${pipe_times[*]}   median: $pm"
-awk -v a="$vm" -v b="$pm" 'BEGIN { printf "  ratio velamo/pipeline: %.2fx (goal < 1.00x)\n", a / b }'
+# One program per output format: capture timings against the two baselines, and memory.
+capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
+    local ext=$1 out="$work/pipe.$1$3"
+    settings "$2"
+    rm -f "$HOME/Desktop"/*
+    "$velamo" -hd & local vp=$!
+    pids+=($vp)
+    sleep 1
+    local idle
+    idle=$(rss $vp)
+    local vt=() pt=() xt=() rp=() rx=() after=() peaks=()
+    # One capture first, untimed: the first use of the decoder and writer loads their code.
+    for r in $(seq 0 "$runs"); do
+        count_files "$ext"
+        local n=$files
+        echo 5 >"/proc/$vp/clear_refs" # the peak counts from here
+        local t0 t1 t2 t3
+        t0=$(now_us)
+        xclip -quiet -selection clipboard -t image/png -i "$work/shot.png" & local owner=$!
+        wait_for_files "$ext" $((n + 1))
+        t1=$(now_us)
+        pause 0.3
+        local peak now
+        peak=$(hwm $vp)
+        now=$(rss $vp)
+        t2=$(now_us)
+        xclip -o -selection clipboard -t image/png >/dev/null
+        t3=$(now_us)
+        xclip -o -selection clipboard -t image/png | vips copy stdin "$out"
+        local t4
+        t4=$(now_us)
+        kill $owner 2>/dev/null || true
+        wait $owner 2>/dev/null || true
+        [[ $r -eq 0 ]] && continue
+        vt+=($(((t1 - t0) / 1000)))
+        xt+=($(((t3 - t2) / 1000)))
+        pt+=($(((t4 - t3) / 1000)))
+        rp+=($(awk -v a=$((t1 - t0)) -v b=$((t4 - t3)) 'BEGIN { printf "%.2f", a / b }'))
+        rx+=($(awk -v a=$((t1 - t0)) -v b=$((t3 - t2)) 'BEGIN { printf "%.2f", a / b }'))
+        after+=($(((now - idle) / 1024)))
+        peaks+=($(((peak - idle) / 1024)))
+        sleep 0.2
+    done
+    kill $vp 2>/dev/null || true
+    wait $vp 2>/dev/null || true
+    local m
+    echo "Capture to file, 3840x2160 PNG -> ${ext^^} on the desktop (${#vt[@]} runs):"
+    echo "  velamo           (ms): ${vt[*]}   median: $(printf '%s\n' "${vt[@]}" | median)"
+    echo "  xclip | vips     (ms): ${pt[*]}   median: $(printf '%s\n' "${pt[@]}" | median)"
+    echo "  transfer alone   (ms): ${xt[*]}   median: $(printf '%s\n' "${xt[@]}" | median)"
+    m=$(printf '%s\n' "${rp[@]}" | median)
+    echo "  ratio velamo / (xclip | vips): ${rp[*]}   median: ${m}x (goal <= 0.75x)"
+    m=$(printf '%s\n' "${rx[@]}" | median)
+    echo "  ratio velamo / transfer:       ${rx[*]}   median: ${m}x (goal <= 2.00x)"
+    echo "  resident above idle ($((idle / 1024)) MB) after each capture (MB): ${after[*]}" \
+        "(goal <= $((picture_kb * 115 / 100 / 1024)) MB, not growing)"
+    echo "  peak above idle during each capture (MB): ${peaks[*]}" \
+        "(goal <= $((picture_kb * 25 / 10 / 1024)) MB)"
+}
+capture_case jpg 0 "[Q=90]"
+capture_case bmp 1 ""
 
 echo "Waiting hidden:"
-kill $vp 2>/dev/null || true; wait $vp 2>/dev/null || true
-sleep 0.3
 "$velamo" -hd & vp=$!; pids+=($vp)
 "$minimal" & mp=$!; pids+=($mp)
 sleep 3
-rss() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 switches() { awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$1/status"; }
 vr=$(rss $vp); mr=$(rss $mp)
 echo "  resident: velamo ${vr} kB, minimal Qt program ${mr} kB"
-awk -v a="$vr" -v b="$mr" 'BEGIN { printf "  ratio: %.2fx (goal <= 1.25x)\n", a / b }'
+awk -v a="$vr" -v b="$mr" 'BEGIN { printf "  ratio: %.2fx (goal <= 1.20x)\n", a / b }'
 c0=$(switches $vp); sleep 10; c1=$(switches $vp)
 echo "  context switches over 10 s idle: $((c1 - c0)) (goal 0)"

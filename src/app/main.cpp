@@ -1,5 +1,7 @@
 #include "app/entry.h"
+#include "platform/memory_policy.h"
 
 int main(int argc, char** argv) {
+    velamo::useFreshPagesForLargeBlocks();
     return velamo::runVelamo(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace velamo {
 
@@ -38,12 +39,45 @@ void copyLeadingPixels(std::uint8_t* dst, const std::uint8_t* src, int count, in
 
 namespace detail {
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// A fresh mapping of at least size bytes; null when the system has none to give.
+std::uint8_t* mapBlock(std::size_t size) {
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    // A 4K picture then takes about twenty page faults instead of eight thousand.
+    if (size >= kHugePage)
+        ::madvise(block, size, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(block);
+}
+
+void release(std::uint8_t* data, std::size_t capacity, bool mapped) {
+    if (!data)
+        return;
+    if (mapped)
+        ::munmap(data, capacity);
+    else
+        std::free(data);
+}
+
+} // namespace
+
 PixelMemory::PixelMemory(std::size_t size) {
     if (size == 0)
         return;
-    data_ = static_cast<std::uint8_t*>(std::malloc(size));
-    if (!data_)
+    if (size >= kMapThreshold) {
+        data_ = mapBlock(size);
+        mapped_ = true;
+    } else {
+        data_ = static_cast<std::uint8_t*>(std::malloc(size));
+    }
+    if (!data_) {
+        mapped_ = false;
         throw std::bad_alloc();
+    }
     size_ = capacity_ = size;
 }
 
@@ -57,8 +91,8 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
         return *this;
     if (other.size_ == 0) {
         clear();
-    } else if (other.size_ <= capacity_) {
-        // The block in hand is big enough: no new pages to fault in.
+    } else if (other.size_ <= capacity_ && (!mapped_ || capacity_ - other.size_ < kMapThreshold)) {
+        // The block in hand is big enough (and not much too big): no new pages to fault in.
         std::memcpy(data_, other.data_, other.size_);
         size_ = other.size_;
     } else {
@@ -69,16 +103,17 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
 
 PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     if (this != &other) {
-        std::free(data_);
+        release(data_, capacity_, mapped_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
     }
     return *this;
 }
 
 PixelMemory::~PixelMemory() {
-    std::free(data_);
+    release(data_, capacity_, mapped_);
 }
 
 void PixelMemory::resize(std::size_t size) {
@@ -90,6 +125,20 @@ void PixelMemory::resize(std::size_t size) {
         size_ = size;
         return;
     }
+    if (mapped_) {
+        void* grown = ::mremap(data_, capacity_, size, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<std::uint8_t*>(grown);
+        size_ = capacity_ = size;
+        return;
+    }
+    if (size >= kMapThreshold) {
+        PixelMemory bigger(size);
+        std::memcpy(bigger.data_, data_, size_);
+        *this = std::move(bigger);
+        return;
+    }
     void* grown = std::realloc(data_, size);
     if (!grown)
         throw std::bad_alloc();
@@ -98,9 +147,10 @@ void PixelMemory::resize(std::size_t size) {
 }
 
 void PixelMemory::clear() {
-    std::free(data_);
+    release(data_, capacity_, mapped_);
     data_ = nullptr;
     size_ = capacity_ = 0;
+    mapped_ = false;
 }
 
 } // namespace detail
@@ -132,6 +182,17 @@ Bitmap::PixelBuffer Bitmap::allocate(std::size_t stride, int height) {
 
 Bitmap::Bitmap(int width, int height) {
     setSize(width, height);
+}
+
+Bitmap Bitmap::unwritten(int width, int height) {
+    Bitmap bitmap;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    bitmap.stride_ = rowStride(PixelFormat::Device, width);
+    bitmap.pixels_ = allocate(bitmap.stride_, width > 0 ? height : 0);
+    bitmap.width_ = width;
+    bitmap.height_ = height;
+    return bitmap;
 }
 
 Bitmap::Bitmap(const Bitmap& other)

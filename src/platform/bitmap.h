@@ -16,16 +16,19 @@ namespace velamo {
 namespace detail {
 // Pixel memory: uninitialised when made (it is always written in full at once, so zeroing
 // it would cost a pass over the whole picture) and resizable in place, so that a format
-// conversion can work inside it.
+// conversion can work inside it. A large block is mapped on its own (in huge pages where
+// the system allows), so that it goes back to the system the moment it is freed instead of
+// staying in the heap, and is faulted in a few large pages at a time.
 class PixelMemory {
-public:
+  public:
     PixelMemory() = default;
     explicit PixelMemory(std::size_t size); // throws std::bad_alloc
     PixelMemory(const PixelMemory& other);
     PixelMemory& operator=(const PixelMemory& other);
     PixelMemory(PixelMemory&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          capacity_(std::exchange(other.capacity_, 0)),
+          mapped_(std::exchange(other.mapped_, false)) {}
     PixelMemory& operator=(PixelMemory&& other) noexcept;
     ~PixelMemory();
 
@@ -38,15 +41,19 @@ public:
     void resize(std::size_t size);
     void clear();
 
-private:
+    // Blocks from this size on are mapped on their own.
+    static constexpr std::size_t kMapThreshold = std::size_t(1) << 20;
+
+  private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    bool mapped_ = false;
 };
 } // namespace detail
 
 class Bitmap {
-public:
+  public:
     // Empty: 0x0, no pixels, device format.
     Bitmap() = default;
     // A w x h device-format bitmap, all white.
@@ -84,9 +91,7 @@ public:
     // no change.
     std::size_t stride() const { return stride_; }
     std::uint8_t* scanLine(int y) { return pixels_.data() + std::size_t(y) * stride_; }
-    const std::uint8_t* scanLine(int y) const {
-        return pixels_.data() + std::size_t(y) * stride_;
-    }
+    const std::uint8_t* scanLine(int y) const { return pixels_.data() + std::size_t(y) * stride_; }
 
     // Colour at (x, y); kInvalidColour outside the bitmap.
     Colour pixel(int x, int y) const;
@@ -100,13 +105,18 @@ public:
             onChange_();
     }
 
+    // A w x h device-format bitmap whose pixels hold no defined value yet: for decoders,
+    // which write every pixel before anything reads one (or throw the bitmap away). Raises
+    // an Error like setSize.
+    static Bitmap unwritten(int width, int height);
+
     // Bytes of pixel memory held (for memory accounting).
     std::size_t byteSize() const { return pixels_.size(); }
 
     // The largest pixel memory a bitmap takes; bigger sizes or formats raise an Error.
     static constexpr std::size_t kMaxBytes = std::size_t(1) << 31;
 
-private:
+  private:
     using PixelBuffer = detail::PixelMemory;
     static PixelBuffer allocate(std::size_t stride, int height);
     void convertPixels(PixelFormat format);

@@ -1,12 +1,16 @@
 #include "platform/picture.h"
 
 #include "platform/error.h"
+#include "platform/png_decoder.h"
 #include "platform/qimage_bridge.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <cstring>
+#include <optional>
 
 namespace velamo {
 
@@ -27,20 +31,51 @@ void checkClaimedSize(const QSize& size) {
                         .arg(size.height()));
 }
 
-Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
-    QByteArray data = bytes;
+// Qt's decoders, writing into memory filled with white beforehand: rows that data ending
+// early leaves unwritten then read white, never what the memory held before. A device
+// layout picture is decoded straight into the bitmap's own rows.
+Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
+    QByteArray data = bytes; // shares the bytes; the buffer only reads them
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(mimeType.toLatin1());
     QImageReader reader(&buffer, formats.isEmpty() ? QByteArray() : formats.first());
     reader.setAllocationLimit(kDecodeLimitMb);
-    checkClaimedSize(reader.size());
+    const QSize size = reader.size();
+    checkClaimedSize(size);
+    const QImage::Format format = reader.imageFormat();
+    Bitmap bitmap;
     QImage image;
+    if (size.isValid() && !size.isEmpty() && format == QImage::Format_RGB32) {
+        bitmap = Bitmap::unwritten(size.width(), size.height());
+        std::memset(bitmap.scanLine(0), 0xFF, bitmap.byteSize());
+        image = QImage(bitmap.scanLine(0), bitmap.width(), bitmap.height(),
+                       qsizetype(bitmap.stride()), QImage::Format_RGB32);
+    } else if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid) {
+        image = QImage(size, format);
+        if (image.isNull())
+            throw Error(QStringLiteral("The picture is too large (%1 x %2 pixels).")
+                            .arg(size.width())
+                            .arg(size.height()));
+        std::memset(image.bits(), 0xFF, std::size_t(image.sizeInBytes()));
+    }
+    const uchar* const given = image.constBits();
     if (!reader.read(&image) || image.isNull())
         throw Error(QStringLiteral("The picture cannot be read (%1): %2")
                         .arg(mimeType, reader.errorString()));
     checkClaimedSize(image.size());
+    if (!bitmap.isEmpty() && image.constBits() == given && image.size() == size &&
+        image.format() == QImage::Format_RGB32)
+        return bitmap; // decoded in place
     return fromQImage(image);
+}
+
+Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
+    if (mimeType == QLatin1String("image/png")) {
+        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxClipboardPixels))
+            return std::move(*bitmap);
+    }
+    return decodeWithQt(mimeType, bytes);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 namespace velamo {
 
 Bitmap fromQImage(const QImage& image) {
-    Bitmap bitmap;
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return bitmap;
-    bitmap.setSize(image.width(), image.height());
+        return {};
+    // Every pixel is written below.
+    Bitmap bitmap = Bitmap::unwritten(image.width(), image.height());
     const int width = image.width();
     if (!image.hasAlphaChannel()) {
         const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

@@ -286,5 +286,34 @@ TEST(BitmapStorage, EveryFormat_ReadsBackWhiteAfterSizing) {
     }
 }
 
+TEST(BitmapStorage, PixelMemory_KeepsBytesAcrossSmallAndMappedBlocks) {
+    using detail::PixelMemory;
+    PixelMemory memory(1000); // from the heap
+    for (std::size_t i = 0; i < memory.size(); ++i)
+        memory.data()[i] = std::uint8_t(i * 7);
+    // Grown past the mapping size, then grown again inside a mapping.
+    for (std::size_t size : {PixelMemory::kMapThreshold + 3, 5 * PixelMemory::kMapThreshold}) {
+        memory.resize(size);
+        ASSERT_EQ(memory.size(), size);
+        for (std::size_t i = 0; i < 1000; ++i)
+            ASSERT_EQ(memory.data()[i], std::uint8_t(i * 7)) << size << " at " << i;
+        memory.data()[size - 1] = 0x5A; // every byte of it can be written
+    }
+    PixelMemory copy(memory);
+    copy.data()[0] = 0xEE;
+    EXPECT_EQ(memory.data()[0], 0);
+    EXPECT_EQ(copy.data()[5 * PixelMemory::kMapThreshold - 1], 0x5A);
+    // Assigning a small block over a mapped one, and shrinking, keep the leading bytes.
+    PixelMemory small(16);
+    std::memset(small.data(), 0x11, 16);
+    copy = small;
+    ASSERT_EQ(copy.size(), 16u);
+    EXPECT_EQ(copy.data()[15], 0x11);
+    memory.resize(2000);
+    EXPECT_EQ(memory.data()[999], std::uint8_t(999 * 7));
+    memory.clear();
+    EXPECT_TRUE(memory.empty());
+}
+
 } // namespace
 } // namespace velamo
