@@ -6,6 +6,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # benchmarks only: the reference the picture routines are measured against
+    libvips-dev
     xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
 )
 
