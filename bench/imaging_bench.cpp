@@ -1,13 +1,15 @@
 // The format menu, resize and margins on a 4K screenshot-like picture, each against copying
 // the picture's bytes and against libvips doing the same work on the same pixels (its
 // result written to memory, so that the work is really done).
+// Before any Qt header: glib names a struct member after a Qt keyword macro.
+#include <vips/vips.h>
+
 #include "imaging/var_global.h"
 #include "platform/pixel_convert.h"
 #include "ratios.h"
 #include "screenshot.h"
 
 #include <benchmark/benchmark.h>
-#include <vips/vips.h>
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 
 #include "platform/error.h"
+#include "platform/large_pages.h"
 #include "platform/palettes.h"
 #include "platform/pixel_convert.h"
 
@@ -38,10 +39,25 @@ void copyLeadingPixels(std::uint8_t* dst, const std::uint8_t* src, int count, in
 
 namespace detail {
 
+namespace {
+
+// A block for a whole picture starts on a large-page boundary and asks for large pages.
+std::uint8_t* allocatePixels(std::size_t size) {
+    if (size < kLargePageBlock)
+        return static_cast<std::uint8_t*>(std::malloc(size));
+    const std::size_t rounded = (size + kLargePageAlignment - 1) & ~(kLargePageAlignment - 1);
+    void* block = std::aligned_alloc(kLargePageAlignment, rounded);
+    if (block)
+        adviseLargePages(block, rounded);
+    return static_cast<std::uint8_t*>(block);
+}
+
+} // namespace
+
 PixelMemory::PixelMemory(std::size_t size) {
     if (size == 0)
         return;
-    data_ = static_cast<std::uint8_t*>(std::malloc(size));
+    data_ = allocatePixels(size);
     if (!data_)
         throw std::bad_alloc();
     size_ = capacity_ = size;
@@ -93,6 +109,8 @@ void PixelMemory::resize(std::size_t size) {
     void* grown = std::realloc(data_, size);
     if (!grown)
         throw std::bad_alloc();
+    if (size >= kLargePageBlock)
+        adviseLargePages(grown, size);
     data_ = static_cast<std::uint8_t*>(grown);
     size_ = capacity_ = size;
 }

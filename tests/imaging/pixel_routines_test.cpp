@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 
 #include <QSize>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace velamo;
@@ -63,6 +64,20 @@ TEST(GrayscaleImage, EveryFormatBecomes24BitGreyOfItsOwnColours) {
                 const int v = (redOf(c) + greenOf(c) + blueOf(c)) / 3;
                 EXPECT_EQ(bitmap.pixel(x, y), rgb(v, v, v)) << x << "," << y;
             }
+    }
+}
+
+TEST(GrayscaleImage, EverySumOfChannelsGivesItsTruncatedMean) {
+    for (PixelFormat format : {PixelFormat::Device, PixelFormat::Bits24}) {
+        SCOPED_TRACE(formatCode(format));
+        Bitmap bitmap(766, 1);
+        for (int sum = 0; sum <= 765; ++sum)
+            bitmap.setPixel(sum, 0, rgb(std::min(sum, 255), std::clamp(sum - 255, 0, 255),
+                                        std::max(sum - 510, 0)));
+        bitmap.setPixelFormat(format);
+        GrayscaleImage(bitmap);
+        for (int sum = 0; sum <= 765; ++sum)
+            ASSERT_EQ(bitmap.pixel(sum, 0), rgb(sum / 3, sum / 3, sum / 3)) << sum;
     }
 }
 
