@@ -113,8 +113,9 @@ template <class Build> void runVips(benchmark::State& state, Build build) {
     }
 }
 
-// Adds the image an operation made to the list, or null when it failed.
-VipsImage* keep(std::vector<VipsImage*>& made, int status, VipsImage* out) {
+// Adds the image an operation made to the list, or null when it failed. The image is taken
+// by reference: it is read only once the operation (another argument) has run.
+VipsImage* keep(std::vector<VipsImage*>& made, int status, VipsImage*& out) {
     if (status != 0)
         return nullptr;
     made.push_back(out);
