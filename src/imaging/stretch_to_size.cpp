@@ -18,11 +18,14 @@ bool isBgrx(PixelFormat format) {
 } // namespace
 
 Bitmap StretchedCopy(const Bitmap& graphic, int width, int height) {
-    Bitmap result;
-    result.setWidth(width);
-    result.setHeight(height);
-    if (result.isEmpty() || graphic.isEmpty())
-        return result;
+    if (graphic.isEmpty() || width <= 0 || height <= 0) {
+        Bitmap white;
+        white.setWidth(width);
+        white.setHeight(height);
+        return white;
+    }
+    // Every pixel is written below.
+    Bitmap result = Bitmap::unfilled(width, height);
 
     const std::int64_t srcW = graphic.width(), srcH = graphic.height();
     std::vector<int> columnOf(static_cast<std::size_t>(width));

@@ -152,6 +152,15 @@ Bitmap::Bitmap(int width, int height) {
     setSize(width, height);
 }
 
+Bitmap Bitmap::unfilled(int width, int height) {
+    Bitmap bitmap;
+    bitmap.width_ = std::max(width, 0);
+    bitmap.height_ = std::max(height, 0);
+    bitmap.stride_ = rowStride(PixelFormat::Device, bitmap.width_);
+    bitmap.pixels_ = allocate(bitmap.stride_, bitmap.width_ > 0 ? bitmap.height_ : 0);
+    return bitmap;
+}
+
 Bitmap::Bitmap(const Bitmap& other)
     : width_(other.width_), height_(other.height_), format_(other.format_), stride_(other.stride_),
       palette_(other.palette_) {

@@ -51,6 +51,10 @@ public:
     Bitmap() = default;
     // A w x h device-format bitmap, all white.
     Bitmap(int width, int height);
+    // A w x h device-format bitmap whose pixels are not set: for a caller that writes every
+    // one of them at once (a white fill first would be a wasted pass over the picture).
+    // Raises an Error like the size changes.
+    static Bitmap unfilled(int width, int height);
 
     // Assign: an independent copy (size, format, palette, pixels). The change handler is
     // not copied: it belongs to the object it was set on, which is told of the assign.
