@@ -7,8 +7,10 @@ packages=(
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libspng-dev
-    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2 libvips-tools
+    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
     qt6-translations-l10n dpkg-dev desktop-file-utils appstream x11-utils
+    # benchmarks only: the references the capture and the picture routines are measured against
+    libvips-dev libvips-tools
 )
 
 missing=()

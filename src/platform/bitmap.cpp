@@ -2,13 +2,13 @@
 
 #include "platform/error.h"
 #include "platform/palettes.h"
+#include "platform/pixel_pages.h"
 #include "platform/pixel_convert.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace velamo {
 
@@ -41,24 +41,11 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-// A fresh mapping of at least size bytes; null when the system has none to give.
-std::uint8_t* mapBlock(std::size_t size) {
-    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
-    // A 4K picture then takes about twenty page faults instead of eight thousand.
-    if (size >= kHugePage)
-        ::madvise(block, size, MADV_HUGEPAGE);
-    return static_cast<std::uint8_t*>(block);
-}
-
 void release(std::uint8_t* data, std::size_t capacity, bool mapped) {
     if (!data)
         return;
     if (mapped)
-        ::munmap(data, capacity);
+        unmapPixelBlock(data, capacity);
     else
         std::free(data);
 }
@@ -69,7 +56,7 @@ PixelMemory::PixelMemory(std::size_t size) {
     if (size == 0)
         return;
     if (size >= kMapThreshold) {
-        data_ = mapBlock(size);
+        data_ = mapPixelBlock(size);
         mapped_ = true;
     } else {
         data_ = static_cast<std::uint8_t*>(std::malloc(size));
@@ -126,10 +113,10 @@ void PixelMemory::resize(std::size_t size) {
         return;
     }
     if (mapped_) {
-        void* grown = ::mremap(data_, capacity_, size, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED)
+        std::uint8_t* grown = remapPixelBlock(data_, capacity_, size);
+        if (!grown)
             throw std::bad_alloc();
-        data_ = static_cast<std::uint8_t*>(grown);
+        data_ = grown;
         size_ = capacity_ = size;
         return;
     }

@@ -105,9 +105,9 @@ class Bitmap {
             onChange_();
     }
 
-    // A w x h device-format bitmap whose pixels hold no defined value yet: for decoders,
-    // which write every pixel before anything reads one (or throw the bitmap away). Raises
-    // an Error like setSize.
+    // A w x h device-format bitmap whose pixels hold no defined value yet: for decoders and
+    // copies, which write every pixel before anything reads one (or throw the bitmap away).
+    // Raises an Error like setSize.
     static Bitmap unwritten(int width, int height);
 
     // Bytes of pixel memory held (for memory accounting).

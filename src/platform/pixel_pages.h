@@ -1,0 +1,19 @@
+#pragma once
+// Pixel memory of whole pictures, mapped block by block: freeing a picture gives its memory
+// back to the system at once, and the block asks for large pages, so that filling it takes
+// a few faults instead of one per small page (on some machines these cost more than the
+// work done on the pixels).
+#include <cstddef>
+#include <cstdint>
+
+namespace velamo {
+
+// A fresh zeroed block of size bytes; null when the system has none to give.
+std::uint8_t* mapPixelBlock(std::size_t size) noexcept;
+// The block grown to newSize, moved if need be, its bytes kept; null (the old block kept)
+// when it cannot grow.
+std::uint8_t* remapPixelBlock(std::uint8_t* block, std::size_t oldSize,
+                              std::size_t newSize) noexcept;
+void unmapPixelBlock(std::uint8_t* block, std::size_t size) noexcept;
+
+} // namespace velamo

@@ -1,0 +1,441 @@
+// The format menu, the resize and the margins commands on the editor window, their dialogs
+// driven by keys and clicks.
+#include "editor/image_control.h"
+#include "editor/shape_frame.h"
+#include "editor_window_fixture.h"
+#include "history/frm_BitmapChache.h"
+#include "imaging/frm_bmp_resize.h"
+#include "imaging/frm_resim_bosluklari.h"
+#include "imaging/var_global.h"
+#include "platform/spin_edit.h"
+#include "support/dialog_driver.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velamo::test {
+namespace {
+
+// Closes every message box that opens, keeping its text.
+class BoxCloser {
+  public:
+    BoxCloser() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text());
+                box->done(0);
+            }
+        });
+        timer_.start();
+    }
+    std::vector<QString> texts;
+
+  private:
+    QTimer timer_;
+};
+
+class PictureCommandsTest : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        resizeDialog = std::make_unique<Tbmp_resize>();
+        bmp_resize = resizeDialog.get();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        bmp_resize = nullptr;
+        resizeDialog.reset();
+        EditorWindowTest::TearDown();
+    }
+
+    // The picture as a capture leaves it: the image control sized to it.
+    void setPicture(const Bitmap& bitmap) {
+        window->imgx->picture().assign(bitmap);
+        window->imgx->resize(bitmap.width(), bitmap.height());
+    }
+    const Bitmap& picture() { return window->imgx->picture().bitmap(); }
+    QSize imageSize() const { return window->imgx->size(); }
+    const HistoryStore& history() const { return window->historyForm->store(); }
+    QAction* tickedDepth() const { return window->depthGroup->checkedAction(); }
+
+    // Presses the resize button and runs the steps in its dialog.
+    void resize(const std::function<void(Tbmp_resize&)>& steps) {
+        whenDialogOpens([&](QDialog&) { steps(*resizeDialog); });
+        click(window->Button4);
+    }
+    // Presses the margins button and runs the steps in its dialog.
+    void margins(const std::function<void(Tresim_bosluklari&)>& steps) {
+        whenDialogOpens([&](QDialog& dialog) {
+            ASSERT_EQ(marginsForm, &dialog);
+            steps(*marginsForm);
+        });
+        click(window->SpeedButton2);
+    }
+
+    std::unique_ptr<Tbmp_resize> resizeDialog;
+};
+
+// Format menu ----------------------------------------------------------------------------
+
+TEST_F(PictureCommandsTest, InvertGreyAndDepthRecordNoHistoryAndKeepTheTick) {
+    const Bitmap start = makeCoordinateBitmap(7, 4);
+    setPicture(start);
+    window->eren2->trigger();
+    ASSERT_EQ(tickedDepth(), window->eren2);
+    window->eren6->trigger();
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Bits24);
+    const Bitmap converted = picture();
+
+    window->RenkleriTersevir1->trigger();
+    EXPECT_FALSE(sameColours(picture(), converted));
+    window->RenkleriTersevir1->trigger();
+    EXPECT_TRUE(sameColours(picture(), converted));
+
+    window->q9->trigger();
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Bits24);
+    const Colour c = converted.pixel(3, 2);
+    const int v = (redOf(c) + greenOf(c) + blueOf(c)) / 3;
+    EXPECT_EQ(picture().pixel(3, 2), rgb(v, v, v));
+
+    EXPECT_EQ(tickedDepth(), window->eren6);
+    EXPECT_EQ(history().count(), 0);
+    EXPECT_EQ(imageSize(), QSize(7, 4));
+    EXPECT_TRUE(window->spkalem->isChecked());
+}
+
+TEST_F(PictureCommandsTest, GreyTickedAt1BitLeavesTheTickAlone) {
+    setPicture(makeCoordinateBitmap(5, 5));
+    window->eren1->trigger();
+    EXPECT_EQ(PixelFormatCode(picture()), 1);
+    window->q9->trigger();
+    EXPECT_EQ(PixelFormatCode(picture()), 6);
+    EXPECT_EQ(tickedDepth(), window->eren1);
+}
+
+TEST_F(PictureCommandsTest, EachDepthEntryConvertsToItsCodeEvenWhenTicked) {
+    QAction* entries[] = {window->eren1, window->eren2, window->eren3, window->eren4,
+                          window->eren5, window->eren6, window->eren7};
+    for (int code = 1; code <= 7; ++code) {
+        SCOPED_TRACE(code);
+        for (int round = 0; round < 2; ++round) { // the second time it is already ticked
+            setPicture(makeCoordinateBitmap(5, 3));
+            entries[code - 1]->trigger();
+            EXPECT_EQ(PixelFormatCode(picture()), code);
+            EXPECT_EQ(tickedDepth(), entries[code - 1]);
+            EXPECT_EQ(imageSize(), QSize(5, 3));
+        }
+    }
+}
+
+TEST_F(PictureCommandsTest, GreyOnAnEmptyPictureChangesNothing) {
+    window->q9->trigger();
+    EXPECT_TRUE(picture().isEmpty());
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, DepthThatCannotBeHeldShowsTheErrorAndKeepsPictureAndTick) {
+    // A 1-bit picture whose 32-bit form would pass the largest bitmap.
+    {
+        Bitmap big(1, 1);
+        big.setPixelFormat(PixelFormat::Bits1);
+        big.setSize(16384, 32769);
+        setPicture(big);
+    }
+    window->eren1->trigger();
+    BoxCloser boxes;
+    window->eren7->trigger();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("too large")));
+    EXPECT_EQ(PixelFormatCode(picture()), 1);
+    EXPECT_EQ(tickedDepth(), window->eren1);
+}
+
+// Resize ---------------------------------------------------------------------------------
+
+TEST_F(PictureCommandsTest, ResizeKeepingTheRatioStretchesAndRecordsThePictureBefore) {
+    const Bitmap start = makeCoordinateBitmap(200, 100);
+    setPicture(start);
+    window->eren3->setChecked(true);
+    window->Shape1->setShapeBounds(1, 1, 10, 10);
+    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+    resize([&](Tbmp_resize& dialog) {
+        EXPECT_TRUE(window->spkalem->isChecked()); // the pointer tool, before the dialog
+        EXPECT_EQ(dialog.wi->Tag(), 200);
+        EXPECT_EQ(dialog.he->Tag(), 100);
+        type(QStringLiteral("150"));
+        EXPECT_EQ(dialog.he->text(), QStringLiteral("75"));
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(picture().width(), 150);
+    EXPECT_EQ(picture().height(), 75);
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(picture().pixel(149, 74), coordinateColour(149 * 200 / 150, 74 * 100 / 75));
+    EXPECT_EQ(imageSize(), QSize(150, 75));
+    ASSERT_EQ(history().count(), 1);
+    EXPECT_EQ(history().at(0).label, QStringLiteral("Kırpma"));
+    EXPECT_TRUE(sameColours(history().at(0).bitmap->decompress(), start));
+    EXPECT_EQ(tickedDepth(), window->eren3);
+}
+
+TEST_F(PictureCommandsTest, ResizeInPercent) {
+    setPicture(makeCoordinateBitmap(200, 100));
+    resize([&](Tbmp_resize& dialog) {
+        tabTo(dialog.c1);
+        press(Qt::Key_Down);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("50"));
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(picture().width(), 100);
+    EXPECT_EQ(picture().height(), 50);
+    EXPECT_EQ(imageSize(), QSize(100, 50));
+}
+
+TEST_F(PictureCommandsTest, PercentOfASideIsTruncatedAndAtLeastOnePixel) {
+    setPicture(makeCoordinateBitmap(101, 50));
+    resize([&](Tbmp_resize& dialog) {
+        click(dialog.chk1);
+        tabTo(dialog.c2);
+        press(Qt::Key_Down);
+        tabTo(dialog.wi);
+        type(QStringLiteral("33"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("1"));
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(picture().width(), 33);
+    EXPECT_EQ(picture().height(), 1);
+    EXPECT_EQ(imageSize(), QSize(33, 1));
+}
+
+TEST_F(PictureCommandsTest, CancelledResizeChangesNothing) {
+    const Bitmap start = makeCoordinateBitmap(20, 10);
+    setPicture(start);
+    resize([&](Tbmp_resize&) {
+        type(QStringLiteral("5"));
+        click(resizeDialog->Button2);
+    });
+    resize([&](Tbmp_resize& dialog) {
+        EXPECT_EQ(dialog.wi->text(), QStringLiteral("20")); // the picture's size again
+        type(QStringLiteral("5"));
+        closeBox(dialog);
+    });
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(imageSize(), QSize(20, 10));
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, ResizeWithoutChangesRecordsHistoryAndMakesDeviceFormat) {
+    Bitmap start = makeCoordinateBitmap(20, 10);
+    start.setPixelFormat(PixelFormat::Bits8);
+    setPicture(start);
+    resize([&](Tbmp_resize& dialog) { click(dialog.Button1); });
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
+    EXPECT_TRUE(sameColours(picture(), start));
+    ASSERT_EQ(history().count(), 1);
+    EXPECT_EQ(history().at(0).label, QStringLiteral("Kırpma"));
+}
+
+TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAndImage) {
+    const Bitmap start = makeCoordinateBitmap(20, 10);
+    setPicture(start);
+    BoxCloser boxes;
+    resize([&](Tbmp_resize& dialog) {
+        click(dialog.chk1);
+        tabTo(dialog.wi);
+        type(QStringLiteral("9999999"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("9999999"));
+        click(dialog.Button1);
+    });
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(
+        boxes.texts[0].startsWith(QStringLiteral("Cannot resize the picture to 9999999 x 9999999")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(imageSize(), QSize(20, 10));
+}
+
+TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
+    // 3000000 % of 1000 pixels is far too large; as a 32-bit product it would have wrapped
+    // to a negative number, held at 1 pixel.
+    setPicture(makeCoordinateBitmap(1000, 1000));
+    BoxCloser boxes;
+    resize([&](Tbmp_resize& dialog) {
+        tabTo(dialog.c1);
+        press(Qt::Key_Down);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("3000000"));
+        click(dialog.Button1);
+    });
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
+    EXPECT_EQ(picture().width(), 1000);
+    EXPECT_EQ(imageSize(), QSize(1000, 1000));
+}
+
+// Margins --------------------------------------------------------------------------------
+
+TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
+    const Bitmap start = makeCoordinateBitmap(100, 50);
+    setPicture(start);
+    window->eren4->setChecked(true);
+    margins([&](Tresim_bosluklari& dialog) {
+        EXPECT_EQ(focused(), dialog.q1);
+        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+            EXPECT_EQ(box->text(), QStringLiteral("10"));
+        EXPECT_FALSE(dialog.chk1->isChecked());
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(imageSize(), QSize(120, 70));
+    ASSERT_EQ(picture().width(), 120);
+    ASSERT_EQ(picture().height(), 70);
+    EXPECT_EQ(picture().pixel(9, 9), kWhite);
+    EXPECT_EQ(picture().pixel(10, 10), coordinateColour(0, 0));
+    EXPECT_EQ(picture().pixel(109, 59), coordinateColour(99, 49));
+    EXPECT_EQ(picture().pixel(110, 60), kWhite);
+    ASSERT_EQ(history().count(), 1);
+    EXPECT_EQ(history().at(0).label, QStringLiteral("Marj ayarı"));
+    EXPECT_TRUE(sameColours(history().at(0).bitmap->decompress(), start));
+    EXPECT_EQ(tickedDepth(), window->eren4);
+    EXPECT_TRUE(window->imgx->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
+    setPicture(makeCoordinateBitmap(100, 50));
+    margins([&](Tresim_bosluklari&) {
+        type(QStringLiteral("1"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("20"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("3"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("4"));
+        click(marginsForm->Button1);
+    });
+    EXPECT_EQ(imageSize(), QSize(121, 57));
+    EXPECT_EQ(picture().pixel(0, 2), kWhite);
+    EXPECT_EQ(picture().pixel(1, 3), coordinateColour(0, 0));
+}
+
+TEST_F(PictureCommandsTest, RightMarginSpreadsWithTheRatioOnly) {
+    setPicture(makeCoordinateBitmap(10, 10));
+    margins([&](Tresim_bosluklari& dialog) {
+        click(dialog.chk1);
+        EXPECT_EQ(dialog.q1->text(), QStringLiteral("10")); // ticking changes no value
+        click(dialog.q1);
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("3"));
+        EXPECT_EQ(dialog.q2->text(), QStringLiteral("10"));
+        tabTo(dialog.q2);
+        type(QStringLiteral("5"));
+        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+            EXPECT_EQ(box->text(), QStringLiteral("5"));
+        tabTo(dialog.q3);
+        type(QStringLiteral("7"));
+        EXPECT_EQ(dialog.q2->text(), QStringLiteral("5"));
+        tabTo(dialog.q2, true);
+        press(Qt::Key_Delete);
+        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+            EXPECT_EQ(box->text(), QStringLiteral("1"));
+        click(dialog.Button2);
+    });
+    EXPECT_EQ(imageSize(), QSize(10, 10));
+}
+
+TEST_F(PictureCommandsTest, ZeroMarginBecomesOneOnLeaving) {
+    setPicture(makeCoordinateBitmap(10, 10));
+    margins([&](Tresim_bosluklari& dialog) {
+        type(QStringLiteral("0"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(dialog.q1->text(), QStringLiteral("1"));
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(imageSize(), QSize(21, 30));
+}
+
+TEST_F(PictureCommandsTest, CancelledMarginsChangeNothingAndTheNextDialogIsFresh) {
+    const Bitmap start = makeCoordinateBitmap(10, 10);
+    setPicture(start);
+    margins([&](Tresim_bosluklari& dialog) {
+        click(dialog.chk1);
+        type(QStringLiteral("4"));
+        click(dialog.Button2);
+    });
+    QPointer<Tresim_bosluklari> first;
+    margins([&](Tresim_bosluklari& dialog) {
+        first = &dialog;
+        EXPECT_EQ(dialog.q1->text(), QStringLiteral("10"));
+        EXPECT_FALSE(dialog.chk1->isChecked());
+        closeBox(dialog);
+    });
+    EXPECT_TRUE(first.isNull()); // freed after the command
+    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, MarginsOnAnEmptyPictureGiveWhiteWithoutHistory) {
+    setPicture(Bitmap()); // the image control 0 x 0
+    margins([&](Tresim_bosluklari& dialog) { click(dialog.Button1); });
+    EXPECT_EQ(imageSize(), QSize(20, 20));
+    EXPECT_TRUE(sameColours(picture(), Bitmap(20, 20)));
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, HourglassCoversTheCopyWhileTheImageIsHidden) {
+    setPicture(makeCoordinateBitmap(10, 10));
+    struct Watch : QObject {
+        std::vector<int> cursorsWhenHidden;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) {
+                const QCursor* c = QGuiApplication::overrideCursor();
+                cursorsWhenHidden.push_back(c ? int(c->shape()) : -1);
+            }
+            return false;
+        }
+    } watch;
+    window->imgx->installEventFilter(&watch);
+    margins([&](Tresim_bosluklari& dialog) { click(dialog.Button1); });
+    window->imgx->removeEventFilter(&watch);
+    EXPECT_EQ(watch.cursorsWhenHidden, std::vector<int>{int(Qt::WaitCursor)});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window->imgx->isVisible());
+}
+
+TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEverything) {
+    const Bitmap start = makeCoordinateBitmap(100, 50);
+    setPicture(start);
+    BoxCloser boxes;
+    margins([&](Tresim_bosluklari& dialog) {
+        click(dialog.chk1);
+        tabTo(dialog.q2);
+        type(QStringLiteral("9999999"));
+        click(dialog.Button1);
+    });
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Cannot add the margins")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(imageSize(), QSize(100, 50));
+    EXPECT_TRUE(window->imgx->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(marginsForm, nullptr);
+}
+
+} // namespace
+} // namespace velamo::test

@@ -1,0 +1,208 @@
+// The resize dialog driven by keys and clicks: the ratio coupling, the units and the undo
+// of an emptied box.
+#include "imaging/frm_bmp_resize.h"
+#include "platform/spin_edit.h"
+#include "support/dialog_driver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velamo::test {
+namespace {
+
+class ResizeDialogTest : public testing::Test {
+  protected:
+    // The dialog as the resize command opens it for a 200 x 100 picture.
+    void SetUp() override {
+        dialog.wi->setValue(200);
+        dialog.wi->setTag(dialog.wi->Value());
+        dialog.he->setValue(100);
+        dialog.he->setTag(dialog.he->Value());
+    }
+    // Runs the steps in the shown dialog; true when it closed with "Tamam".
+    bool run(const std::function<void()>& steps) {
+        whenDialogOpens([&](QDialog&) { steps(); });
+        return dialog.runModal();
+    }
+    void expectSizes(int width, int height) {
+        EXPECT_EQ(dialog.wi->text(), QString::number(width));
+        EXPECT_EQ(dialog.he->text(), QString::number(height));
+    }
+    // Picks a unit in a unit box with the keyboard.
+    void chooseUnit(QComboBox* box, int index) {
+        tabTo(box);
+        press(index > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(box->currentIndex(), index);
+    }
+
+    Tbmp_resize dialog;
+};
+
+TEST_F(ResizeDialogTest, LayoutAndStartingState) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Boyutlandır"));
+    EXPECT_EQ(dialog.size(), QSize(201, 123));
+    EXPECT_EQ(dialog.wi->geometry(), QRect(77, 10, 73, 22));
+    EXPECT_EQ(dialog.he->geometry(), QRect(77, 34, 73, 22));
+    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("Tamam"));
+    EXPECT_EQ(dialog.Button2->text(), QStringLiteral("Vazgeç"));
+    EXPECT_FALSE(dialog.Button1->isDefault() || dialog.Button1->autoDefault());
+    EXPECT_FALSE(dialog.Button2->isDefault() || dialog.Button2->autoDefault());
+    EXPECT_EQ(dialog.c1->count(), 2);
+    EXPECT_EQ(dialog.c1->itemText(0), QStringLiteral("Pix"));
+    EXPECT_EQ(dialog.c1->itemText(1), QStringLiteral("%"));
+    EXPECT_EQ(dialog.chk1->text(), QStringLiteral("Oran Zorla"));
+    EXPECT_TRUE(dialog.chk1->isChecked());
+    EXPECT_EQ(dialog.wi->MinValue(), 1);
+    EXPECT_EQ(dialog.wi->MaxValue(), 9999999);
+    for (QLabel* label : {dialog.Label2, dialog.Label3})
+        EXPECT_LE(label->x() + label->width(), dialog.Label1->x()) << label->text().toStdString();
+}
+
+TEST_F(ResizeDialogTest, OpensOnTheWidthShowingTheStartingSizeInPixels) {
+    dialog.c1->setCurrentIndex(1);
+    dialog.c2->setCurrentIndex(1);
+    const bool ok = run([&] {
+        EXPECT_EQ(focused(), dialog.wi);
+        EXPECT_EQ(dialog.wi->selectedText(), QStringLiteral("200"));
+        EXPECT_EQ(dialog.c1->currentIndex(), 0);
+        EXPECT_EQ(dialog.c2->currentIndex(), 0);
+        expectSizes(200, 100);
+        // Tab order: width, height, the two buttons, the unit boxes, the check box.
+        const QWidget* order[] = {dialog.he, dialog.Button1, dialog.Button2,
+                                  dialog.c1, dialog.c2,      dialog.chk1};
+        for (const QWidget* next : order) {
+            press(Qt::Key_Tab);
+            EXPECT_EQ(focused(), next);
+        }
+        click(dialog.Button2);
+    });
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ResizeDialogTest, TypedWidthOrHeightSetsTheOtherByTheRatio) {
+    const struct {
+        const char* width;
+        int height;
+    } widths[] = {{"150", 75}, {"5", 2}, {"7", 4}, {"15", 8}, {"1", 1}};
+    run([&] {
+        for (const auto& c : widths) {
+            press(Qt::Key_A, Qt::ControlModifier);
+            type(QString::fromLatin1(c.width));
+            EXPECT_EQ(dialog.he->text(), QString::number(c.height)) << c.width;
+            EXPECT_EQ(dialog.wi->text(), QString::fromLatin1(c.width));
+        }
+        press(Qt::Key_Tab);
+        type(QStringLiteral("30"));
+        expectSizes(60, 30);
+        // The arrow key is an edit of the focused box too.
+        press(Qt::Key_Up);
+        expectSizes(62, 31);
+        click(dialog.Button1);
+    });
+}
+
+TEST_F(ResizeDialogTest, SpinArrowsCouple) {
+    run([&] {
+        QToolButton* up = dialog.he->findChildren<QToolButton*>().value(0);
+        ASSERT_TRUE(up);
+        click(up);
+        EXPECT_EQ(focused(), dialog.he);
+        expectSizes(202, 101);
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(ResizeDialogTest, PercentUnitsCoupleByTheSamePercentage) {
+    const bool ok = run([&] {
+        chooseUnit(dialog.c1, 1);
+        EXPECT_EQ(dialog.c2->currentIndex(), 1);
+        expectSizes(100, 100);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("50"));
+        expectSizes(50, 50);
+        // Back to pixels: the starting size again.
+        chooseUnit(dialog.c2, 0);
+        EXPECT_EQ(dialog.c1->currentIndex(), 0);
+        expectSizes(200, 100);
+        chooseUnit(dialog.c2, 1);
+        expectSizes(100, 100);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("50"));
+        click(dialog.Button1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialog.c1->currentIndex(), 1);
+    expectSizes(50, 50);
+}
+
+TEST_F(ResizeDialogTest, WithoutTheRatioAnEmptiedBoxComesBackOnLeavingAndSetsTheOther) {
+    run([&] {
+        click(dialog.chk1);
+        EXPECT_FALSE(dialog.chk1->isChecked());
+        tabTo(dialog.wi);
+        type(QStringLiteral("150"));
+        expectSizes(150, 100); // only the box typed in
+        selectAllAndDelete();
+        EXPECT_EQ(dialog.he->text(), QStringLiteral("100"));
+        press(Qt::Key_Tab);
+        expectSizes(150, 75);
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(ResizeDialogTest, WithTheRatioAnEmptyWidthLeavesTheHeight) {
+    run([&] {
+        type(QStringLiteral("150"));
+        expectSizes(150, 75);
+        selectAllAndDelete();
+        EXPECT_EQ(dialog.wi->text(), QString());
+        EXPECT_EQ(dialog.he->text(), QStringLiteral("75"));
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(ResizeDialogTest, RestoredWidthCouplesBackThroughTheHeight) {
+    run([&] {
+        click(dialog.chk1);
+        tabTo(dialog.wi);
+        type(QStringLiteral("5"));
+        expectSizes(5, 100);
+        click(dialog.chk1);
+        EXPECT_TRUE(dialog.chk1->isChecked());
+        click(dialog.wi);
+        selectAllAndDelete();
+        press(Qt::Key_Tab);
+        // The width comes back as 5, the height becomes 2, whose coupling sets the width.
+        expectSizes(4, 2);
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(ResizeDialogTest, LeavingABoxHoldsItsValueInRange) {
+    run([&] {
+        click(dialog.chk1);
+        tabTo(dialog.wi);
+        type(QStringLiteral("0"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("99999999"));
+        expectSizes(1, 99999999);
+        click(dialog.Button1);
+    });
+    expectSizes(1, 9999999);
+}
+
+TEST_F(ResizeDialogTest, EscapeAndEnterDoNotCloseTheDialog) {
+    const bool ok = run([&] {
+        press(Qt::Key_Escape);
+        press(Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        closeBox(dialog);
+    });
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
+} // namespace velamo::test
