@@ -3,11 +3,13 @@
 #include "imaging/frm_bmp_resize.h"
 #include "platform/spin_edit.h"
 #include "support/dialog_driver.h"
+#include "support/text_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace velamo::test {
@@ -59,6 +61,11 @@ TEST_F(ResizeDialogTest, LayoutAndStartingState) {
     EXPECT_EQ(dialog.wi->MaxValue(), 9999999);
     for (QLabel* label : {dialog.Label2, dialog.Label3})
         EXPECT_LE(label->x() + label->width(), dialog.Label1->x()) << label->text().toStdString();
+    // Measured as shown: the spin edits place their arrow buttons when first laid out.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    expectTextsFit(dialog);
+    dialog.hide();
 }
 
 TEST_F(ResizeDialogTest, OpensOnTheWidthShowingTheStartingSizeInPixels) {

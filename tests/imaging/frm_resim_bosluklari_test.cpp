@@ -2,10 +2,12 @@
 #include "imaging/frm_resim_bosluklari.h"
 #include "platform/spin_edit.h"
 #include "support/dialog_driver.h"
+#include "support/text_fit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace velamo::test {
 namespace {
@@ -45,6 +47,11 @@ TEST(MarginsDialog, EveryTextShowsWholeWithoutOverlap) {
         EXPECT_LE(unit->x() + unit->width(), dialog.width());
     EXPECT_GE(dialog.chk1->width(), dialog.chk1->sizeHint().width());
     EXPECT_LE(dialog.chk1->x() + dialog.chk1->width(), dialog.width());
+    // Measured as shown: the spin edits place their arrow buttons when first laid out.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    expectTextsFit(dialog);
+    dialog.hide();
 }
 
 TEST(MarginsDialog, TabOrderRunsThroughTheBoxesThenTheButtons) {
