@@ -307,7 +307,6 @@ void X11Clipboard::startNext() {
     const auto [holding, time] = pending_.front();
     pending_.pop_front();
     started_ = holding;
-    startedBehindNewer_ = !pending_.empty();
     const XAtom property = properties_[nextProperty_++ % properties_.size()];
     transfer_.begin(holding, property, time, nowMs());
     tick_.start();
@@ -325,13 +324,9 @@ void X11Clipboard::afterTransferEvent() {
         const ClipboardSnapshot& fetched = transfer_.snapshot();
         const ClipboardSnapshot& last = ready_.empty() ? current_ : ready_.back();
         // An owner that answers with what it holds now, not with what it held at the time
-        // asked, gives one content under two holdings: it is captured once. The same
-        // picture copied again later is a capture of its own.
-        const bool repeated = lastFetchedBehindNewer_ &&
-                              fetched.ownership.owner == last.ownership.owner &&
-                              fetched.bytes == last.bytes && fetched.formats == last.formats;
-        lastFetchedBehindNewer_ = startedBehindNewer_;
-        if (repeated) {
+        // asked, gives one content under two holdings: it is captured once.
+        if (fetched.ownership.owner == last.ownership.owner && fetched.bytes == last.bytes &&
+            fetched.formats == last.formats) {
             qCDebug(lcClipboard) << "same content again" << fetched.ownership.since;
         } else {
             ready_.push_back(fetched);

@@ -74,11 +74,6 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     // newest owner window's: an older window no longer gets the requests.
     std::deque<std::pair<Ownership, XTime>> pending_;
     std::optional<Ownership> started_;    // the holding last fetched (or being fetched)
-    // Whether a newer holding of the same window was waiting when the transfer in hand
-    // began, and when the last content handed over was fetched: only then can the owner
-    // have answered the older holding with the newer content.
-    bool startedBehindNewer_ = false;
-    bool lastFetchedBehindNewer_ = false;
     std::deque<ClipboardSnapshot> ready_; // fetched, waiting for capture, oldest first
     ClipboardSnapshot current_;           // what capture reads
 
