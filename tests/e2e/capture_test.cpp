@@ -2,7 +2,6 @@
 // and Velamo saves it on the desktop or shows it, as the settings say.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -29,12 +28,9 @@ QImage quadrants(int width = 64, int height = 48) {
     return image;
 }
 
+// JPEGs at the best quality, so that their colours stay close to the picture's.
 QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, format == QByteArray("jpg") ? 100 : -1);
-    return bytes;
+    return velamo::test::encoded(image, format, format == QByteArray("jpg") ? 100 : -1);
 }
 
 void writeSettings(E2eSession& session, bool autoSave, int type) {

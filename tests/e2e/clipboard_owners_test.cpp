@@ -3,7 +3,6 @@
 // and the window answers Ctrl+F12 while an owner is slow.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,14 +41,6 @@ QImage noise(int width, int height, quint32 seed) {
             line[x] = 0xff000000u | (random.generate() & 0xffffffu);
     }
     return image;
-}
-
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 void writeSettings(E2eSession& session, bool autoSave) {
@@ -135,11 +126,11 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     waitUntilWatching(session);
 
     const QImage first = numbered(1);
-    session.offerClipboard("image/png", png(first));
+    session.offerClipboard("image/png", encoded(first));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
 
     const QImage bad = c.bigPicture ? noise(400, 300, 7) : numbered(2);
-    QProcess& owner = startOwner(session, c.mode, png(bad));
+    QProcess& owner = startOwner(session, c.mode, encoded(bad));
 
     // The window answers while the owner misbehaves.
     QElapsedTimer shown;
@@ -154,7 +145,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     if (c.picturesSaved) {
         ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
     }
-    session.offerClipboard("image/png", png(last));
+    session.offerClipboard("image/png", encoded(last));
     const int expectedFiles = c.picturesSaved ? 3 : 2;
     ASSERT_TRUE(
         E2eSession::waitUntil([&] { return desktopFiles(session).size() >= expectedFiles; }));
@@ -188,7 +179,7 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
     waitUntilWatching(session);
 
     const QImage picture = noise(700, 600, 11); // ~1.2 MB: 20 pieces, 300 ms apart
-    QProcess& owner = startOwner(session, "slow-incr", png(picture), "65536");
+    QProcess& owner = startOwner(session, "slow-incr", encoded(picture), "65536");
     QThread::msleep(1000);
     session.run("xdotool", {"key", "ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
@@ -212,7 +203,7 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
 
     constexpr int kPictures = 100;
     for (int i = 0; i < kPictures; ++i)
-        writeFile(session, QStringLiteral("burst-%1").arg(i), png(numbered(i + 10)));
+        writeFile(session, QStringLiteral("burst-%1").arg(i), encoded(numbered(i + 10)));
     QElapsedTimer clock;
     clock.start();
     QProcess& owner =
@@ -263,7 +254,7 @@ TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     // Flat colour: small on the clipboard, about 100 MB as a bitmap on the desktop.
     QImage big(5800, 5800, QImage::Format_RGB32);
     big.fill(qRgb(90, 140, 200));
-    session.offerClipboard("image/png", png(big));
+    session.offerClipboard("image/png", encoded(big));
     bool sawTemporary = false;
     E2eSession::waitUntil(
         [&] {
@@ -347,14 +338,14 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     waitUntilWatching(session);
 
     for (int i = 0; i < 20; ++i)
-        session.offerClipboard("image/png", png(numbered(i + 40)));
+        session.offerClipboard("image/png", encoded(numbered(i + 40)));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return visibleWindows(session, "^Velamo$") > 0; }));
 
     // The sign that every failure has been handled: once the desktop can be written, the
     // next picture is saved.
     ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly | QFileDevice::WriteOwner |
                                                              QFileDevice::WriteOther));
-    session.offerClipboard("image/png", png(numbered(99)));
+    session.offerClipboard("image/png", encoded(numbered(99)));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
     EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
 }

@@ -3,7 +3,6 @@
 // xdotool and read back from the screen.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QThread>
@@ -27,11 +26,7 @@ QByteArray coordinatePng() {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             image.setPixel(x, y, colourAt(x, y));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return encoded(image);
 }
 
 // The tool column's buttons, by their centres in the window.

@@ -3,7 +3,6 @@
 // hidden, catching one picture.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,11 +135,7 @@ void expectUnpackedProgramStartsHiddenAndSavesAPicture(const Package& p) {
     QThread::msleep(700);
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(200, 30, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    session.offerClipboard(QStringLiteral("image/png"), png);
+    session.offerClipboard(QStringLiteral("image/png"), encoded(picture));
 
     const QString saved = session.desktop() + "/01x79hw5ry2.jpg";
     EXPECT_TRUE(E2eSession::waitUntil([&] { return QFileInfo(saved).size() > 0; }));

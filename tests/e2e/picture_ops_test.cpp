@@ -3,7 +3,6 @@
 // file Save As writes.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -29,14 +28,6 @@ QImage quadrants(int width, int height) {
     return image;
 }
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
-
 class PictureOps : public testing::Test {
   protected:
     // The program shown, auto-save off, holding a 64 x 48 picture from the clipboard.
@@ -50,7 +41,7 @@ class PictureOps : public testing::Test {
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(window = session.findWindow(kWindowName)).isEmpty(); }));
         QThread::msleep(500);
-        session.offerClipboard("image/png", png(quadrants(64, 48)));
+        session.offerClipboard("image/png", encoded(quadrants(64, 48)));
         ASSERT_TRUE(E2eSession::waitUntil([&] { return captionShows(64, 48); }))
             << qPrintable(session.windowName(window));
     }

@@ -2,7 +2,6 @@
 // earlier picture's pixels: it is refused, or what is missing reads one fixed colour.
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,14 +10,6 @@
 
 namespace velamo::test {
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QImage filled(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -6,7 +6,6 @@
 // the restoring of a minimised one.)
 #include "support/e2e_session.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QThread>
@@ -20,11 +19,7 @@ const QString kWindowName = QStringLiteral("^Velamo v");
 QByteArray pngPicture() {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(30, 160, 90));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
+    return encoded(picture);
 }
 
 struct StateCase {

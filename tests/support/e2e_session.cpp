@@ -1,5 +1,6 @@
 #include "e2e_session.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -145,6 +146,14 @@ bool E2eSession::waitUntil(const std::function<bool()>& condition,
         QThread::msleep(50);
     }
     return true;
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
 }
 
 } // namespace velamo::test

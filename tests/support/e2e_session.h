@@ -2,6 +2,7 @@
 // A private desktop for whole-program tests: its own Xvfb display, HOME and XDG folders.
 // Everything it starts is stopped when it goes out of scope.
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -68,5 +69,9 @@ private:
     std::unique_ptr<QProcess> xvfb_;
     std::vector<std::unique_ptr<QProcess>> children_;
 };
+
+// The picture as a program offers it on the clipboard: the file bytes of a format Qt
+// writes ("png", "bmp", "jpg" at a quality), PNG by default.
+QByteArray encoded(const QImage& image, const char* format = "png", int quality = -1);
 
 } // namespace velamo::test
