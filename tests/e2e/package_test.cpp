@@ -19,19 +19,7 @@ E2eSession::Result runTool(const QString& program, const QStringList& args,
     QProcess p;
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
-    p.start(program, args);
-    E2eSession::Result r;
-    if (!p.waitForStarted(5000))
-        return r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return E2eSession::runToEnd(p, program, args, timeoutMs);
 }
 
 QString readText(const QString& path) {

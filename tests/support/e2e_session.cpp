@@ -90,6 +90,12 @@ E2eSession::Result E2eSession::run(const QString& program, const QStringList& ar
     QProcess p;
     p.setProcessEnvironment(env_);
     p.setWorkingDirectory(home());
+    return runToEnd(p, program, args, timeoutMs, input);
+}
+
+E2eSession::Result E2eSession::runToEnd(QProcess& p, const QString& program,
+                                        const QStringList& args, int timeoutMs,
+                                        const QByteArray& input) {
     p.start(program, args);
     Result r;
     if (!p.waitForStarted(5000))

@@ -47,6 +47,9 @@ public:
     };
     Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
                const QByteArray& input = {});
+    // The same for a process prepared by the caller (its environment, working folder).
+    static Result runToEnd(QProcess& process, const QString& program, const QStringList& args,
+                           int timeoutMs, const QByteArray& input = {});
 
     // Offers bytes on the CLIPBOARD selection under these targets (one xclip per target
     // list, kept running as the owner until replaced or the session ends).
