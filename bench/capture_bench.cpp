@@ -3,10 +3,10 @@
 // it), each on its own: decoding into the picture (against Qt's reader and a conversion
 // into a bitmap, the way it was done before), JPEG encoding in memory, and writing each
 // file to the disk with its sync.
-#include "platform/bmp_writer.h"
-#include "platform/jpeg_writer.h"
-#include "platform/picture.h"
-#include "platform/qimage_bridge.h"
+#include "raster/bmp_writer.h"
+#include "raster/jpeg_writer.h"
+#include "raster/picture.h"
+#include "raster/qimage_bridge.h"
 #include "ratios.h"
 
 #include <QBuffer>

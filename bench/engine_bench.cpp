@@ -1,7 +1,7 @@
 // The picture engine on a 4K screenshot-like picture: format conversions and inverting the
 // whole picture, each against copying the picture's bytes.
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
 #include "ratios.h"
 #include "screenshot.h"
 

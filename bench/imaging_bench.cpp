@@ -5,7 +5,7 @@
 #include <vips/vips.h>
 
 #include "imaging/var_global.h"
-#include "platform/pixel_convert.h"
+#include "raster/pixel_convert.h"
 #include "ratios.h"
 #include "screenshot.h"
 

@@ -1,8 +1,8 @@
 // BMP and JPEG writing of a 4K screenshot against the bare cost of the same work: libjpeg
 // on ready RGB rows (both JPEG cases write to memory), and one write() of the finished BMP
 // bytes (both BMP cases write to a file in the temporary folder).
-#include "platform/bmp_writer.h"
-#include "platform/jpeg_writer.h"
+#include "raster/bmp_writer.h"
+#include "raster/jpeg_writer.h"
 #include "ratios.h"
 
 #include <QDir>

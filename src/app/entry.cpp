@@ -5,8 +5,8 @@
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
 #include "platform/desktop_folder.h"
-#include "platform/message_boxes.h"
-#include "platform/output_sink.h"
+#include "widgets/message_boxes.h"
+#include "raster/output_sink.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 

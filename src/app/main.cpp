@@ -1,5 +1,5 @@
 #include "app/entry.h"
-#include "platform/memory_policy.h"
+#include "raster/memory_policy.h"
 
 int main(int argc, char** argv) {
     velamo::useFreshPagesForLargeBlocks();

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: owns the windows that live for the whole run and catches every
 // error that escapes an event handler.
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "platform/show_main_form.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "capture/picture_saver.h"
 
-#include "platform/bmp_writer.h"
+#include "raster/bmp_writer.h"
 #include "platform/desktop_folder.h"
-#include "platform/jpeg_writer.h"
+#include "raster/jpeg_writer.h"
 
 namespace velamo {
 

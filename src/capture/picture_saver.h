@@ -2,8 +2,8 @@
 // Writing the editor's picture to a file: BMP or JPEG to a given path, and the automatic
 // save under a fresh name.
 #include "capture/auto_save_name.h"
-#include "platform/bitmap.h"
-#include "platform/output_sink.h"
+#include "raster/bitmap.h"
+#include "raster/output_sink.h"
 
 #include <QString>
 

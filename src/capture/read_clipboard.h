@@ -2,8 +2,8 @@
 // Capture: the clipboard's first picture becomes the editor's picture, which is then saved
 // at once or shown, and the window's caption, image size and colour-depth tick follow it.
 #include "platform/clipboard.h"
-#include "platform/error.h"
-#include "platform/picture.h"
+#include "raster/error.h"
+#include "raster/picture.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "capture/save_as.h"
 
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

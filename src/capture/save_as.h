@@ -2,7 +2,7 @@
 // The Save As command: asks for a name with the Save dialog and writes the picture there,
 // as BMP or JPEG by the name's extension alone.
 #include "capture/picture_saver.h"
-#include "platform/picture.h"
+#include "raster/picture.h"
 
 #include <QString>
 

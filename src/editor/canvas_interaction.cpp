@@ -8,7 +8,7 @@
 #include "editor/tag.h"
 #include "history/frm_BitmapChache.h"
 #include "imaging/format_length.h"
-#include "platform/canvas.h"
+#include "raster/canvas.h"
 
 #include <QAction>
 #include <QLabel>

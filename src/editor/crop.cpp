@@ -1,6 +1,6 @@
 #include "editor/crop.h"
 
-#include "platform/canvas.h"
+#include "raster/canvas.h"
 
 #include <algorithm>
 

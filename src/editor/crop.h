@@ -1,7 +1,7 @@
 #pragma once
 // The crop: the picture cut down to the selection rectangle.
 #include "editor/selection_rules.h"
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <QRect>
 #include <QSize>

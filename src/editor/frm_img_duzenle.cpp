@@ -7,8 +7,8 @@
 #include "platform/hotkey.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "platform/message_boxes.h"
-#include "platform/design_font.h"
+#include "widgets/message_boxes.h"
+#include "widgets/design_font.h"
 #include "settings/frm_fayarlar.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
 #include "editor/selection_rules.h"
-#include "platform/colour.h"
+#include "raster/colour.h"
 
 #include <QEvent>
 #include <QToolButton> // complete: every file of the window passes its buttons as widgets

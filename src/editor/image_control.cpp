@@ -1,7 +1,7 @@
 #include "editor/image_control.h"
 
-#include "platform/message_boxes.h"
-#include "platform/pixel_convert.h"
+#include "widgets/message_boxes.h"
+#include "raster/pixel_convert.h"
 
 #include <QImage>
 #include <QMouseEvent>

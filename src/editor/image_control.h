@@ -3,8 +3,8 @@
 // no centring, no automatic sizing: its owner sizes it) and reports the mouse in picture
 // pixel coordinates. A left press on it captures the mouse until its release; the right and
 // middle buttons do not: their moves and releases reach it only over its visible part.
-#include "platform/canvas.h"
-#include "platform/picture.h"
+#include "raster/canvas.h"
+#include "raster/picture.h"
 
 #include <QRect>
 

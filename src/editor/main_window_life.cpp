@@ -6,7 +6,7 @@
 #include "editor/image_control.h"
 #include "editor/window_hosts.h"
 #include "history/frm_BitmapChache.h"
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
 #include "platform/window_visibility.h"

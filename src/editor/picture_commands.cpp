@@ -5,8 +5,8 @@
 #include "imaging/frm_bmp_resize.h"
 #include "imaging/frm_resim_bosluklari.h"
 #include "imaging/var_global.h"
-#include "platform/error.h"
-#include "platform/spin_edit.h"
+#include "raster/error.h"
+#include "widgets/spin_edit.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "editor/shape_frame.h"
 
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -6,7 +6,7 @@
 #include "editor/scroll_content.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "platform/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "history/frm_BitmapChache.h"
-#include "platform/design_font.h"
+#include "widgets/design_font.h"
 
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "platform/window_visibility.h"
 
 #include <QFrame>

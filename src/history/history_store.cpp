@@ -1,8 +1,8 @@
 #include "history/history_store.h"
 
-#include "platform/error.h"
-#include "platform/palettes.h"
-#include "platform/pixel_convert.h"
+#include "raster/error.h"
+#include "raster/palettes.h"
+#include "raster/pixel_convert.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // coded in bands of rows, and a band equal to the same band of the previous entry is shared
 // with it, so a pen stroke costs only the bands it touched. Restoring gives back the exact
 // pixels, format and palette.
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <QString>
 

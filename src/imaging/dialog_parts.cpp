@@ -1,7 +1,7 @@
 #include "imaging/dialog_parts.h"
 
-#include "platform/design_font.h"
-#include "platform/spin_edit.h"
+#include "widgets/design_font.h"
+#include "widgets/spin_edit.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "imaging/var_global.h"
 
-#include "platform/pixel_convert.h"
+#include "raster/pixel_convert.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "imaging/dialog_parts.h"
 #include "imaging/var_global.h"
-#include "platform/spin_edit.h"
+#include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "imaging/frm_resim_bosluklari.h"
 
 #include "imaging/dialog_parts.h"
-#include "platform/spin_edit.h"
+#include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

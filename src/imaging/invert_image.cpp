@@ -1,7 +1,7 @@
 #include "imaging/var_global.h"
 
-#include "platform/canvas.h"
-#include "platform/pixel_convert.h"
+#include "raster/canvas.h"
+#include "raster/pixel_convert.h"
 
 #include <vector>
 

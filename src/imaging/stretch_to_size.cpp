@@ -1,7 +1,7 @@
 #include "imaging/var_global.h"
 
-#include "platform/error.h"
-#include "platform/pixel_convert.h"
+#include "raster/error.h"
+#include "raster/pixel_convert.h"
 
 #include <cstring>
 #include <exception>

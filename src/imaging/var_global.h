@@ -1,6 +1,6 @@
 #pragma once
 // Shared whole-picture helpers of the editor.
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "platform/clipboard.h"
 
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <QMetaObject>
 

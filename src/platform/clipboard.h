@@ -2,7 +2,7 @@
 // The system clipboard as capture sees it: counted opening and closing, the offered formats
 // (MIME types) in the clipboard's own order, their bytes, and a change notice for the
 // CLIPBOARD selection.
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "platform/platform_services.h"
 
-#include "platform/qt_clipboard.h"
-#include "platform/x11_clipboard.h"
-#include "platform/x11_hotkey.h"
+#include "platform/qt/clipboard.h"
+#include "platform/x11/clipboard.h"
+#include "platform/x11/hotkey.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,7 @@
 #pragma once
+// src/platform holds the service interfaces, this chooser and one folder per family of
+// backends (x11/, posix/, xdg/, qt/); only backend files speak to the system.
+//
 // The one place that picks the clipboard and hotkey backends for the platform the
 // application runs on. Tests put their own doubles in with the set...Factory calls.
 #include "platform/clipboard.h"

@@ -1,6 +1,6 @@
 #include "platform/window_visibility.h"
 
-#include "platform/x11_window_state.h"
+#include "platform/x11/window_state.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,5 +1,5 @@
 #include "settings/frm_fayarlar.h"
-#include "platform/design_font.h"
+#include "widgets/design_font.h"
 
 #include "platform/autostart.h"
 #include "settings/settings_keys.h"

@@ -1,7 +1,7 @@
 #include "settings/settings_keys.h"
 
-#include "platform/ini_file.h"
-#include "platform/xdg_autostart.h"
+#include "platform/xdg/ini_file.h"
+#include "platform/xdg/autostart.h"
 
 namespace velamo {
 

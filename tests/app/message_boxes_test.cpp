@@ -1,6 +1,6 @@
 #include "app/velamo_application.h"
-#include "platform/error.h"
-#include "platform/message_boxes.h"
+#include "raster/error.h"
+#include "widgets/message_boxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

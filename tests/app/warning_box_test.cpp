@@ -1,7 +1,7 @@
 // The warning box sits in the middle of the screen, and keeps its quoted texts when Qt's
 // own texts are Turkish.
 #include "app/qt_translation.h"
-#include "platform/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

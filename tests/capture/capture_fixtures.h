@@ -1,6 +1,6 @@
 #pragma once
 // Small pictures and file readers shared by the saving tests.
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <QByteArray>
 #include <QDir>

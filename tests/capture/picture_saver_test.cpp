@@ -1,7 +1,7 @@
 #include "capture/picture_saver.h"
 #include "capture_fixtures.h"
-#include "platform/display_depth.h"
-#include "platform/palettes.h"
+#include "raster/display_depth.h"
+#include "raster/palettes.h"
 
 #include "support/unprivileged.h"
 #include <QDir>

@@ -1,7 +1,7 @@
 // Saving right after a capture, its failures, and the clipboard's open count on every road.
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // What a capture takes from the clipboard and what it does to the window afterwards.
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <gtest/gtest.h>
 

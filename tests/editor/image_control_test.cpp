@@ -1,5 +1,5 @@
 #include "editor/image_control.h"
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 #include "support/fixtures.h"
 
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "imaging/frm_bmp_resize.h"
 #include "imaging/frm_resim_bosluklari.h"
 #include "imaging/var_global.h"
-#include "platform/spin_edit.h"
+#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
 

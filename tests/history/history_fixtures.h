@@ -1,7 +1,7 @@
 #pragma once
 // Pictures for the history tests: small, asymmetric, with runs, noise and repeated rows, so
 // that a lost row, a shifted run or a swapped channel shows.
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <cstdint>
 #include <cstring>

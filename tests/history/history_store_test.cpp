@@ -1,6 +1,6 @@
 #include "history/history_store.h"
 #include "history_fixtures.h"
-#include "platform/palettes.h"
+#include "raster/palettes.h"
 
 #include <gtest/gtest.h>
 

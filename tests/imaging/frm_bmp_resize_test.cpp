@@ -1,7 +1,7 @@
 // The resize dialog driven by keys and clicks: the ratio coupling, the units and the undo
 // of an emptied box.
 #include "imaging/frm_bmp_resize.h"
-#include "platform/spin_edit.h"
+#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/text_fit.h"
 

@@ -1,6 +1,6 @@
 // The margins dialog: its design values, and every text shown whole.
 #include "imaging/frm_resim_bosluklari.h"
-#include "platform/spin_edit.h"
+#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/text_fit.h"
 

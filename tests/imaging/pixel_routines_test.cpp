@@ -1,6 +1,6 @@
 // Grey and invert on every pixel format.
 #include "imaging/var_global.h"
-#include "platform/palettes.h"
+#include "raster/palettes.h"
 #include "support/fixtures.h"
 
 #include <QSize>

@@ -1,6 +1,6 @@
 // Stretching to a size, margins around a picture, and the ratio arithmetic.
 #include "imaging/var_global.h"
-#include "platform/error.h"
+#include "raster/error.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

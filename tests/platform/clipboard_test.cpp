@@ -1,7 +1,7 @@
 #include "platform/clipboard.h"
-#include "platform/error.h"
+#include "raster/error.h"
 #include "platform/platform_services.h"
-#include "platform/qt_clipboard.h"
+#include "platform/qt/clipboard.h"
 #include "support/fake_clipboard.h"
 
 #include <QBuffer>

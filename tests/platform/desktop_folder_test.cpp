@@ -1,5 +1,5 @@
 #include "platform/desktop_folder.h"
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <QDir>
 #include <QFile>

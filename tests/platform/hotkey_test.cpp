@@ -3,7 +3,7 @@
 // server applies its grabs exactly as for a real keyboard.
 #include "platform/hotkey.h"
 #include "platform/platform_services.h"
-#include "platform/x11_hotkey.h"
+#include "platform/x11/hotkey.h"
 #include "support/e2e_session.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "platform/error.h"
-#include "platform/ini_file.h"
+#include "raster/error.h"
+#include "platform/xdg/ini_file.h"
 
 #include "support/unprivileged.h"
 #include <QDir>

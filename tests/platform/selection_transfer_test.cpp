@@ -1,6 +1,6 @@
 // The fetch of the clipboard's content from its owner, driven by hand through a fake link:
 // every answer an owner can give, in every order that matters.
-#include "platform/selection_transfer.h"
+#include "platform/x11/selection_transfer.h"
 
 #include <gtest/gtest.h>
 

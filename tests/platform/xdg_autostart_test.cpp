@@ -1,5 +1,5 @@
-#include "platform/error.h"
-#include "platform/xdg_autostart.h"
+#include "raster/error.h"
+#include "platform/xdg/autostart.h"
 
 #include "support/unprivileged.h"
 #include <QDir>

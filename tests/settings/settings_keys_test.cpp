@@ -1,7 +1,7 @@
 #include "settings/settings_keys.h"
 #include "settings_env.h"
 
-#include "platform/error.h"
+#include "raster/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small asymmetric pictures and bitmap comparisons for the engine's tests: a flip, an
 // off-by-one row or swapped channels always change some pixel of these.
-#include "platform/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <gtest/gtest.h>
 

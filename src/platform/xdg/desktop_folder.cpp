@@ -1,0 +1,41 @@
+#include "platform/desktop_folder.h"
+
+#include "raster/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace velamo {
+
+namespace {
+
+// A folder we may write into: named, not the root, and a folder (made when missing).
+bool usableFolder(const QString& path, bool create) {
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QDir(clean).isRoot())
+        return false;
+    if (QFileInfo(clean).isDir())
+        return true;
+    return create && QDir().mkpath(clean) && QFileInfo(clean).isDir();
+}
+
+} // namespace
+
+QString desktopFolderFrom(const QString& desktop, const QString& home) {
+    if (usableFolder(desktop, true))
+        return QDir::cleanPath(QDir(desktop).absolutePath());
+    if (usableFolder(home, false))
+        return QDir::cleanPath(QDir(home).absolutePath());
+    throw Error(QStringLiteral("Cannot use the desktop folder \"%1\" or the home folder \"%2\"")
+                    .arg(desktop, home));
+}
+
+QString desktopFolder() {
+    return desktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                             QDir::homePath());
+}
+
+} // namespace velamo

@@ -1,0 +1,250 @@
+#include "raster/jpeg_writer.h"
+
+#include "raster/pixel_convert.h"
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace velamo {
+
+namespace {
+
+constexpr std::size_t kOutputChunk = 64 * 1024;
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back
+// to the setjmp in encode(), whose frame holds nothing that needs destroying.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    std::exception_ptr sinkError; // what the sink threw, passed on after cleaning up
+};
+
+struct Destination {
+    jpeg_destination_mgr pub;
+    OutputSink* sink;
+    JOCTET* buffer;
+    std::size_t size;
+};
+
+ErrorManager& errorsOf(j_common_ptr cinfo) {
+    return *reinterpret_cast<ErrorManager*>(cinfo->err);
+}
+
+void errorExit(j_common_ptr cinfo) {
+    std::longjmp(errorsOf(cinfo).jump, 1);
+}
+
+void outputMessage(j_common_ptr) {} // warnings are not logged
+
+Destination& destinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<Destination*>(cinfo->dest);
+}
+
+void initDestination(j_compress_ptr cinfo) {
+    Destination& d = destinationOf(cinfo);
+    d.pub.next_output_byte = d.buffer;
+    d.pub.free_in_buffer = d.size;
+}
+
+// Hands bytes to the sink; an exception cannot cross libjpeg's C frames, so it is kept
+// and turned into a libjpeg error, which unwinds by longjmp once this frame is done.
+void passOn(j_compress_ptr cinfo, std::size_t count) {
+    Destination& d = destinationOf(cinfo);
+    ErrorManager& e = errorsOf(reinterpret_cast<j_common_ptr>(cinfo));
+    try {
+        if (count > 0)
+            d.sink->write(d.buffer, count);
+    } catch (...) {
+        e.sinkError = std::current_exception();
+    }
+    if (e.sinkError) {
+        cinfo->err->msg_code = JERR_FILE_WRITE;
+        cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo) {
+    // libjpeg asks for the whole buffer to be emptied, whatever free_in_buffer says.
+    passOn(cinfo, destinationOf(cinfo).size);
+    initDestination(cinfo);
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+    const Destination& d = destinationOf(cinfo);
+    passOn(cinfo, d.size - d.pub.free_in_buffer);
+}
+
+void configure(jpeg_compress_struct& cinfo, const Bitmap& bitmap) {
+    cinfo.image_width = JDIMENSION(bitmap.width());
+    cinfo.image_height = JDIMENSION(bitmap.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    // The defaults already say so; kept explicit because the file format depends on them.
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.JFIF_major_version = 1;
+    cinfo.JFIF_minor_version = 1;
+    cinfo.density_unit = 0;
+    cinfo.X_density = 1;
+    cinfo.Y_density = 1;
+    cinfo.optimize_coding = FALSE;
+    cinfo.arith_code = FALSE;
+    cinfo.restart_interval = 0;
+    cinfo.restart_in_rows = 0;
+    cinfo.smoothing_factor = 0;
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+}
+
+// Returns false when libjpeg gave up (the error is in cinfo.err / errors.sinkError).
+// Everything with a destructor lives in the caller, as the longjmp skips this frame.
+bool encode(jpeg_compress_struct& cinfo, Destination& destination, const Bitmap& bitmap,
+            const RgbRows& rows, std::uint8_t* row) {
+    if (setjmp(errorsOf(reinterpret_cast<j_common_ptr>(&cinfo)).jump))
+        return false;
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &destination.pub;
+    configure(cinfo, bitmap);
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW rowPointer = row;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        rows.read(int(cinfo.next_scanline), row);
+        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The screenshot's own layout is the hot path: one byte shuffle turns four pixels B, G, R,
+// X into twelve bytes R, G, B (the last four bytes stored are overwritten by the next
+// step, so the loop stops while 16 bytes still fit). Built for several instruction sets,
+// the best is picked at load time.
+__attribute__((target_clones("avx2", "ssse3", "default"))) void
+bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
+    int x = 0;
+    for (; x + 6 <= width; x += 4, src += 16, rgb += 12) {
+        Bytes16 in;
+        std::memcpy(&in, src, 16);
+        const Bytes16 out =
+            __builtin_shufflevector(in, in, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
+        std::memcpy(rgb, &out, 16);
+    }
+    for (; x < width; ++x, src += 4, rgb += 3) {
+        rgb[0] = src[2];
+        rgb[1] = src[1];
+        rgb[2] = src[0];
+    }
+}
+
+} // namespace
+
+RgbRows::RgbRows(const Bitmap& bitmap) : bitmap_(bitmap) {
+    const std::vector<Colour>& palette = bitmap.palette();
+    for (std::size_t i = 0; i < palette.size() && i < 256; ++i) {
+        palette_[i * 3 + 0] = std::uint8_t(redOf(palette[i]));
+        palette_[i * 3 + 1] = std::uint8_t(greenOf(palette[i]));
+        palette_[i * 3 + 2] = std::uint8_t(blueOf(palette[i]));
+    }
+}
+
+void RgbRows::read(int y, std::uint8_t* rgb) const {
+    const std::uint8_t* src = bitmap_.scanLine(y);
+    const int w = bitmap_.width();
+    const auto fromPalette = [&](int index, std::uint8_t* out) {
+        std::memcpy(out, palette_.data() + index * 3, 3);
+    };
+    switch (bitmap_.pixelFormat()) {
+    case PixelFormat::Device:
+    case PixelFormat::Bits32:
+        bgrxToRgb(src, w, rgb);
+        break;
+    case PixelFormat::Bits24:
+        for (int x = 0; x < w; ++x, src += 3, rgb += 3) {
+            rgb[0] = src[2];
+            rgb[1] = src[1];
+            rgb[2] = src[0];
+        }
+        break;
+    case PixelFormat::Bits16:
+    case PixelFormat::Bits15: {
+        const bool is16 = bitmap_.pixelFormat() == PixelFormat::Bits16;
+        for (int x = 0; x < w; ++x, src += 2, rgb += 3) {
+            const unsigned v = unsigned(src[0]) | (unsigned(src[1]) << 8);
+            const unsigned r = is16 ? (v >> 11) & 31 : (v >> 10) & 31;
+            const unsigned g = is16 ? (v >> 5) & 63 : (v >> 5) & 31;
+            const unsigned b = v & 31;
+            rgb[0] = std::uint8_t(expand5(int(r)));
+            rgb[1] = std::uint8_t(is16 ? expand6(int(g)) : expand5(int(g)));
+            rgb[2] = std::uint8_t(expand5(int(b)));
+        }
+        break;
+    }
+    case PixelFormat::Bits8:
+        for (int x = 0; x < w; ++x, rgb += 3)
+            fromPalette(src[x], rgb);
+        break;
+    case PixelFormat::Bits4:
+        for (int x = 0; x < w; ++x, rgb += 3)
+            fromPalette((x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4, rgb);
+        break;
+    case PixelFormat::Bits1:
+        for (int x = 0; x < w; ++x, rgb += 3)
+            fromPalette((src[x >> 3] >> (7 - (x & 7))) & 1, rgb);
+        break;
+    }
+}
+
+void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
+    if (bitmap.isEmpty())
+        return;
+    const RgbRows rows(bitmap);
+    std::vector<std::uint8_t> row(std::size_t(bitmap.width()) * 3);
+    std::vector<JOCTET> output(kOutputChunk);
+
+    ErrorManager errors{};
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = errorExit;
+    errors.pub.output_message = outputMessage;
+
+    Destination destination{};
+    destination.pub.init_destination = initDestination;
+    destination.pub.empty_output_buffer = emptyOutputBuffer;
+    destination.pub.term_destination = termDestination;
+    destination.sink = &sink;
+    destination.buffer = output.data();
+    destination.size = output.size();
+
+    jpeg_compress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo); // a failed create leaves nothing to destroy
+    cinfo.err = &errors.pub;
+    const bool ok = encode(cinfo, destination, bitmap, rows, row.data());
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ok && !errors.sinkError)
+        errors.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
+    jpeg_destroy_compress(&cinfo);
+    if (errors.sinkError)
+        std::rethrow_exception(errors.sinkError);
+    if (!ok)
+        throw Error(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(message)));
+}
+
+void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {
+    writeFileAtomically(path, options, [&](OutputSink& sink) { writeJpeg(bitmap, sink); });
+}
+
+} // namespace velamo

@@ -1,0 +1,284 @@
+#include "raster/output_sink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velamo {
+
+namespace {
+
+// Big enough that a multi-megabyte picture takes few system calls, small enough not to
+// matter beside the picture itself.
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kDirectWrite = 32 * 1024;
+
+QString cannotCreate(const QString& path, int error) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, qt_error_string(error));
+}
+
+QString alreadyExists(const QString& path) {
+    return QStringLiteral("Cannot create file \"%1\". The file already exists").arg(path);
+}
+
+constexpr char kTempChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTempRandomLength = 10;
+const QString kTempPrefix = QStringLiteral(".velamo-");
+const QString kTempSuffix = QStringLiteral(".tmp");
+
+// A fixed-length hidden name, so a long target name cannot make it too long and a file
+// manager does not show it while it is written.
+QByteArray temporaryName(const QByteArray& folder) {
+    QByteArray name = folder + "/" + kTempPrefix.toLatin1();
+    for (int i = 0; i < kTempRandomLength; ++i)
+        name += kTempChars[QRandomGenerator::global()->bounded(36)];
+    return name + kTempSuffix.toLatin1();
+}
+
+void closeQuietly(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+bool isTemporaryFileName(const QString& name) {
+    if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
+        !name.startsWith(kTempPrefix) || !name.endsWith(kTempSuffix))
+        return false;
+    for (int i = 0; i < kTempRandomLength; ++i) {
+        const QChar c = name.at(kTempPrefix.size() + i);
+        if (c.unicode() > 127 || !std::strchr(kTempChars, char(c.unicode())))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftoverTemporaryFiles(const QString& folder) {
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTemporaryFileName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        // Only a plain file of ours: never a link, and never another user's file.
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+void MemorySink::write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), bytes, bytes + size);
+}
+
+AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
+    : path_(path), options_(options) {
+    if (path.isEmpty())
+        throw Error(cannotCreate(path, ENOENT));
+    QFileInfo info(path);
+    QString target = info.absoluteFilePath();
+    // Replacing a link would cut it; write where it points instead.
+    if (options_.creation == FileCreation::Replace && info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = resolved;
+    }
+    target_ = QFile::encodeName(target);
+
+    struct stat existing {};
+    const bool exists = ::lstat(target_.constData(), &existing) == 0;
+    mode_t keepMode = 0;
+    if (exists) {
+        if (options_.creation == FileCreation::CreateNew)
+            throw FileExistsError(alreadyExists(path), path);
+        if (S_ISDIR(existing.st_mode))
+            throw Error(cannotCreate(path, EISDIR));
+        // A rename would replace a device or a pipe by a plain file.
+        if (!S_ISREG(existing.st_mode))
+            throw Error(
+                QStringLiteral("Cannot create file \"%1\". It is not a regular file").arg(path));
+        // A rename would also get past a read-only mark that a plain write respects, so
+        // ask the way a write would (opening changes nothing without O_TRUNC).
+        const int probe = ::open(target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (probe < 0)
+            throw Error(cannotCreate(path, errno));
+        ::close(probe);
+        keepMode = existing.st_mode & 07777;
+    }
+
+    buffer_.resize(kBufferSize); // before the file exists: nothing may throw after it
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = temporaryName(folder);
+        fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            const int error = errno;
+            temporary_.clear();
+            throw Error(cannotCreate(path, error));
+        }
+    }
+    if (fd_ < 0) {
+        temporary_.clear();
+        throw Error(cannotCreate(path, EEXIST));
+    }
+    if (keepMode != 0)
+        ::fchmod(fd_, keepMode); // best effort: the new file's default mode otherwise
+}
+
+AtomicFileSink::~AtomicFileSink() {
+    abort();
+}
+
+QString AtomicFileSink::temporaryPath() const {
+    return QFile::decodeName(temporary_);
+}
+
+void AtomicFileSink::write(const void* data, std::size_t size) {
+    if (failed_ || fd_ < 0)
+        throw Error(QStringLiteral("Cannot write file \"%1\". The file is closed").arg(path_));
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    // Large pieces (a writer's own chunks) go straight to the file: copying them into the
+    // buffer first would only add a pass over the whole picture.
+    if (size >= kDirectWrite) {
+        flushBuffer();
+        writeAll(bytes, size);
+        return;
+    }
+    if (buffered_ + size > buffer_.size())
+        flushBuffer();
+    std::memcpy(buffer_.data() + buffered_, bytes, size);
+    buffered_ += size;
+}
+
+void AtomicFileSink::flushBuffer() {
+    if (buffered_ == 0)
+        return;
+    writeAll(buffer_.data(), buffered_);
+    buffered_ = 0;
+}
+
+void AtomicFileSink::writeAll(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+}
+
+void AtomicFileSink::commit() {
+    if (failed_ || fd_ < 0)
+        throw Error(QStringLiteral("Cannot write file \"%1\". The file is closed").arg(path_));
+    flushBuffer();
+    // EINVAL: the file system cannot sync, which is not a failure of this write.
+    if (options_.syncToDisk && ::fdatasync(fd_) != 0 && errno != EINVAL)
+        fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+
+    if (options_.creation == FileCreation::CreateNew) {
+        const int error =
+            detail::moveNoReplace(temporary_, target_, detail::NoReplaceMethod::RenameNoReplace);
+        if (error == EEXIST) {
+            abort();
+            throw FileExistsError(alreadyExists(path_), path_);
+        }
+        if (error != 0)
+            fail(QStringLiteral("Cannot create file \"%1\". %2"), error);
+    } else if (::rename(temporary_.constData(), target_.constData()) != 0) {
+        fail(QStringLiteral("Cannot create file \"%1\". %2"), errno);
+    }
+    temporary_.clear();
+    buffer_ = {};
+}
+
+void AtomicFileSink::abort() noexcept {
+    closeQuietly(fd_);
+    if (!temporary_.isEmpty())
+        ::unlink(temporary_.constData());
+    temporary_.clear();
+    buffered_ = 0;
+    buffer_ = {};
+}
+
+void AtomicFileSink::fail(const QString& what, int error) {
+    failed_ = true;
+    abort();
+    throw Error(what.arg(path_, qt_error_string(error)));
+}
+
+void writeFileAtomically(const QString& path, FileSinkOptions options,
+                         const std::function<void(OutputSink&)>& write) {
+    AtomicFileSink sink(path, options);
+    try {
+        write(sink);
+        sink.commit();
+    } catch (...) {
+        sink.abort();
+        throw;
+    }
+}
+
+namespace detail {
+
+int moveNoReplace(const QByteArray& from, const QByteArray& to, NoReplaceMethod first) {
+    const char* src = from.constData();
+    const char* dst = to.constData();
+    // Errors that mean "this file system cannot do it this way", not "the move failed".
+    const auto unsupported = [](int e) {
+        return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EPERM;
+    };
+
+    if (first == NoReplaceMethod::RenameNoReplace) {
+        if (::renameat2(AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
+            return 0;
+        if (!unsupported(errno))
+            return errno;
+        first = NoReplaceMethod::HardLink;
+    }
+    if (first == NoReplaceMethod::HardLink) {
+        if (::link(src, dst) == 0) {
+            ::unlink(src);
+            return 0;
+        }
+        if (!unsupported(errno))
+            return errno;
+    }
+    // Claim the name exclusively; the rename then replaces only our own empty file.
+    const int claim = ::open(dst, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    ::close(claim);
+    if (::rename(src, dst) != 0) {
+        const int error = errno;
+        ::unlink(dst);
+        return error;
+    }
+    return 0;
+}
+
+} // namespace detail
+
+} // namespace velamo

@@ -1,0 +1,135 @@
+#pragma once
+// Where the file writers put their bytes: a file that appears only when complete, or memory.
+#include "raster/error.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace velamo {
+
+// A writer calls write() any number of times, then its caller calls commit(); abort()
+// throws away what was written. write() and commit() throw Error on failure; after a
+// failure only abort() (or destruction) is left.
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    virtual void write(const void* data, std::size_t size) = 0;
+    virtual void commit() = 0;
+    virtual void abort() noexcept = 0;
+};
+
+// Collects the bytes in memory (tests, and callers that want the encoded bytes).
+class MemorySink : public OutputSink {
+  public:
+    void write(const void* data, std::size_t size) override;
+    void commit() override { committed_ = true; }
+    void abort() noexcept override {
+        bytes_.clear();
+        aborted_ = true;
+    }
+
+    // Room for this many bytes without moving them again (for callers that can guess).
+    void reserve(std::size_t size) { bytes_.reserve(size); }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    bool committed() const { return committed_; }
+    bool aborted() const { return aborted_; }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    bool committed_ = false;
+    bool aborted_ = false;
+};
+
+// Raised when an exclusive create finds the name taken (a file, a folder or anything else).
+class FileExistsError : public Error {
+  public:
+    FileExistsError(const QString& message, const QString& path) : Error(message), path_(path) {}
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
+enum class FileCreation {
+    Replace,   // an existing file of that name is replaced (Save As)
+    CreateNew, // the name must be free when the file is put in place (automatic names)
+};
+
+struct FileSinkOptions {
+    FileCreation creation = FileCreation::Replace;
+    // Flush the data to the disk before the file is put in place: a write error that the
+    // file system reports only then (full disk, quota, network file systems) is caught.
+    bool syncToDisk = true;
+};
+
+// Writes into a temporary file in the target's folder and renames it over the target on
+// commit(), so the target is either the complete new file or untouched. The temporary
+// file gets the mode of a newly created file (0666 less the umask), or the mode of the
+// file it replaces. A symbolic link at the target is followed, so the link stays.
+// Any failure removes the temporary file and throws Error naming the path and the
+// system's reason; CreateNew throws FileExistsError when the name is taken at commit time.
+class AtomicFileSink : public OutputSink {
+  public:
+    explicit AtomicFileSink(const QString& path, FileSinkOptions options = {});
+    ~AtomicFileSink() override;
+    AtomicFileSink(const AtomicFileSink&) = delete;
+    AtomicFileSink& operator=(const AtomicFileSink&) = delete;
+
+    void write(const void* data, std::size_t size) override;
+    void commit() override;
+    void abort() noexcept override;
+
+    const QString& path() const { return path_; }
+    // The temporary file's path while one exists (empty otherwise).
+    QString temporaryPath() const;
+
+  private:
+    void flushBuffer();
+    void writeAll(const std::uint8_t* data, std::size_t size);
+    [[noreturn]] void fail(const QString& what, int error);
+
+    QString path_;
+    QByteArray target_;    // encoded path the temporary file is renamed to
+    QByteArray temporary_; // encoded path of the temporary file
+    FileSinkOptions options_;
+    int fd_ = -1;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t buffered_ = 0;
+    bool failed_ = false;
+};
+
+// Opens a sink on path, lets write() fill it and commits; on any exception the sink is
+// aborted and the exception goes on. An existing target is untouched by a failure.
+void writeFileAtomically(const QString& path, FileSinkOptions options,
+                         const std::function<void(OutputSink&)>& write);
+
+// Whether a file name is that of a temporary file of AtomicFileSink (".velamo-" followed by
+// ten letters or digits and ".tmp").
+bool isTemporaryFileName(const QString& name);
+// Removes what an ended process left of its temporary files in the folder: plain files of
+// the current user by that name only. Returns how many were removed.
+int removeLeftoverTemporaryFiles(const QString& folder);
+
+namespace detail {
+
+// How an exclusive create puts the finished temporary file in place. The first is used
+// where the file system offers it; the others are fallbacks tried in order.
+enum class NoReplaceMethod {
+    RenameNoReplace, // renameat2(RENAME_NOREPLACE)
+    HardLink,        // link() then unlink() of the temporary name
+    Placeholder,     // claim the name with O_EXCL, then rename over the claimed file
+};
+
+// Moves from to to without ever replacing an existing to, using the given method first
+// and the later ones when the file system does not support it. Returns 0 or an errno
+// value (EEXIST when the name is taken).
+int moveNoReplace(const QByteArray& from, const QByteArray& to, NoReplaceMethod first);
+
+} // namespace detail
+
+} // namespace velamo

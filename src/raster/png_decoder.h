@@ -1,0 +1,18 @@
+#pragma once
+// PNG decoding straight into a device bitmap's own rows: one allocation, one write per pixel.
+#include "raster/bitmap.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace velamo {
+
+// Decodes an 8-bit truecolour PNG (with or without alpha, interlaced or not; transparent
+// pixels composed over white). Gives nothing for every other PNG, for one of more than
+// maxPixels pixels, and for data it cannot read whole: the general decoder then gives the
+// verdict (and its error), so no PNG reads differently from before. A bitmap it gives has
+// every pixel written from the data.
+std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels);
+
+} // namespace velamo
