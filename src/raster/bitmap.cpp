@@ -2,7 +2,7 @@
 
 #include "raster/error.h"
 #include "raster/palettes.h"
-#include "platform/posix/pixel_pages.h"
+#include "raster/pixel_pages.h"
 #include "raster/pixel_convert.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/posix/pixel_pages.h"
+#include "raster/pixel_pages.h"
 
 #include <sys/mman.h>
 
