@@ -12,7 +12,7 @@ namespace velamo {
 //   before the last row and before the end-of-bitmap code);
 // - icon: an image of its directory lying past the end;
 // - JPEG: no end-of-image marker after the last scan;
-// - GIF: a block cut off, or no trailer;
+// - GIF: a block cut off, or no image before the data ends;
 // - PBM, PGM, PPM: fewer samples than width x height;
 // - XBM: fewer pixel bytes than width x height needs.
 // PNG and XPM are refused by Qt's own decoders; other bytes give false, leaving the

@@ -1,5 +1,7 @@
 // GIF: the blocks are walked (extensions and images by their sub-block lengths) to the
 // trailer. Qt's decoder reads a stream that stops early and fills the rest black.
+// Some writers leave the trailer out: data ending between blocks, after an image, is
+// taken as whole.
 #include "raster/cut_off_formats.h"
 
 namespace velamo::cutoff {
@@ -33,9 +35,10 @@ bool gifCutOff(Bytes b) {
     if (!b.has(0, 13))
         return true;
     std::uint64_t at = 13 + colourTableBytes(b.data[10]);
+    bool image = false;
     for (;;) {
         if (!b.has(at, 1))
-            return true;
+            return !image;
         switch (b.data[at]) {
         case 0x3B: // trailer
             return false;
@@ -50,6 +53,7 @@ bool gifCutOff(Bytes b) {
             at += 10 + colourTableBytes(b.data[at + 9]) + 1;
             if (!skipSubBlocks(b, at))
                 return true;
+            image = true;
             break;
         default:
             return false; // not a block: the decoder's verdict stands

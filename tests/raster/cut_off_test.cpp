@@ -204,8 +204,11 @@ std::vector<Case> cases() {
         add(progressive ? "jpeg progressive" : "jpeg baseline", "image/jpeg", whole, 40, -1,
             whole.indexOf("\xFF\xDA"));
     }
-    add("gif", "image/gif", gif(), 9, 13, 13 + 12);
-    add("gif animated", "image/gif", gif(2), 9, 13, 13 + 12);
+    // The trailer carries no pixels (and some writers leave it out).
+    const QByteArray still = gif(), animated = gif(2);
+    add("gif", "image/gif", still, 9, 13, 13 + 12, still.size() - 1);
+    // Data ending right after the first frame reads as a still picture: cut in the second.
+    add("gif animated", "image/gif", animated, 9, 13, still.size() - 1, animated.size() - 1);
     for (const auto& [format, mime] : {std::pair{"ppm", "image/x-portable-pixmap"},
                                        {"pgm", "image/x-portable-graymap"},
                                        {"pbm", "image/x-portable-bitmap"}}) {
@@ -275,6 +278,7 @@ TEST(CutOffPictures, WholePicturesOfUnusualLayout_AreNotCutOff) {
         {"bmp RLE8 ending its rows early", "image/bmp", bmp(8, 1, 256, rle(false, 3))},
         {"bmp RLE4 ending its rows early", "image/bmp", bmp(4, 2, 16, rle(true, 2))},
         {"jpeg followed by other bytes", "image/jpeg", jpeg + QByteArray(40, '\xFF') + "tail"},
+        {"gif without its trailer", "image/gif", gif().chopped(1)},
         {"pgm with comments in its header", "image/x-portable-graymap",
          "P2 # a\n2 # b\n1 # c\n9 # d\n1 9\n"},
     };
