@@ -20,6 +20,8 @@ bool isCutOff(const QByteArray& bytes) {
                   std::size_t(bytes.size())};
     if (startsWith(b, "BM", 2))
         return bmpCutOff(b);
+    if (startsWith(b, "\x89PNG\r\n\x1A\n", 8))
+        return pngCutOff(b);
     if (startsWith(b, "\xFF\xD8", 2))
         return jpegCutOff(b);
     if (startsWith(b, "GIF8", 4))

@@ -12,10 +12,12 @@ namespace velamo {
 //   before the last row and before the end-of-bitmap code);
 // - icon: an image of its directory lying past the end;
 // - JPEG: no end-of-image marker after the last scan;
+// - PNG: a chunk cut off before or in the image data (libpng refuses the rest, but only
+//   after the picture's memory is taken);
 // - GIF: a block cut off, or no image before the data ends;
 // - PBM, PGM, PPM: fewer samples than width x height;
 // - XBM: fewer pixel bytes than width x height needs.
-// PNG and XPM are refused by Qt's own decoders; other bytes give false, leaving the
+// XPM and SVG are refused by Qt's own decoders; other bytes give false, leaving the
 // verdict to the decoder.
 bool isCutOff(const QByteArray& bytes);
 

@@ -22,6 +22,7 @@ struct Bytes {
 bool bmpCutOff(Bytes b);
 bool iconCutOff(Bytes b);
 bool jpegCutOff(Bytes b);
+bool pngCutOff(Bytes b);
 bool gifCutOff(Bytes b);
 bool pnmCutOff(Bytes b);
 bool xbmCutOff(Bytes b);

@@ -310,6 +310,13 @@ TEST(CutOffPictures, HugeHeaderOverFewBytes_IsRefusedFromTheHeaderAlone) {
     putLe(widest, 18, 0x7FFFFFFF, 4);
     putLe(widest, 22, 0x7FFFFFFF, 4);
     putLe(widest, 28, 0xFFFF, 2);
+    // A PNG whose header claims the same, cut in its image data.
+    QByteArray png = written(sample(), "png");
+    png = png.left(png.indexOf("IDAT") + 20);
+    putLe(png, 16, 0x00400000, 4); // 16384, big-endian
+    putLe(png, 20, 0x00200000, 4); // 8192
+    EXPECT_TRUE(isCutOff(png));
+
     const QByteArray hostile[] = {
         widest,
         "P6 4294967295 4294967295 65535\n123",
