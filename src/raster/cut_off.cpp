@@ -32,6 +32,8 @@ bool isCutOff(const QByteArray& bytes) {
         return iconCutOff(b);
     if (startsWith(b, "#define", 7))
         return xbmCutOff(b);
+    if (startsWith(b, "/* XPM */", 9))
+        return xpmCutOff(b);
     return false;
 }
 

@@ -16,9 +16,11 @@ namespace velamo {
 //   after the picture's memory is taken);
 // - GIF: a block cut off, or no image before the data ends;
 // - PBM, PGM, PPM: fewer samples than width x height;
-// - XBM: fewer pixel bytes than width x height needs.
-// XPM and SVG are refused by Qt's own decoders; other bytes give false, leaving the
-// verdict to the decoder.
+// - XBM: fewer pixel bytes than width x height needs;
+// - XPM: fewer strings than its colours and rows (Qt refuses these too, but only after
+//   taking the picture's memory).
+// SVG is refused by Qt's own decoder; other bytes give false, leaving the verdict to the
+// decoder.
 bool isCutOff(const QByteArray& bytes);
 
 } // namespace velamo

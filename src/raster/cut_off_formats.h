@@ -26,5 +26,6 @@ bool pngCutOff(Bytes b);
 bool gifCutOff(Bytes b);
 bool pnmCutOff(Bytes b);
 bool xbmCutOff(Bytes b);
+bool xpmCutOff(Bytes b);
 
 } // namespace velamo::cutoff

@@ -318,6 +318,7 @@ TEST(CutOffPictures, HugeHeaderOverFewBytes_IsRefusedFromTheHeaderAlone) {
     EXPECT_TRUE(isCutOff(png));
 
     const QByteArray hostile[] = {
+        "/* XPM */\nstatic char *a[] = {\n\"16384 8192 1 1\",\n\"a c #FF0000\",\n\"aaaa",
         widest,
         "P6 4294967295 4294967295 65535\n123",
         "P3 4294967295 4294967295 255\n1 2 3",
