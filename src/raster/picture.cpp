@@ -1,5 +1,6 @@
 #include "raster/picture.h"
 
+#include "raster/cut_off.h"
 #include "raster/error.h"
 #include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"
@@ -31,8 +32,9 @@ void checkClaimedSize(const QSize& size) {
                         .arg(size.height()));
 }
 
-// Qt's decoders, writing into memory filled with white beforehand: rows that data ending
-// early leaves unwritten then read white, never what the memory held before. A device
+// Qt's decoders, writing into memory filled with white beforehand: pixels a picture leaves
+// unwritten (an RLE bitmap or a GIF ending its codes early) then read white, never what the
+// memory held before. A device
 // layout picture is decoded straight into the bitmap's own rows.
 Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     QByteArray data = bytes; // shares the bytes; the buffer only reads them
@@ -71,6 +73,11 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
 }
 
 Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
+    // Before anything is allocated: a header may promise far more than the data holds.
+    if (isCutOff(bytes))
+        throw Error(QStringLiteral("The picture is cut off (%1): its data ends before its "
+                                   "pixels do.")
+                        .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
         if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxClipboardPixels))
             return std::move(*bitmap);

@@ -58,7 +58,8 @@ public:
     // image/* MIME type). The old graphic stays when decoding fails (an Error is thrown).
     // Raster pictures become device-format bitmaps, transparent pixels composed over
     // white; image/svg+xml becomes a VectorPicture. Pictures claiming more than
-    // 16384 x 8192 pixels are refused before they are decoded.
+    // 16384 x 8192 pixels are refused before they are decoded, and so are pictures whose
+    // data ends before their pixels do (isCutOff).
     void loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes);
 
     // Told after every change the graphic signals (size, format, assign, drawing, load).

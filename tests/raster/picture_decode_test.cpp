@@ -123,19 +123,5 @@ TEST(PictureDecode, DataEndingEarly_NeverShowsEarlierPictures) {
     }
 }
 
-TEST(PictureDecode, TruncatedBmp_MissingRowsAreWhite) {
-    QImage red(800, 600, QImage::Format_RGB32);
-    red.fill(qRgb(200, 20, 30));
-    decodeEarlierPicture(qRgb(20, 200, 40));
-    const Bitmap bitmap = load("image/bmp", encode(red, "BMP").left(54 + 3 * 2400));
-    ASSERT_EQ(bitmap.width(), 800);
-    ASSERT_EQ(bitmap.height(), 600);
-    // Rows are stored bottom up: the three rows given are the last three.
-    EXPECT_EQ(bitmap.pixel(0, 599), rgb(200, 20, 30));
-    EXPECT_EQ(bitmap.pixel(799, 597), rgb(200, 20, 30));
-    EXPECT_EQ(bitmap.pixel(0, 0), kWhite);
-    EXPECT_EQ(bitmap.pixel(799, 596), kWhite);
-}
-
 } // namespace
 } // namespace velamo

@@ -1,0 +1,94 @@
+// Pictures whose data ends before their pixels do are not saved, a header promising a
+// huge picture over a few bytes costs no memory, and the next whole picture is saved.
+#include "support/e2e_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace velamo::test {
+namespace {
+
+// Big enough that its encoded data spans many rows and scans; every row its own colours.
+QImage gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    return image;
+}
+
+QStringList desktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
+}
+
+// The peak resident memory of a process, in MB, or -1.
+long peakResidentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    QFile ini(session.configHome() + "/velamo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
+    ini.close();
+    QProcess& velamo = session.startVelamo({"-hd"});
+    E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
+    QThread::msleep(700);
+
+    const QByteArray bmp = encoded(gradient(800, 600), "bmp");
+    const QByteArray jpeg = encoded(gradient(800, 600), "jpg", 90);
+    // 154 bytes whose header claims 16384 x 8192 at 24 bits: 402 MB of pixels promised.
+    QByteArray huge = bmp.left(154);
+    const auto putLe32 = [&](int at, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            huge[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    putLe32(18, 16384);
+    putLe32(22, 8192);
+    const struct {
+        const char* name;
+        const char* mime;
+        QByteArray bytes;
+    } cutOff[] = {
+        {"bmp header over 154 bytes", "image/bmp", huge},
+        {"bmp cut inside its pixels", "image/bmp", bmp.left(bmp.size() / 2)},
+        {"bmp one byte short", "image/bmp", bmp.chopped(1)},
+        {"jpeg cut inside its scan", "image/jpeg", jpeg.left(jpeg.size() * 2 / 3)},
+        {"jpeg one byte short", "image/jpeg", jpeg.chopped(1)},
+    };
+    for (const auto& c : cutOff) {
+        const qsizetype before = desktopFiles(session).size();
+        session.offerClipboard(c.mime, c.bytes);
+        // A picture saved shows within this time; nothing else says a refusal is done.
+        EXPECT_FALSE(E2eSession::waitUntil([&] { return desktopFiles(session).size() > before; },
+                                           std::chrono::seconds(3)))
+            << c.name;
+    }
+    // Refused from the header: the 402 MB (512 MB as a bitmap) were never taken.
+    const long peak = peakResidentMb(velamo.processId());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300) << "peak resident memory";
+
+    session.offerClipboard("image/bmp", encoded(gradient(30, 20), "bmp"));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    const QStringList files = desktopFiles(session);
+    ASSERT_EQ(files.size(), 1) << qPrintable(files.join(' '));
+    const QImage saved(session.desktop() + "/" + files.first());
+    EXPECT_EQ(saved.size(), QSize(30, 20));
+    EXPECT_EQ(saved.pixel(29, 19), qRgb(29, 19, 48));
+}
+
+} // namespace
+} // namespace velamo::test
