@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velamo {
 
@@ -90,17 +94,67 @@ std::optional<int> parseIniInteger(QStringView text) {
     return static_cast<int>(value);
 }
 
+namespace {
+
+// Reads the whole file, or says why it will not. Opened without blocking and read only
+// when it is a plain file of a sane size: a FIFO would hang the start, a device or a huge
+// file would fill the memory.
+std::optional<QByteArray> readSmallFile(const QString& path, QString& whyNot) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QByteArray(); // no such file
+        whyNot = qt_error_string(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    QByteArray bytes;
+    if (::fstat(fd, &info) != 0) {
+        whyNot = qt_error_string(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        whyNot = QStringLiteral("It is not a regular file");
+    } else if (info.st_size > kIniFileLimit) {
+        whyNot = QStringLiteral("It is larger than %1 bytes").arg(kIniFileLimit);
+    } else {
+        // One byte more than allowed shows a file that grew since fstat.
+        bytes.resize(kIniFileLimit + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                whyNot = qt_error_string(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (whyNot.isEmpty() && got > kIniFileLimit)
+            whyNot = QStringLiteral("It is larger than %1 bytes").arg(kIniFileLimit);
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    if (!whyNot.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
 IniFile::IniFile(const QString& path) : path_(path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable_ = file.exists();
+    QString whyNot;
+    const std::optional<QByteArray> read = readSmallFile(path, whyNot);
+    if (!read) {
+        unreadable_ = whyNot;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        unreadable_ = true;
-        return;
-    }
+    const QByteArray& bytes = *read;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
@@ -224,9 +278,16 @@ QByteArray IniFile::contents() const {
 void IniFile::save() const {
     const auto fail = [this] { return Error(QStringLiteral("Unable to write to %1").arg(path_)); };
     // Never replace a file whose contents could not be read: they would be lost.
-    if (unreadable_ || !QDir().mkpath(QFileInfo(path_).absolutePath()))
+    if (unreadable_)
+        throw Error(QStringLiteral("Unable to write to %1. %2; it was not read and is kept as "
+                                   "it is")
+                        .arg(path_, *unreadable_));
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         throw fail();
     QSaveFile file(path_);
+    // A folder that refuses a temporary file beside a file that may be written: write in
+    // place rather than not at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw fail();
     const QByteArray bytes = contents();
