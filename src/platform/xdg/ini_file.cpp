@@ -1,5 +1,7 @@
 #include "platform/xdg/ini_file.h"
 
+#include "platform/xdg/small_file.h"
+
 #include "raster/error.h"
 
 #include <QDir>
@@ -7,11 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velamo {
 
@@ -94,62 +92,9 @@ std::optional<int> parseIniInteger(QStringView text) {
     return static_cast<int>(value);
 }
 
-namespace {
-
-// Reads the whole file, or says why it will not. Opened without blocking and read only
-// when it is a plain file of a sane size: a FIFO would hang the start, a device or a huge
-// file would fill the memory.
-std::optional<QByteArray> readSmallFile(const QString& path, QString& whyNot) {
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return QByteArray(); // no such file
-        whyNot = qt_error_string(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    QByteArray bytes;
-    if (::fstat(fd, &info) != 0) {
-        whyNot = qt_error_string(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        whyNot = QStringLiteral("It is not a regular file");
-    } else if (info.st_size > kIniFileLimit) {
-        whyNot = QStringLiteral("It is larger than %1 bytes").arg(kIniFileLimit);
-    } else {
-        // One byte more than allowed shows a file that grew since fstat.
-        bytes.resize(kIniFileLimit + 1);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                whyNot = qt_error_string(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        if (whyNot.isEmpty() && got > kIniFileLimit)
-            whyNot = QStringLiteral("It is larger than %1 bytes").arg(kIniFileLimit);
-        bytes.truncate(got);
-    }
-    ::close(fd);
-    if (!whyNot.isEmpty())
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
 IniFile::IniFile(const QString& path) : path_(path) {
     QString whyNot;
-    const std::optional<QByteArray> read = readSmallFile(path, whyNot);
+    const std::optional<QByteArray> read = readSmallFile(path, kIniFileLimit, whyNot);
     if (!read) {
         unreadable_ = whyNot;
         return;
