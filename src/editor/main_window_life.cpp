@@ -60,10 +60,15 @@ void Timg_duzenle::FormCreate() {
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatToFetch);
     std::optional<QString> saveFailure;
+    std::optional<Error> otherFailure;
     try {
         ReadClipboard();
+    } catch (const ClipboardOpenError&) {
+        throw;
     } catch (const AutoSaveError& e) {
         saveFailure = e.message(); // a failed save is shown, but watching still starts
+    } catch (const Error& e) {
+        otherFailure = e; // the same for any other failure of the read
     }
     // A logout or Ctrl+C while the first read had a Save dialog open: the program ends
     // without ever watching.
@@ -80,6 +85,8 @@ void Timg_duzenle::FormCreate() {
             this, [message = *saveFailure] { runGuarded([&] { showRepeatedErrorBox(message); }); },
             Qt::QueuedConnection);
     }
+    if (otherFailure)
+        throw *otherFailure;
 }
 
 void Timg_duzenle::ReadClipboard() {

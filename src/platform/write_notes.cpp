@@ -7,7 +7,7 @@
 
 namespace velamo {
 
-WriteNotes::WriteNotes(const QString& folder) : folder_(folder + QStringLiteral("/writing")) {
+WriteNotes::WriteNotes(const QString& folder) : folder_(folder + QStringLiteral("/velamo-writes")) {
     QDir().mkdir(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -10,7 +10,7 @@ namespace velamo {
 
 class WriteNotes : public TemporaryFileNotes {
   public:
-    // Keeps its notes in folder/writing; the folder must be private to the user.
+    // Keeps its notes in folder/velamo-writes; the folder must be private to the user.
     explicit WriteNotes(const QString& folder);
 
     // One note per temporary file: a link to it, named after its path.

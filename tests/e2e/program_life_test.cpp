@@ -323,14 +323,14 @@ TEST(CutOffWrites, TheNextStartRemovesANotedTemporaryFileInAnyFolder) {
     const QString left = elsewhere + "/.velamo-k3j5h6g7f8.tmp";
     writeFile(left, QByteArray(4096, 'x'));
     writeFile(elsewhere + "/.velamo-abcdefghij.tmp", "not noted: another program's");
-    ASSERT_TRUE(QDir().mkpath(session.runtimeDir() + "/writing"));
-    ASSERT_TRUE(QFile::link(left, session.runtimeDir() + "/writing/note"));
+    ASSERT_TRUE(QDir().mkpath(session.runtimeDir() + "/velamo-writes"));
+    ASSERT_TRUE(QFile::link(left, session.runtimeDir() + "/velamo-writes/note"));
 
     session.startVelamo({"-hd"});
     waitUntilWatching(session);
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
               QStringList{".velamo-abcdefghij.tmp"});
-    EXPECT_TRUE(QDir(session.runtimeDir() + "/writing")
+    EXPECT_TRUE(QDir(session.runtimeDir() + "/velamo-writes")
                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());
 }

@@ -57,7 +57,7 @@ TEST(WriteNotes, AWriteKilledInAnyFolderIsRemovedAtTheNextStart) {
     WriteNotes next(runtime.path());
     EXPECT_EQ(next.removeLeftovers(), 1);
     EXPECT_TRUE(hiddenFiles(elsewhere.path()).isEmpty());
-    EXPECT_TRUE(hiddenFiles(runtime.path() + "/writing").isEmpty());
+    EXPECT_TRUE(hiddenFiles(runtime.path() + "/velamo-writes").isEmpty());
 }
 
 TEST(WriteNotes, FinishedAndFailedWritesLeaveNoNote) {
@@ -71,7 +71,7 @@ TEST(WriteNotes, FinishedAndFailedWritesLeaveNoNote) {
                                      [](OutputSink&) { throw Error("stop"); }),
                  Error);
     setTemporaryFileNotes(nullptr);
-    EXPECT_TRUE(QDir(runtime.path() + "/writing")
+    EXPECT_TRUE(QDir(runtime.path() + "/velamo-writes")
                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());
     EXPECT_EQ(hiddenFiles(elsewhere.path()), QStringList{"done.jpg"});
@@ -93,7 +93,7 @@ TEST(WriteNotes, NotesNeverRemoveWhatIsNoTemporaryFileOfOurs) {
     EXPECT_EQ(WriteNotes(runtime.path()).removeLeftovers(), 0);
     EXPECT_TRUE(QFileInfo(precious).isFile());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(QDir(runtime.path() + "/writing")
+    EXPECT_TRUE(QDir(runtime.path() + "/velamo-writes")
                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());
 }
