@@ -54,17 +54,18 @@ std::vector<std::string> paths(const std::vector<SingleInstance::Location>& plac
 // with it, and both ran. The places now depend on the user alone.
 TEST(SingleInstanceLocation, TheUsersRuntimeFolderThenPrivateFoldersWhateverTheEnvironment) {
     const std::string uid = std::to_string(geteuid());
-    const std::vector<std::string> expected{"/run/user/" + uid + "/Velamo.lock",
-                                            "/tmp/velamo-" + uid + "/Velamo.lock",
-                                            "/dev/shm/velamo-" + uid + "/Velamo.lock",
-                                            "/var/tmp/velamo-" + uid + "/Velamo.lock",
-                                            "/home/someone/.cache/velamo/Velamo.lock"};
+    const std::vector<std::string> expected{
+        "/run/user/" + uid + "/Velamo.lock", "/tmp/velamo-" + uid + "/Velamo.lock",
+        "/dev/shm/velamo-" + uid + "/Velamo.lock", "/var/tmp/velamo-" + uid + "/Velamo.lock",
+        "/home/someone/.cache/velamo/Velamo.lock"};
     ScopedEnv home("HOME", "/home/someone");
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     ScopedEnv own("VELAMO_RUNTIME_DIR", nullptr);
-    for (const char* runtime : {"/run/user/4321", "/elsewhere", "", static_cast<const char*>(nullptr)}) {
+    for (const char* runtime :
+         {"/run/user/4321", "/elsewhere", "", static_cast<const char*>(nullptr)}) {
         ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-        EXPECT_EQ(paths(SingleInstance::defaultLocations()), expected) << (runtime ? runtime : "unset");
+        EXPECT_EQ(paths(SingleInstance::defaultLocations()), expected)
+            << (runtime ? runtime : "unset");
     }
     const auto places = SingleInstance::locationsFor(geteuid(), "/home/someone/.cache");
     ASSERT_EQ(places.size(), 5u);
@@ -84,7 +85,8 @@ TEST(SingleInstance, ACopyAtALaterPlaceIsFoundByOneThatCanUseAnEarlierOne) {
     const std::string runtime = (dir.path() + "/run-user").toStdString();
     const std::string later = (dir.path() + "/tmp/velamo-1/Velamo.lock").toStdString();
     const std::vector<SingleInstance::Location> places = {
-        {runtime + "/Velamo.lock", false}, {later, true},
+        {runtime + "/Velamo.lock", false},
+        {later, true},
         {(dir.path() + "/cache/velamo/Velamo.lock").toStdString(), true}};
 
     std::optional<SingleInstance> first(std::in_place, places);

@@ -74,9 +74,9 @@ void openToOthers(E2eSession& session) {
     for (const QString& folder :
          {QFileInfo(session.home()).absolutePath(), session.home(), session.configHome()})
         ASSERT_TRUE(QFile::setPermissions(folder, open));
-    QFile::setPermissions(session.configHome() + "/velamo.ini",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ReadOther);
+    QFile::setPermissions(session.configHome() + "/velamo.ini", QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ReadOther);
 }
 
 // The command line that runs Velamo as an ordinary user (nobody, when the tests run as
@@ -85,7 +85,10 @@ QStringList asOrdinaryUser(const QStringList& envChanges, const QStringList& arg
     QStringList command{"-u", "VELAMO_RUNTIME_DIR"};
     command << envChanges;
     if (kRoot)
-        command << "setpriv" << "--reuid=65534" << "--regid=65534" << "--clear-groups";
+        command << "setpriv"
+                << "--reuid=65534"
+                << "--regid=65534"
+                << "--clear-groups";
     command << VELAMO_BINARY << args;
     return command;
 }
@@ -96,9 +99,9 @@ QProcess& startAsOrdinaryUser(E2eSession& session, const QStringList& args) {
     if (!kRoot)
         return session.startVelamo(args);
     ::chown(QFile::encodeName(session.runtimeDir()).constData(), kNobody, kNobody);
-    return session.start("setpriv", QStringList{"--reuid=65534", "--regid=65534",
-                                                "--clear-groups", VELAMO_BINARY} +
-                                        args);
+    return session.start(
+        "setpriv",
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", VELAMO_BINARY} + args);
 }
 
 // A read-only desktop that binds also root's tests: Velamo runs as an ordinary user.
@@ -194,7 +197,8 @@ TEST(OddSettingsFile, StartsAtOnceWithTheDefaultsAndEndsOnSigterm) {
          [](const QString& path) {
              ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
          }},
-        {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"link to /dev/zero",
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
         {"100 MB of keys",
          [](const QString& path) {
              QFile f(path);
@@ -281,9 +285,8 @@ TEST(OneCopyPerUser, PlantedFoldersPassToTheNextPrivateOne) {
             ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), kNobody,
                               kNobody),
                       0);
-        for (const QString& place :
-             {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
-              QString("/var/tmp/velamo-65534")})
+        for (const QString& place : {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
+                                     QString("/var/tmp/velamo-65534")})
             QDir(place).removeRecursively();
         for (const QString& place : c.planted)
             ASSERT_TRUE(QDir().mkpath(place));
@@ -304,9 +307,8 @@ TEST(OneCopyPerUser, PlantedFoldersPassToTheNextPrivateOne) {
         }
         first.kill();
         first.waitForFinished();
-        for (const QString& place :
-             {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
-              QString("/var/tmp/velamo-65534")})
+        for (const QString& place : {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
+                                     QString("/var/tmp/velamo-65534")})
             QDir(place).removeRecursively();
     }
 }

@@ -106,7 +106,8 @@ TEST(StartUpFailure, LaterFailedSavesAddToItsBoxAndItsCount) {
     setClipboardFactory({});
 
     EXPECT_EQ(boxesSeen, 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("Otomatik kayıt 3 kez başarısız oldu."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Otomatik kayıt 3 kez başarısız oldu.")))
+        << text.toStdString();
 }
 
 } // namespace

@@ -298,7 +298,8 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
          [](const QString& path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             const QByteArray block = QByteArray("[Velamo]\nautoSave=1\n") + QByteArray("x=1\n").repeated(256 * 1024);
+             const QByteArray block = QByteArray("[Velamo]\nautoSave=1\n") +
+                                      QByteArray("x=1\n").repeated(256 * 1024);
              for (qint64 written = 0; written < 100LL * 1024 * 1024; written += block.size())
                  ASSERT_EQ(f.write(block), block.size());
          },

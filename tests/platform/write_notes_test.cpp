@@ -64,9 +64,8 @@ TEST(WriteNotes, FinishedAndFailedWritesLeaveNoNote) {
     QTemporaryDir runtime, elsewhere;
     WriteNotes notes(runtime.path());
     setTemporaryFileNotes(&notes);
-    writeFileAtomically(elsewhere.filePath("done.jpg"), {}, [](OutputSink& out) {
-        out.write("abc", 3);
-    });
+    writeFileAtomically(elsewhere.filePath("done.jpg"), {},
+                        [](OutputSink& out) { out.write("abc", 3); });
     EXPECT_THROW(writeFileAtomically(elsewhere.filePath("failed.jpg"), {},
                                      [](OutputSink&) { throw Error("stop"); }),
                  Error);

@@ -36,7 +36,7 @@ void makeFolders(const std::string& folder) {
 } // namespace
 
 std::vector<SingleInstance::Location> SingleInstance::locationsFor(uid_t uid,
-                                                                  const std::string& cacheHome) {
+                                                                   const std::string& cacheHome) {
     const std::string user = std::to_string(uid);
     std::vector<Location> places{{"/run/user/" + user + "/Velamo.lock", false}};
     for (const char* shared : {"/tmp", "/dev/shm", "/var/tmp"})
