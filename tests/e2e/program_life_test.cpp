@@ -234,64 +234,54 @@ TEST(OddSettingsFile, StartsAtOnceWithTheDefaultsAndEndsOnSigterm) {
 
 // ---- One copy per user ----
 
-// Before: a copy started without XDG_RUNTIME_DIR did not see one started with it, and every
-// picture was saved twice.
-TEST(OneCopyPerUser, WhateverTheRuntimeFolderOfTheEnvironment) {
-    E2eSession session;
-    ASSERT_TRUE(session.ok());
-    openToOthers(session);
-    if (kRoot)
-        ASSERT_EQ(::chown(QFile::encodeName(session.runtimeDir()).constData(), kNobody, kNobody),
-                  0);
-    QProcess& first =
-        session.start("env", asOrdinaryUser({"XDG_RUNTIME_DIR=" + session.runtimeDir()}));
-    waitUntilWatching(session);
-    ASSERT_EQ(first.state(), QProcess::Running);
-
-    const E2eSession::Result second =
-        session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 10000);
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-}
-
-struct PlantedCase {
+struct OneCopyCase {
     const char* name;
-    QStringList planted; // folders another user (root) holds where ours would be
+    bool firstHasRuntimeDir; // the first copy's environment names a runtime folder
+    QStringList planted;     // folders another user (root) holds where ours would be
     bool cacheWritable;
     bool lockExpected;
 };
 
-// Before: with /tmp/velamo-<uid> planted by another user and ~/.cache not writable, every
-// copy started without a lock. Now only when no private folder at all can be had does a
-// copy run without one, and it says so.
-TEST(OneCopyPerUser, PlantedFoldersPassToTheNextPrivateOne) {
-    if (!kRoot)
-        GTEST_SKIP() << "planting another user's folders needs root";
-    const PlantedCase cases[] = {
-        {"/tmp planted", {"/tmp/velamo-65534"}, true, true},
-        {"/tmp planted, no cache", {"/tmp/velamo-65534"}, false, true},
-        {"every shared folder planted, no cache",
-         {"/tmp/velamo-65534", "/dev/shm/velamo-65534", "/var/tmp/velamo-65534"},
-         false,
-         false},
+const QStringList kSharedPlaces{"/tmp/velamo-65534", "/dev/shm/velamo-65534",
+                                "/var/tmp/velamo-65534"};
+
+// Before: a copy started without XDG_RUNTIME_DIR did not see one started with it, and with
+// /tmp/velamo-<uid> planted by another user and ~/.cache not writable every copy started
+// without a lock: each picture was saved twice. Now only when no private folder at all
+// can be had does a copy run without a lock, and it says so. One test, as the cases share
+// the system's folders.
+TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
+    const OneCopyCase cases[] = {
+        {"first started with XDG_RUNTIME_DIR", true, {}, true, true},
+        {"/tmp planted", false, {"/tmp/velamo-65534"}, true, true},
+        {"/tmp planted, no cache", false, {"/tmp/velamo-65534"}, false, true},
+        {"every shared folder planted, no cache", false, kSharedPlaces, false, false},
     };
-    for (const PlantedCase& c : cases) {
+    for (const OneCopyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!kRoot && !c.planted.isEmpty())
+            continue; // planting another user's folders needs root, as in CI
         E2eSession session;
         ASSERT_TRUE(session.ok());
         openToOthers(session);
         ASSERT_TRUE(QDir().mkpath(session.home() + "/.cache"));
-        if (c.cacheWritable)
+        if (kRoot && c.cacheWritable)
             ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), kNobody,
                               kNobody),
                       0);
-        for (const QString& place : {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
-                                     QString("/var/tmp/velamo-65534")})
-            QDir(place).removeRecursively();
+        if (kRoot)
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(session.runtimeDir()).constData(), kNobody, kNobody), 0);
+        if (kRoot)
+            for (const QString& place : kSharedPlaces)
+                QDir(place).removeRecursively();
         for (const QString& place : c.planted)
             ASSERT_TRUE(QDir().mkpath(place));
 
-        QProcess& first = session.start("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}));
+        const QStringList firstEnv = c.firstHasRuntimeDir
+                                         ? QStringList{"XDG_RUNTIME_DIR=" + session.runtimeDir()}
+                                         : QStringList{"-u", "XDG_RUNTIME_DIR"};
+        QProcess& first = session.start("env", asOrdinaryUser(firstEnv));
         waitUntilWatching(session);
         const E2eSession::Result second =
             session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 3000);
@@ -307,9 +297,9 @@ TEST(OneCopyPerUser, PlantedFoldersPassToTheNextPrivateOne) {
         }
         first.kill();
         first.waitForFinished();
-        for (const QString& place : {QString("/tmp/velamo-65534"), QString("/dev/shm/velamo-65534"),
-                                     QString("/var/tmp/velamo-65534")})
-            QDir(place).removeRecursively();
+        if (kRoot)
+            for (const QString& place : kSharedPlaces)
+                QDir(place).removeRecursively();
     }
 }
 
