@@ -9,8 +9,13 @@
 #include "raster/output_sink.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "platform/write_notes.h"
 
+#include <QFile>
+
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace velamo {
 
@@ -22,8 +27,13 @@ int runVelamo(int argc, char** argv) {
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return 0;
+    if (claim == SingleInstance::Claim::NotAvailable)
+        std::fputs("velamo: no private folder can hold the single-instance lock; running "
+                   "without it, so another copy may run at the same time\n",
+                   stderr);
 
     // Read before the toolkit takes its own options out of the arguments.
     const bool hidden = isHiddenStart(argc, argv);
@@ -44,7 +54,14 @@ int runVelamo(int argc, char** argv) {
         else
             QCoreApplication::exit(0);
     });
-    // What a process killed while writing left on the desktop.
+    // What a process killed while writing left on the desktop, and anywhere else its notes
+    // say. Only the holder of the lock may clean: no other copy is writing then.
+    std::unique_ptr<WriteNotes> notes;
+    if (claim == SingleInstance::Claim::First) {
+        notes = std::make_unique<WriteNotes>(QFile::decodeName(instance.folder().c_str()));
+        notes->removeLeftovers();
+        setTemporaryFileNotes(notes.get());
+    }
     try {
         removeLeftoverTemporaryFiles(desktopFolder());
     } catch (const Error&) {
@@ -52,7 +69,9 @@ int runVelamo(int argc, char** argv) {
     }
 
     app.createForms();
-    return app.run();
+    const int exitCode = app.run();
+    setTemporaryFileNotes(nullptr);
+    return exitCode;
 }
 
 } // namespace velamo

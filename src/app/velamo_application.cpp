@@ -28,6 +28,10 @@ void Application::createForms() {
 }
 
 int Application::run() {
+    // Told to end during the start (a signal while a start-up box or dialog was open): the
+    // request reached only the loops running then, so this one is not started at all.
+    if (mainForm_ && mainForm_->ending())
+        return 0;
     if (showMainForm() && mainForm_)
         mainForm_->show();
     return exec();

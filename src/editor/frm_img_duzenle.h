@@ -182,6 +182,9 @@ class Timg_duzenle : public QWidget {
     bool isShownOnScreen() const;
     // Makes the window visible and brings it to the front, restoring it when minimised.
     void showInFront();
+    // Whether the program has been told to end (the window was closed for good). Set also
+    // when that happens inside FormCreate, before the message loop runs.
+    bool ending() const { return ending_; }
 
   public slots:
     void FormCreate();
@@ -251,6 +254,7 @@ class Timg_duzenle : public QWidget {
     std::optional<TrimTool> activeTrimTool() const;
 
     bool keyPreviewInstalled_ = false;
+    bool ending_ = false;
     std::unique_ptr<WindowHosts> hosts_;
     std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<Hotkey> hotkey_;

@@ -59,20 +59,34 @@ void Timg_duzenle::FormCreate() {
     // A clipboard that cannot be opened ends the start-up here: no watching.
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatToFetch);
-    std::optional<Error> saveFailure;
+    std::optional<QString> saveFailure;
+    std::optional<Error> otherFailure;
     try {
         ReadClipboard();
     } catch (const ClipboardOpenError&) {
         throw;
+    } catch (const AutoSaveError& e) {
+        saveFailure = e.message(); // a failed save is shown, but watching still starts
     } catch (const Error& e) {
-        saveFailure = e; // a failed save is shown, but watching still starts
+        otherFailure = e; // the same for any other failure of the read
     }
+    // A logout or Ctrl+C while the first read had a Save dialog open: the program ends
+    // without ever watching.
+    if (ending_)
+        return;
 
     // From now on every clipboard change is a capture.
     watchClipboard = true;
     connect(clipboard_.get(), &Clipboard::changed, this, &Timg_duzenle::clipboardChanged);
-    if (saveFailure)
-        throw *saveFailure;
+    if (saveFailure) {
+        // Shown from the loop in the box that later failed saves count in, once the start
+        // is complete.
+        QMetaObject::invokeMethod(
+            this, [message = *saveFailure] { runGuarded([&] { showRepeatedErrorBox(message); }); },
+            Qt::QueuedConnection);
+    }
+    if (otherFailure)
+        throw *otherFailure;
 }
 
 void Timg_duzenle::ReadClipboard() {
@@ -148,6 +162,7 @@ void Timg_duzenle::closeEvent(QCloseEvent* event) {
     if (clipboard_)
         disconnect(clipboard_.get(), nullptr, this, nullptr);
     event->accept();
+    ending_ = true;
     QCoreApplication::exit(0);
 }
 

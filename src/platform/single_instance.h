@@ -1,9 +1,11 @@
 #pragma once
-// One copy of the program at a time: the first process claims a system-wide name and keeps
-// it until it exits; a later process finds it taken. Plain C++ on purpose: it runs before
-// the toolkit is started, so a second copy never connects to the display.
+// One copy of the program per user at a time: the first process claims a name of the user's
+// and keeps it until it exits; a later process finds it taken. Plain C++ on purpose: it runs
+// before the toolkit is started, so a second copy never connects to the display.
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace velamo {
 
@@ -23,9 +25,13 @@ class SingleInstance {
         bool createFolder = false;
     };
 
-    // The claim's places on this platform, tried in order: Velamo.lock in $XDG_RUNTIME_DIR,
-    // then in the private folder /tmp/velamo-<uid>, then in velamo/ of the user's cache
-    // folder. A place that cannot hold a claim of ours passes to the next.
+    // The claim's places for a user, best first: Velamo.lock in the user's runtime folder
+    // /run/user/<uid> (used only when it is there and the user's own), then in the private
+    // folders velamo-<uid> of /tmp, /dev/shm and /var/tmp, then in velamo/ of cacheHome.
+    // Nothing in the session's environment moves them, so every copy of a user meets.
+    static std::vector<Location> locationsFor(uid_t uid, const std::string& cacheHome);
+    // The places of this process's user ($XDG_CACHE_HOME or ~/.cache for the cache). When
+    // $VELAMO_RUNTIME_DIR is set (tests, sandboxes), that folder is the only place.
     static std::vector<Location> defaultLocations();
 
     SingleInstance() : SingleInstance(defaultLocations()) {}
@@ -36,18 +42,27 @@ class SingleInstance {
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Tries once, without waiting. Holding it again after First changes nothing.
+    // Tries once, without waiting. The claim is taken at every usable place that exists,
+    // so that a copy that had to start at a later place (the runtime folder was not there
+    // yet, an earlier folder was planted) is still found; a missing folder is made only
+    // while nothing is held. Holding it again after First changes nothing.
     Claim claim();
 
-    // Where the claim is held (empty until claimed).
+    // Where the claim is held: the first place taken (empty until claimed).
     const std::string& location() const { return held_; }
+    // The private folder of the claim: after First, the folder of location(), where the
+    // program may keep other things of its own; after AnotherRuns, the folder where the
+    // running copy was found. Empty otherwise.
+    std::string folder() const;
 
   private:
-    Claim claimAt(const Location& location);
+    Claim claimAt(const Location& location, bool createFolder);
+    void release();
 
     std::vector<Location> locations_;
     std::string held_;
-    int handle_ = -1;
+    std::string foundAt_;
+    std::vector<int> handles_;
 };
 
 } // namespace velamo

@@ -43,6 +43,18 @@ QByteArray temporaryName(const QByteArray& folder) {
     return name + kTempSuffix.toLatin1();
 }
 
+TemporaryFileNotes* temporaryNotes = nullptr;
+
+void noteWriting(const QByteArray& path) {
+    if (temporaryNotes)
+        temporaryNotes->writing(path);
+}
+
+void noteDone(const QByteArray& path) {
+    if (temporaryNotes && !path.isEmpty())
+        temporaryNotes->done(path);
+}
+
 void closeQuietly(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -50,6 +62,10 @@ void closeQuietly(int& fd) {
 }
 
 } // namespace
+
+void setTemporaryFileNotes(TemporaryFileNotes* notes) {
+    temporaryNotes = notes;
+}
 
 bool isTemporaryFileName(const QString& name) {
     if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
@@ -126,17 +142,17 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = temporaryName(folder);
+        // Noted before it exists: a kill right after the create still leaves a note.
+        noteWriting(temporary_);
         fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) {
-            const int error = errno;
-            temporary_.clear();
+        const int error = errno;
+        if (fd_ < 0)
+            forgetTemporary();
+        if (fd_ < 0 && error != EEXIST)
             throw Error(cannotCreate(path, error));
-        }
     }
-    if (fd_ < 0) {
-        temporary_.clear();
+    if (fd_ < 0)
         throw Error(cannotCreate(path, EEXIST));
-    }
     if (keepMode != 0)
         ::fchmod(fd_, keepMode); // best effort: the new file's default mode otherwise
 }
@@ -210,7 +226,7 @@ void AtomicFileSink::commit() {
     } else if (::rename(temporary_.constData(), target_.constData()) != 0) {
         fail(QStringLiteral("Cannot create file \"%1\". %2"), errno);
     }
-    temporary_.clear();
+    forgetTemporary();
     buffer_ = {};
 }
 
@@ -218,9 +234,14 @@ void AtomicFileSink::abort() noexcept {
     closeQuietly(fd_);
     if (!temporary_.isEmpty())
         ::unlink(temporary_.constData());
-    temporary_.clear();
+    forgetTemporary();
     buffered_ = 0;
     buffer_ = {};
+}
+
+void AtomicFileSink::forgetTemporary() noexcept {
+    noteDone(temporary_);
+    temporary_.clear();
 }
 
 void AtomicFileSink::fail(const QString& what, int error) {

@@ -90,6 +90,7 @@ class AtomicFileSink : public OutputSink {
 
   private:
     void flushBuffer();
+    void forgetTemporary() noexcept;
     void writeAll(const std::uint8_t* data, std::size_t size);
     [[noreturn]] void fail(const QString& what, int error);
 
@@ -107,6 +108,19 @@ class AtomicFileSink : public OutputSink {
 // aborted and the exception goes on. An existing target is untouched by a failure.
 void writeFileAtomically(const QString& path, FileSinkOptions options,
                          const std::function<void(OutputSink&)>& write);
+
+// Told of every temporary file of AtomicFileSink before it is created and once it is gone,
+// so that one left by a process killed mid-write can be found and removed at the next
+// start, in whatever folder it was written.
+class TemporaryFileNotes {
+  public:
+    virtual ~TemporaryFileNotes() = default;
+    virtual void writing(const QByteArray& path) noexcept = 0;
+    virtual void done(const QByteArray& path) noexcept = 0;
+};
+// The notes every sink uses from now on; none by default. The caller keeps them alive
+// while they are set and sets nullptr before they go.
+void setTemporaryFileNotes(TemporaryFileNotes* notes);
 
 // Whether a file name is that of a temporary file of AtomicFileSink (".velamo-" followed by
 // ten letters or digits and ".tmp").

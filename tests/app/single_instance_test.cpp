@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,21 +50,76 @@ std::vector<std::string> paths(const std::vector<SingleInstance::Location>& plac
     return out;
 }
 
-TEST(SingleInstanceLocation, RuntimeDirFirstThenPrivateFoldersNeverTmpItself) {
-    const std::string perUser = "/tmp/velamo-" + std::to_string(geteuid()) + "/Velamo.lock";
+// Before: a copy started without XDG_RUNTIME_DIR took its lock elsewhere than one started
+// with it, and both ran. The places now depend on the user alone.
+TEST(SingleInstanceLocation, TheUsersRuntimeFolderThenPrivateFoldersWhateverTheEnvironment) {
+    const std::string uid = std::to_string(geteuid());
+    const std::vector<std::string> expected{
+        "/run/user/" + uid + "/Velamo.lock", "/tmp/velamo-" + uid + "/Velamo.lock",
+        "/dev/shm/velamo-" + uid + "/Velamo.lock", "/var/tmp/velamo-" + uid + "/Velamo.lock",
+        "/home/someone/.cache/velamo/Velamo.lock"};
     ScopedEnv home("HOME", "/home/someone");
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
-    {
-        ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/4321");
-        EXPECT_EQ(paths(SingleInstance::defaultLocations()),
-                  (std::vector<std::string>{"/run/user/4321/Velamo.lock", perUser,
-                                            "/home/someone/.cache/velamo/Velamo.lock"}));
+    ScopedEnv own("VELAMO_RUNTIME_DIR", nullptr);
+    for (const char* runtime :
+         {"/run/user/4321", "/elsewhere", "", static_cast<const char*>(nullptr)}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(paths(SingleInstance::defaultLocations()), expected)
+            << (runtime ? runtime : "unset");
     }
-    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
-        ScopedEnv env("XDG_RUNTIME_DIR", unset);
-        EXPECT_EQ(paths(SingleInstance::defaultLocations()),
-                  (std::vector<std::string>{perUser, "/home/someone/.cache/velamo/Velamo.lock"}));
-    }
+    const auto places = SingleInstance::locationsFor(geteuid(), "/home/someone/.cache");
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_FALSE(places.front().createFolder); // the system makes the runtime folder
+}
+
+TEST(SingleInstanceLocation, AFolderOfItsOwnForTestsIsTheOnlyPlace) {
+    ScopedEnv own("VELAMO_RUNTIME_DIR", "/somewhere/velamo");
+    EXPECT_EQ(paths(SingleInstance::defaultLocations()),
+              (std::vector<std::string>{"/somewhere/velamo/Velamo.lock"}));
+}
+
+// A copy that started while the runtime folder was missing (before the login made it, or
+// the first private folder was planted) is still found by one that starts after.
+TEST(SingleInstance, ACopyAtALaterPlaceIsFoundByOneThatCanUseAnEarlierOne) {
+    QTemporaryDir dir;
+    const std::string runtime = (dir.path() + "/run-user").toStdString();
+    const std::string later = (dir.path() + "/tmp/velamo-1/Velamo.lock").toStdString();
+    const std::vector<SingleInstance::Location> places = {
+        {runtime + "/Velamo.lock", false},
+        {later, true},
+        {(dir.path() + "/cache/velamo/Velamo.lock").toStdString(), true}};
+
+    std::optional<SingleInstance> first(std::in_place, places);
+    ASSERT_EQ(first->claim(), Claim::First);
+    EXPECT_EQ(first->location(), later);
+    EXPECT_EQ(first->folder(), (dir.path() + "/tmp/velamo-1").toStdString());
+    // Only one folder is made: the next places are not needed.
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/cache"));
+
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    SingleInstance second(places);
+    EXPECT_EQ(second.claim(), Claim::AnotherRuns);
+    EXPECT_EQ(second.folder(), (dir.path() + "/tmp/velamo-1").toStdString());
+    EXPECT_TRUE(second.location().empty());
+
+    // Once the first is gone, a new copy holds every place that exists.
+    first.reset();
+    SingleInstance third(places);
+    ASSERT_EQ(third.claim(), Claim::First);
+    EXPECT_EQ(third.location(), runtime + "/Velamo.lock");
+    SingleInstance fourth(std::vector<SingleInstance::Location>{places[1]});
+    EXPECT_EQ(fourth.claim(), Claim::AnotherRuns);
+}
+
+TEST(SingleInstance, NoUsablePlaceIsNoClaim) {
+    QTemporaryDir dir;
+    const QString shared = dir.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(shared.toLocal8Bit().constData(), 01777), 0);
+    SingleInstance instance({{(shared + "/Velamo.lock").toStdString(), false},
+                             {(dir.path() + "/missing/Velamo.lock").toStdString(), false}});
+    EXPECT_EQ(instance.claim(), Claim::NotAvailable);
+    EXPECT_TRUE(instance.folder().empty());
 }
 
 TEST(SingleInstance, FirstClaimWinsAndASecondFindsItTaken) {

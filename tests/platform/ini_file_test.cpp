@@ -4,11 +4,15 @@
 #include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace velamo {
@@ -258,6 +262,109 @@ TEST_F(IniFileTest, Save_FailingMidWrite_LeavesOldFileIntact) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(readAll(file()), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"velamo.ini"});
+}
+
+// Resident memory of this process in kB, from /proc.
+long residentKb() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+struct OddFileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* reason;
+};
+
+// Before: a FIFO hung the open for ever, a link to /dev/zero read without end, and a
+// 100 MB file took half a minute and gigabytes. Each now reads as empty at once, and the
+// write that would replace it says why and leaves it as it is.
+TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
+    const OddFileCase cases[] = {
+        {"fifo.ini",
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         "It is not a regular file"},
+        {"zero.ini",
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "It is not a regular file"},
+        {"100mb.ini",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             const QByteArray block = QByteArray("[Velamo]\nautoSave=1\n") +
+                                      QByteArray("x=1\n").repeated(256 * 1024);
+             for (qint64 written = 0; written < 100LL * 1024 * 1024; written += block.size())
+                 ASSERT_EQ(f.write(block), block.size());
+         },
+         "It is larger than 1048576 bytes"},
+    };
+    for (const OddFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(c.name);
+        c.make(path);
+        const QFileInfo before(path);
+        const long residentBefore = residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        IniFile ini(path);
+        const qint64 ms = timer.elapsed();
+        // Generous bounds for a busy machine; the faults took minutes and gigabytes.
+        EXPECT_LT(ms, 2000);
+        EXPECT_LT(residentKb() - residentBefore, 20 * 1024);
+        EXPECT_FALSE(ini.readString(u"Velamo", u"autoSave").has_value());
+
+        ini.writeBool(u"Velamo", u"autoSave", false);
+        try {
+            ini.save();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Unable to write to " + path + ". " + c.reason))
+                << e.message().toStdString();
+        }
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+    }
+}
+
+TEST_F(IniFileTest, Read_FileJustUnderTheLimit_IsReadWhole) {
+    QByteArray text = "[Other]\n" + QByteArray("x=1\n").repeated(200 * 1024);
+    text += "[Velamo]\nautoSave=5\n";
+    ASSERT_LE(text.size(), kIniFileLimit);
+    writeAll(file(), text);
+    IniFile ini(file());
+    EXPECT_EQ(ini.readInteger(u"Velamo", u"autoSave", 0), 5);
+    ini.writeBool(u"Velamo", u"autoSave", false);
+    ini.save();
+    text.chop(2);
+    EXPECT_EQ(readAll(file()), text + "0\n");
+}
+
+// Before: a read-only configuration folder refused the temporary file, and a writable
+// settings file in it could not be written at all.
+TEST_F(IniFileTest, Save_FolderRefusesTemporaryFile_WritesInPlace) {
+    const QString folder = file("config");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/velamo.ini";
+    writeAll(path, "[Keep]\na=1\n[Velamo]\nautoSave=0\n");
+    test::runAsUnprivileged({dir.path()}, [&] {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        IniFile ini(path);
+        ini.writeBool(u"Velamo", u"autoSave", true);
+        EXPECT_NO_THROW(ini.save());
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        EXPECT_EQ(readAll(path), QByteArray("[Keep]\na=1\n[Velamo]\nautoSave=1\n"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"velamo.ini"});
+    });
 }
 
 } // namespace

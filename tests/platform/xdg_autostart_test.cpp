@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velamo {
@@ -300,6 +301,22 @@ TEST_F(XdgAutostartTest, UnreadableEntries_CountAsOff) {
         ASSERT_TRUE(a.open());
         EXPECT_EQ(a.command(), "") << bytes.constData();
     }
+}
+
+// Before: a FIFO at the entry's name hung the start in open() for ever.
+TEST_F(XdgAutostartTest, EntriesThatAreNoPlainFiles_CountAsOffAtOnce) {
+    ASSERT_TRUE(QDir().mkpath(machine() + "/autostart"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(machineEntry()).constData(), 0600), 0);
+    {
+        XdgAutostart a(machine(), user());
+        ASSERT_TRUE(a.open());
+        EXPECT_EQ(a.command(), "");
+    }
+    ASSERT_TRUE(QFile::remove(machineEntry()));
+    ASSERT_TRUE(QFile::link("/dev/zero", machineEntry()));
+    XdgAutostart a(machine(), user());
+    ASSERT_TRUE(a.open());
+    EXPECT_EQ(a.command(), "");
 }
 
 TEST_F(XdgAutostartTest, DefaultFolders_ComeFromTheEnvironment) {

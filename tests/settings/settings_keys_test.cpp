@@ -77,7 +77,10 @@ TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
         writeSettings(env.ini(), {true, true, 1});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + env.ini());
+        // A folder at the file's name was not read: the message says why it is kept.
+        EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
+                                   ". It is not a regular file; it was not read and is kept as "
+                                   "it is");
     }
     EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
 }

@@ -47,6 +47,8 @@ E2eSession::E2eSession() {
     env_.insert("XDG_CONFIG_HOME", configHome());
     env_.insert("XDG_CONFIG_DIRS", configDirs());
     env_.insert("XDG_RUNTIME_DIR", runtimeDir());
+    // The lock (and what the program keeps beside it) in the session, not the user's.
+    env_.insert("VELAMO_RUNTIME_DIR", runtimeDir());
     env_.insert("XDG_DATA_HOME", home() + "/.local/share");
     env_.insert("XDG_CACHE_HOME", home() + "/.cache");
 }

@@ -35,43 +35,68 @@ void makeFolders(const std::string& folder) {
 
 } // namespace
 
+std::vector<SingleInstance::Location> SingleInstance::locationsFor(uid_t uid,
+                                                                   const std::string& cacheHome) {
+    const std::string user = std::to_string(uid);
+    std::vector<Location> places{{"/run/user/" + user + "/Velamo.lock", false}};
+    for (const char* shared : {"/tmp", "/dev/shm", "/var/tmp"})
+        places.push_back({std::string(shared) + "/velamo-" + user + "/Velamo.lock", true});
+    if (!cacheHome.empty() && cacheHome.front() == '/')
+        places.push_back({cacheHome + "/velamo/Velamo.lock", true});
+    return places;
+}
+
 std::vector<SingleInstance::Location> SingleInstance::defaultLocations() {
-    std::vector<Location> places;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        places.push_back({std::string(runtime) + "/Velamo.lock", false});
-    places.push_back({"/tmp/velamo-" + std::to_string(geteuid()) + "/Velamo.lock", true});
+    const char* own = std::getenv("VELAMO_RUNTIME_DIR");
+    if (own && *own == '/')
+        return {{std::string(own) + "/Velamo.lock", true}};
+    std::string cacheHome;
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     if (cache && *cache == '/')
-        places.push_back({std::string(cache) + "/velamo/Velamo.lock", true});
+        cacheHome = cache;
     else if (home && *home == '/')
-        places.push_back({std::string(home) + "/.cache/velamo/Velamo.lock", true});
-    return places;
+        cacheHome = std::string(home) + "/.cache";
+    return locationsFor(geteuid(), cacheHome);
 }
 
 SingleInstance::SingleInstance(std::vector<Location> locations)
     : locations_(std::move(locations)) {}
 
 SingleInstance::~SingleInstance() {
-    if (handle_ >= 0)
-        close(handle_);
+    release();
+}
+
+void SingleInstance::release() {
+    for (int fd : handles_)
+        close(fd);
+    handles_.clear();
+    held_.clear();
+}
+
+std::string SingleInstance::folder() const {
+    if (!held_.empty())
+        return folderOf(held_);
+    return foundAt_.empty() ? std::string() : folderOf(foundAt_);
 }
 
 SingleInstance::Claim SingleInstance::claim() {
-    if (handle_ >= 0)
+    if (!handles_.empty())
         return Claim::First;
     for (const Location& place : locations_) {
-        const Claim claim = claimAt(place);
-        if (claim != Claim::NotAvailable)
+        const Claim claim = claimAt(place, place.createFolder && handles_.empty());
+        if (claim == Claim::AnotherRuns) {
+            release();
+            foundAt_ = place.path;
             return claim;
+        }
     }
-    return Claim::NotAvailable;
+    return handles_.empty() ? Claim::NotAvailable : Claim::First;
 }
 
-SingleInstance::Claim SingleInstance::claimAt(const Location& place) {
+SingleInstance::Claim SingleInstance::claimAt(const Location& place, bool createFolder) {
     const std::string folder = folderOf(place.path);
-    if (place.createFolder)
+    if (createFolder)
         makeFolders(folder);
     if (!isPrivateFolder(folder))
         return Claim::NotAvailable;
@@ -100,8 +125,9 @@ SingleInstance::Claim SingleInstance::claimAt(const Location& place) {
         close(fd);
         return reason == EWOULDBLOCK ? Claim::AnotherRuns : Claim::NotAvailable;
     }
-    handle_ = fd;
-    held_ = place.path;
+    handles_.push_back(fd);
+    if (held_.empty())
+        held_ = place.path;
     return Claim::First;
 }
 

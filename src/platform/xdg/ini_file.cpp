@@ -1,5 +1,7 @@
 #include "platform/xdg/ini_file.h"
 
+#include "platform/xdg/small_file.h"
+
 #include "raster/error.h"
 
 #include <QDir>
@@ -91,16 +93,13 @@ std::optional<int> parseIniInteger(QStringView text) {
 }
 
 IniFile::IniFile(const QString& path) : path_(path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable_ = file.exists();
+    QString whyNot;
+    const std::optional<QByteArray> read = readSmallFile(path, kIniFileLimit, whyNot);
+    if (!read) {
+        unreadable_ = whyNot;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        unreadable_ = true;
-        return;
-    }
+    const QByteArray& bytes = *read;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
@@ -224,9 +223,16 @@ QByteArray IniFile::contents() const {
 void IniFile::save() const {
     const auto fail = [this] { return Error(QStringLiteral("Unable to write to %1").arg(path_)); };
     // Never replace a file whose contents could not be read: they would be lost.
-    if (unreadable_ || !QDir().mkpath(QFileInfo(path_).absolutePath()))
+    if (unreadable_)
+        throw Error(QStringLiteral("Unable to write to %1. %2; it was not read and is kept as "
+                                   "it is")
+                        .arg(path_, *unreadable_));
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         throw fail();
     QSaveFile file(path_);
+    // A folder that refuses a temporary file beside a file that may be written: write in
+    // place rather than not at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw fail();
     const QByteArray bytes = contents();

@@ -17,10 +17,14 @@ namespace velamo {
 // is no number.
 std::optional<int> parseIniInteger(QStringView text);
 
+// The most the settings file is read to: the program's own file is a few lines.
+inline constexpr qsizetype kIniFileLimit = 1024 * 1024;
+
 class IniFile {
 public:
-    // Reads the file now; a missing file reads as empty. A file that exists but cannot be
-    // read also reads as empty, and save() refuses to replace it.
+    // Reads the file now, never blocking; a missing file reads as empty. A file that exists
+    // but cannot be read (not a regular file, larger than kIniFileLimit, no permission)
+    // also reads as empty, and save() refuses to replace it.
     explicit IniFile(const QString& path);
 
     const QString& path() const { return path_; }
@@ -37,8 +41,9 @@ public:
     void writeInteger(QStringView section, QStringView key, int value);
 
     // Writes the whole file atomically (temporary file in the same folder, then rename),
-    // creating the folder when missing. Throws Error("Unable to write to <path>") and leaves
-    // the file as it was when anything fails.
+    // creating the folder when missing; where the folder refuses a temporary file, the file
+    // is written in place. Throws Error("Unable to write to <path>", with the reason when
+    // the file was not read) and leaves the file as it was when anything else fails.
     void save() const;
 
     // The file's bytes as save() would write them.
@@ -58,7 +63,7 @@ private:
 
     QString path_;
     std::vector<Line> lines_;
-    bool unreadable_ = false;
+    std::optional<QString> unreadable_; // why the file was not read
 };
 
 } // namespace velamo
