@@ -7,6 +7,7 @@
 #include "platform/desktop_folder.h"
 #include "widgets/message_boxes.h"
 #include "raster/output_sink.h"
+#include "platform/posix/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 
@@ -22,8 +23,12 @@ int runVelamo(int argc, char** argv) {
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::AnotherRuns)
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns) {
+        // `velamo --show` has the running copy come up; any other second start just ends.
+        if (isShowRequest(argc, argv))
+            sendShowRequest(instance.folder(), qgetenv("XDG_ACTIVATION_TOKEN"));
         return 0;
+    }
 
     // Read before the toolkit takes its own options out of the arguments.
     const bool hidden = isHiddenStart(argc, argv);
@@ -52,6 +57,18 @@ int runVelamo(int argc, char** argv) {
     }
 
     app.createForms();
+
+    // `velamo --show` started later does what Ctrl+F12 does.
+    ShowRequests showRequests(instance.folder());
+    QObject::connect(&showRequests, &ShowRequests::showRequested, &app,
+                     [](const QByteArray& token) {
+                         // Qt's Wayland shell hands the caller's token to the compositor
+                         // when the window asks to be activated, so that it comes to front.
+                         if (!token.isEmpty())
+                             qputenv("XDG_ACTIVATION_TOKEN", token);
+                         if (img_duzenle)
+                             img_duzenle->hotkeyPressed();
+                     });
     return app.run();
 }
 

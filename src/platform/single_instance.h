@@ -41,12 +41,16 @@ class SingleInstance {
 
     // Where the claim is held (empty until claimed).
     const std::string& location() const { return held_; }
+    // The private folder of the claim: ours after First, the running copy's after
+    // AnotherRuns (empty otherwise). Messages to the running copy go through it.
+    const std::string& folder() const { return folder_; }
 
   private:
     Claim claimAt(const Location& location);
 
     std::vector<Location> locations_;
     std::string held_;
+    std::string folder_;
     int handle_ = -1;
 };
 

@@ -98,10 +98,14 @@ SingleInstance::Claim SingleInstance::claimAt(const Location& place) {
     if (locked != 0) {
         const int reason = errno;
         close(fd);
-        return reason == EWOULDBLOCK ? Claim::AnotherRuns : Claim::NotAvailable;
+        if (reason != EWOULDBLOCK)
+            return Claim::NotAvailable;
+        folder_ = folder;
+        return Claim::AnotherRuns;
     }
     handle_ = fd;
     held_ = place.path;
+    folder_ = folder;
     return Claim::First;
 }
 
