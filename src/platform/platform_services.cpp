@@ -1,6 +1,7 @@
 #include "platform/platform_services.h"
 
 #include "platform/backend_choice.h"
+#include "platform/portal/hotkey.h"
 #include "platform/qt/clipboard.h"
 #include "platform/wayland/clipboard.h"
 #include "platform/x11/clipboard.h"
@@ -70,6 +71,9 @@ std::unique_ptr<Hotkey> makeHotkey() {
         if (std::unique_ptr<Hotkey> x11 = makeX11Hotkey())
             return x11;
     }
+    // A Wayland compositor gives global keys only through the portal.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return makePortalHotkey();
     return makeNullHotkey();
 }
 
