@@ -52,9 +52,12 @@ class WaylandSession {
     // The compositor's window tree (swaymsg -t get_tree).
     QJsonObject tree();
 
-  private:
+    // Sets a variable for every program started from now on.
+    void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
     // The program and arguments that run it as the session's user.
     std::pair<QString, QStringList> asUser(const QString& program, const QStringList& args) const;
+
+  private:
     QProcess& spawn(const QString& program, const QStringList& args,
                     const QProcessEnvironment& env);
 
