@@ -4,6 +4,7 @@
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
+#include "platform/app_id.h"
 #include "platform/desktop_folder.h"
 #include "widgets/message_boxes.h"
 #include "raster/output_sink.h"
@@ -39,6 +40,8 @@ int runVelamo(int argc, char** argv) {
     installHintTimings(app);
     installQtTranslation(app);
     QApplication::setApplicationName(kApplicationTitle);
+    // Wayland compositors and the portal know the program by its desktop file's name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
 
     // A logout or Ctrl+C ends the program the way the exit button does, from the event
     // loop, so that a file being written is finished or removed, never left half done.

@@ -20,8 +20,9 @@ QImage quadrants(int seed, int width = 64, int height = 48) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y, !bottom ? (right ? qRgb(20, 200, seed) : qRgb(230, seed, 20))
-                                         : (right ? qRgb(250, 240, 60) : qRgb(seed, 60, 220)));
+            image.setPixel(x, y,
+                           !bottom ? (right ? qRgb(20, 200, seed) : qRgb(230, seed, 20))
+                                   : (right ? qRgb(250, 240, 60) : qRgb(seed, 60, 220)));
         }
     return image;
 }

@@ -19,7 +19,8 @@ namespace {
 
 QDBusConnection connectTo(const FakePortal& portal) {
     static int count = 0;
-    return QDBusConnection::connectToBus(portal.address(), QStringLiteral("portal-test-%1").arg(++count));
+    return QDBusConnection::connectToBus(portal.address(),
+                                         QStringLiteral("portal-test-%1").arg(++count));
 }
 
 bool waitFor(const std::function<bool()>& condition) {
@@ -45,7 +46,8 @@ TEST(PortalHotkey, BindsCtrlF12OnceAndActivationPressesIt) {
     EXPECT_EQ(shortcut.at(0).toString(), velamo::kPortalShortcutId);
     const QJsonObject properties = shortcut.at(1).toObject();
     EXPECT_EQ(properties.value("preferred_trigger").toString(), "CTRL+F12");
-    EXPECT_EQ(properties.value("description").toString(), QString::fromUtf8("Velamo penceresini göster"));
+    EXPECT_EQ(properties.value("description").toString(),
+              QString::fromUtf8("Velamo penceresini göster"));
     // The calls came in the portal's order.
     QStringList order;
     for (const QJsonObject& call : portal.calls())

@@ -66,11 +66,11 @@ TEST_F(ShowRequestTest, AnyOtherMessageIsIgnored) {
     ShowRequests requests(folder());
     QSignalSpy heard(&requests, &ShowRequests::showRequested);
     const QByteArray others[] = {
-        "show",                           // no end of line: cut off
-        "SHOW\n",                         // another word
-        "show me\tthe window\n",          // a token with control characters
-        "show  \n",                       // an empty token
-        "shows\n",                        // only begins with the word
+        "show",                                 // no end of line: cut off
+        "SHOW\n",                               // another word
+        "show me\tthe window\n",                // a token with control characters
+        "show  \n",                             // an empty token
+        "shows\n",                              // only begins with the word
         "show " + QByteArray(2000, 'a') + "\n", // too long for a request
         QByteArray("show\0x\n", 7),
     };

@@ -8,9 +8,8 @@
 namespace velamo::test {
 
 FakePortal::FakePortal(const QString& mode, Wrap wrap, const QString& folder)
-    : wrap_(wrap ? std::move(wrap) : [](const QString& p, const QStringList& a) {
-          return std::make_pair(p, a);
-      }) {
+    : wrap_(wrap ? std::move(wrap)
+                 : [](const QString& p, const QStringList& a) { return std::make_pair(p, a); }) {
     QString where = folder;
     if (where.isEmpty()) {
         ownDir_ = std::make_unique<QTemporaryDir>();
@@ -41,7 +40,8 @@ FakePortal::FakePortal(const QString& mode, Wrap wrap, const QString& folder)
     portal_.setProcessEnvironment(env_);
     const auto [program, args] = wrap_(
         // Debian's own interpreter: python3-dbus is installed for it.
-        "/usr/bin/python3", {QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/fake_portal.py"), mode, log_});
+        "/usr/bin/python3",
+        {QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/fake_portal.py"), mode, log_});
     portal_.start(program, args);
     QByteArray said;
     E2eSession::waitUntil([&] {

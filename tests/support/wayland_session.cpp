@@ -25,8 +25,8 @@ WaylandSession::WaylandSession() {
     const QDir root(dir_.path());
     for (const char* sub : {"home/Desktop", "home/.config", "etc-xdg", "runtime"})
         root.mkpath(sub);
-    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimeDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // No Xwayland: Velamo must get by as a pure Wayland client.
     writeFile("sway.conf", "xwayland disable\n"
                            "output HEADLESS-1 resolution 1280x1024\n"
@@ -107,8 +107,8 @@ std::pair<QString, QStringList> WaylandSession::asUser(const QString& program,
                                                        const QStringList& args) const {
     if (!asRoot())
         return {program, args};
-    QStringList wrapped{"--reuid=" + QString::number(kNobody), "--regid=" + QString::number(kNobody),
-                        "--clear-groups", "--", program};
+    QStringList wrapped{"--reuid=" + QString::number(kNobody),
+                        "--regid=" + QString::number(kNobody), "--clear-groups", "--", program};
     return {"setpriv", wrapped + args};
 }
 
@@ -159,8 +159,8 @@ void WaylandSession::copy(const QString& mimeType, const QByteArray& bytes) {
     // --foreground keeps wl-copy as our child, so the session owns and ends it; its
     // standard input is the file, given through sh so that setpriv keeps it.
     QProcess* previous = lastCopy_;
-    lastCopy_ = &start("sh", {"-c", "exec wl-copy --foreground --type \"$0\" < \"$1\"",
-                              mimeType, file});
+    lastCopy_ =
+        &start("sh", {"-c", "exec wl-copy --foreground --type \"$0\" < \"$1\"", mimeType, file});
     // The compositor has taken the new source once it cancelled the one before (whose
     // wl-copy then ends), or, with none before, once it offers the type.
     E2eSession::waitUntil([&] {

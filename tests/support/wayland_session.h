@@ -40,8 +40,8 @@ class WaylandSession {
     // Starts any program in the session; the session stops it at the end.
     QProcess& start(const QString& program, const QStringList& args);
     // Runs a program in the session to its end.
-    E2eSession::Result run(const QString& program, const QStringList& args,
-                           int timeoutMs = 10000, const QByteArray& input = {});
+    E2eSession::Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
+                           const QByteArray& input = {});
 
     // Puts bytes on the clipboard under one type with wl-copy, kept running as the source
     // until replaced or the session ends; returns once the compositor offers them.

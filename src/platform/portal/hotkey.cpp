@@ -100,8 +100,8 @@ class PortalHotkey final : public Hotkey {
             return false;
         started_ = true;
         // Portals refuse an app without an id; older ones have no Registry, and say so.
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRegistry,
-                                                           QStringLiteral("Register"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
         call << QString::fromLatin1(kAppId) << QVariantMap();
         whenAnswered(bus_.asyncCall(call), [this](const QDBusMessage&) { createSession(); });
         return true;
@@ -110,9 +110,9 @@ class PortalHotkey final : public Hotkey {
     void unregisterHotkey() override {
         if (session_.isEmpty())
             return;
-        bus_.call(QDBusMessage::createMethodCall(kService, session_, kSession,
-                                                 QStringLiteral("Close")),
-                  QDBus::NoBlock);
+        bus_.call(
+            QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")),
+            QDBus::NoBlock);
         session_.clear();
         registered_ = false;
     }
@@ -141,12 +141,13 @@ class PortalHotkey final : public Hotkey {
     // outright ends here, silently.
     void ask(const QString& method, QList<QVariant> args, QVariantMap options,
              Request::Answer answer) {
-        const QString token = QStringLiteral("velamo%1").arg(QRandomGenerator::global()->generate());
+        const QString token =
+            QStringLiteral("velamo%1").arg(QRandomGenerator::global()->generate());
         options.insert(QStringLiteral("handle_token"), token);
         QString sender = bus_.baseService().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        auto* request = new Request(bus_, kPath + "/request/" + sender + "/" + token,
-                                    std::move(answer), this);
+        auto* request =
+            new Request(bus_, kPath + "/request/" + sender + "/" + token, std::move(answer), this);
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kShortcuts, method);
         args << options;
         call.setArguments(args);
@@ -160,20 +161,22 @@ class PortalHotkey final : public Hotkey {
     }
 
     void createSession() {
-        const QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("velamo")}};
-        ask(QStringLiteral("CreateSession"), {}, options, [this](uint code, const QVariantMap& results) {
-            if (code != 0)
-                return;
-            const QVariant handle = results.value(QStringLiteral("session_handle"));
-            session_ = handle.canConvert<QDBusObjectPath>()
-                           ? handle.value<QDBusObjectPath>().path()
-                           : handle.toString();
-            if (session_.isEmpty())
-                return;
-            bus_.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this,
-                         SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-            listShortcuts();
-        });
+        const QVariantMap options{
+            {QStringLiteral("session_handle_token"), QStringLiteral("velamo")}};
+        ask(QStringLiteral("CreateSession"), {}, options,
+            [this](uint code, const QVariantMap& results) {
+                if (code != 0)
+                    return;
+                const QVariant handle = results.value(QStringLiteral("session_handle"));
+                session_ = handle.canConvert<QDBusObjectPath>()
+                               ? handle.value<QDBusObjectPath>().path()
+                               : handle.toString();
+                if (session_.isEmpty())
+                    return;
+                bus_.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this,
+                             SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                listShortcuts();
+            });
     }
 
     void listShortcuts() {
@@ -195,15 +198,16 @@ class PortalHotkey final : public Hotkey {
              {{QStringLiteral("description"), QStringLiteral("Velamo penceresini göster")},
               {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+F12")}}}};
         ask(QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(wanted), QString()},
+            {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(wanted),
+             QString()},
             {}, [this](uint code, const QVariantMap& results) {
                 registered_ = code == 0 && shortcutIn(results);
             });
     }
 
     static bool shortcutIn(const QVariantMap& results) {
-        const Shortcuts listed =
-            qdbus_cast<Shortcuts>(results.value(QStringLiteral("shortcuts")).value<QDBusArgument>());
+        const Shortcuts listed = qdbus_cast<Shortcuts>(
+            results.value(QStringLiteral("shortcuts")).value<QDBusArgument>());
         for (const Shortcut& s : listed) {
             if (s.id == QLatin1String(kPortalShortcutId))
                 return true;

@@ -3,6 +3,7 @@
 // registered where the portal has the host Registry, one session is made, and the shortcut
 // is bound only when the portal does not keep it from an earlier run. A missing or refusing
 // portal leaves the program without a hotkey, silently, as a refused X11 grab does.
+#include "platform/app_id.h"
 #include "platform/hotkey.h"
 
 #include <QDBusConnection>
@@ -12,11 +13,10 @@
 
 namespace velamo {
 
-// The application id the portal knows us by (also the desktop file's name).
-inline constexpr char kAppId[] = "org.velamo.Velamo";
 // The shortcut's id at the portal.
 inline constexpr char kPortalShortcutId[] = "show-window";
 
-std::unique_ptr<Hotkey> makePortalHotkey(const QDBusConnection& bus = QDBusConnection::sessionBus());
+std::unique_ptr<Hotkey>
+makePortalHotkey(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 } // namespace velamo

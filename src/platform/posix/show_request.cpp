@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -159,9 +159,8 @@ void ShowRequests::accept() {
             ::close(client);
             continue;
         }
-        new Conversation(client, this, [this](const QByteArray& token) {
-            emit showRequested(token);
-        });
+        new Conversation(client, this,
+                         [this](const QByteArray& token) { emit showRequested(token); });
     }
 }
 

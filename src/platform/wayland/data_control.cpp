@@ -137,9 +137,9 @@ bool DataControl::setUp() {
     static const DeviceListener deviceListener{&DataControl::dataOffer, &DataControl::selection,
                                                &DataControl::finished,
                                                &DataControl::primarySelection};
-    wl_proxy_add_listener(device_, reinterpret_cast<void (**)(void)>(
-                                       const_cast<DeviceListener*>(&deviceListener)),
-                          this);
+    wl_proxy_add_listener(
+        device_, reinterpret_cast<void (**)(void)>(const_cast<DeviceListener*>(&deviceListener)),
+        this);
     // The selection already there is announced right after the device is made.
     if (wl_display_roundtrip(display_) < 0)
         return false;
@@ -176,8 +176,8 @@ void DataControl::dataOffer(void* data, wl_proxy*, wl_proxy* offer) {
     auto* self = static_cast<DataControl*>(data);
     std::unique_ptr<DataOffer> made(new DataOffer(offer, self->display_));
     static const OfferListener listener{&DataControl::offerFormat};
-    wl_proxy_add_listener(offer, reinterpret_cast<void (**)(void)>(
-                                     const_cast<OfferListener*>(&listener)),
+    wl_proxy_add_listener(offer,
+                          reinterpret_cast<void (**)(void)>(const_cast<OfferListener*>(&listener)),
                           made.get());
     self->introduced_.push_back(std::move(made));
 }

@@ -67,8 +67,8 @@ class DataControl : public QObject {
     bool setUp();
     void announce(wl_proxy* offer);
 
-    static void global(void* data, wl_registry* registry, uint32_t name,
-                       const char* interface, uint32_t version);
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version);
     static void globalRemove(void*, wl_registry*, uint32_t) {}
     static void dataOffer(void* data, wl_proxy* device, wl_proxy* offer);
     static void selection(void* data, wl_proxy* device, wl_proxy* offer);

@@ -16,8 +16,8 @@ constexpr std::size_t kMaxFetches = 32;
 
 struct SelectionFetcher::Fetch {
     SelectionContent content;
-    bool cleared = false;               // the selection became empty here
-    std::unique_ptr<PipeRead> read;     // null when no bytes are wanted
+    bool cleared = false;           // the selection became empty here
+    std::unique_ptr<PipeRead> read; // null when no bytes are wanted
     std::unique_ptr<QSocketNotifier> notifier;
 
     bool finished() const { return !read || read->state() != PipeRead::State::Reading; }
@@ -30,7 +30,9 @@ SelectionFetcher::SelectionFetcher(std::unique_ptr<DataControl> control, Transfe
     connect(&tick_, &QTimer::timeout, this, &SelectionFetcher::tick);
     // The selection there at connection came before anyone listened.
     waiting_ = control_->selection();
-    control_->onSelection = [this](std::shared_ptr<DataOffer> offer) { selected(std::move(offer)); };
+    control_->onSelection = [this](std::shared_ptr<DataOffer> offer) {
+        selected(std::move(offer));
+    };
 }
 
 SelectionFetcher::~SelectionFetcher() {
@@ -57,8 +59,8 @@ void SelectionFetcher::begin(const std::shared_ptr<DataOffer>& offer) {
             // Asked at once: the offer is readable only until the next selection.
             fetch->read = std::make_unique<PipeRead>(offer->receive(format), limits_, nowMs());
             if (fetch->read->fd() >= 0) {
-                fetch->notifier = std::make_unique<QSocketNotifier>(fetch->read->fd(),
-                                                                    QSocketNotifier::Read);
+                fetch->notifier =
+                    std::make_unique<QSocketNotifier>(fetch->read->fd(), QSocketNotifier::Read);
                 Fetch* raw = fetch.get();
                 connect(fetch->notifier.get(), &QSocketNotifier::activated, this,
                         [this, raw] { readPipe(*raw); });
@@ -134,7 +136,8 @@ std::optional<SelectionContent> SelectionFetcher::start(Chooser chooser, int wai
         ::poll(ready.data(), ready.size(), 50);
         if (ready[0].revents)
             control_->readEvents();
-        if (ready.size() > 1 && ready[1].revents && !fetches_.empty() && &front == fetches_.front().get())
+        if (ready.size() > 1 && ready[1].revents && !fetches_.empty() &&
+            &front == fetches_.front().get())
             readPipe(front);
         tick();
     }
