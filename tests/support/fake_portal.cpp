@@ -38,10 +38,13 @@ FakePortal::FakePortal(const QString& mode, Wrap wrap, const QString& folder)
         return;
     }
     portal_.setProcessEnvironment(env_);
-    const auto [program, args] = wrap_(
-        // Debian's own interpreter: python3-dbus is installed for it.
-        "/usr/bin/python3",
-        {QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/fake_portal.py"), mode, log_});
+    // A copy beside the log: the source tree may be out of reach of the user it runs as.
+    const QString script = where + "/fake_portal.py";
+    QFile::copy(QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/fake_portal.py"), script);
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther);
+    // Debian's own interpreter: python3-dbus is installed for it.
+    const auto [program, args] = wrap_("/usr/bin/python3", {script, mode, log_});
     portal_.start(program, args);
     QByteArray said;
     E2eSession::waitUntil([&] {

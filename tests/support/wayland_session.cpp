@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <unistd.h>
@@ -13,6 +14,18 @@ namespace {
 
 bool asRoot() {
     return ::geteuid() == 0;
+}
+
+// Whether "nobody" can run a program there: every folder above it searchable by others.
+bool othersCanRun(const QString& path) {
+    QFileInfo info(path);
+    if (!(info.permissions() & QFileDevice::ExeOther))
+        return false;
+    for (QDir dir = info.dir(); !dir.isRoot(); dir.cdUp()) {
+        if (!(QFileInfo(dir.path()).permissions() & QFileDevice::ExeOther))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -107,8 +120,18 @@ std::pair<QString, QStringList> WaylandSession::asUser(const QString& program,
                                                        const QStringList& args) const {
     if (!asRoot())
         return {program, args};
+    // A build under a private folder (root's home in CI) is out of nobody's reach: a copy
+    // in the session's folder is run instead.
+    QString reachable = program;
+    if (QFileInfo(program).isAbsolute() && !othersCanRun(program)) {
+        reachable = dir_.path() + "/bin/" + QFileInfo(program).fileName();
+        if (!QFileInfo::exists(reachable)) {
+            QDir(dir_.path()).mkpath("bin");
+            QFile::copy(program, reachable);
+        }
+    }
     QStringList wrapped{"--reuid=" + QString::number(kNobody),
-                        "--regid=" + QString::number(kNobody), "--clear-groups", "--", program};
+                        "--regid=" + QString::number(kNobody), "--clear-groups", "--", reachable};
     return {"setpriv", wrapped + args};
 }
 

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     zwlr_data_control_source_v1_add_listener(source, &source_listener, NULL);
     zwlr_data_control_source_v1_offer(source, argv[2]);
     zwlr_data_control_device_v1_set_selection(device, source);
-    wl_display_roundtrip(display);
+    /* Said before the answer comes: a dying source may be asked, and die, within it. */
+    wl_display_flush(display);
     printf("ready\n");
     fflush(stdout);
     while (wl_display_dispatch(display) >= 0) {
