@@ -43,8 +43,8 @@ class WaylandShow : public testing::Test {
     WaylandSession session_;
 };
 
-TEST_F(WaylandShow, TheHiddenCopyComesUp) {
-    session_.startVelamo({"-hd"});
+TEST_F(WaylandShow, TheHiddenCopyComesUpAndClosingHidesItAgain) {
+    QProcess& velamo = session_.startVelamo({"-hd"});
     // Listening once its socket is there; hidden means no window in the tree.
     ASSERT_TRUE(E2eSession::waitUntil(
         [&] { return QFileInfo::exists(session_.runtimeDir() + "/Velamo.show"); },
@@ -52,6 +52,17 @@ TEST_F(WaylandShow, TheHiddenCopyComesUp) {
     QThread::msleep(500);
     EXPECT_EQ(visibleWindows(session_.tree(), "Velamo"), 0);
 
+    askToShow(session_);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return windowShown(); }, std::chrono::seconds(20)));
+
+    // Closing from the compositor only hides it (unmapped: gone from the tree), and the
+    // request brings it back.
+    const E2eSession::Result closed =
+        session_.run("swaymsg", {"[app_id=\"org.velamo.Velamo\"]", "kill"});
+    EXPECT_EQ(closed.exitCode, 0) << closed.out.constData() << closed.err.constData();
+    EXPECT_TRUE(E2eSession::waitUntil(
+        [&] { return visibleWindows(session_.tree(), "Velamo") == 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(velamo.state(), QProcess::Running);
     askToShow(session_);
     EXPECT_TRUE(E2eSession::waitUntil([&] { return windowShown(); }, std::chrono::seconds(20)));
 }
