@@ -8,3 +8,4 @@ trap 'rm -f "$shot"' EXIT
 VELAMO_SCREENSHOT_PNG="$shot" "$build/bench/velamo_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true "${@:2}"
 bench/footprint/desktop_bench.sh "$build"
+bench/footprint/wayland_bench.sh "$build"

@@ -9,6 +9,10 @@ packages=(
     libspng-dev
     xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
     qt6-translations-l10n dpkg-dev desktop-file-utils appstream x11-utils
+    # Wayland sessions: the data-control clipboard, Qt's Wayland platform, the portal over
+    # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
+    libwayland-dev libwayland-bin qt6-wayland dbus
+    sway wl-clipboard wtype python3-dbus python3-gi
     # benchmarks only: the references the capture and the picture routines are measured against
     libvips-dev libvips-tools
 )

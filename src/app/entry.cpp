@@ -4,9 +4,11 @@
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
+#include "platform/app_id.h"
 #include "platform/desktop_folder.h"
 #include "widgets/message_boxes.h"
 #include "raster/output_sink.h"
+#include "platform/posix/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/write_notes.h"
@@ -28,8 +30,12 @@ int runVelamo(int argc, char** argv) {
     // The claim is held until the process ends.
     SingleInstance instance;
     const SingleInstance::Claim claim = instance.claim();
-    if (claim == SingleInstance::Claim::AnotherRuns)
+    if (claim == SingleInstance::Claim::AnotherRuns) {
+        // `velamo --show` has the running copy come up; any other second start just ends.
+        if (isShowRequest(argc, argv))
+            sendShowRequest(instance.folder(), qgetenv("XDG_ACTIVATION_TOKEN"));
         return 0;
+    }
     if (claim == SingleInstance::Claim::NotAvailable)
         std::fputs("velamo: no private folder can hold the single-instance lock; running "
                    "without it, so another copy may run at the same time\n",
@@ -44,6 +50,8 @@ int runVelamo(int argc, char** argv) {
     installHintTimings(app);
     installQtTranslation(app);
     QApplication::setApplicationName(kApplicationTitle);
+    // Wayland compositors and the portal know the program by its desktop file's name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
 
     // A logout or Ctrl+C ends the program the way the exit button does, from the event
     // loop, so that a file being written is finished or removed, never left half done.
@@ -69,6 +77,18 @@ int runVelamo(int argc, char** argv) {
     }
 
     app.createForms();
+
+    // `velamo --show` started later does what Ctrl+F12 does.
+    ShowRequests showRequests(instance.folder());
+    QObject::connect(&showRequests, &ShowRequests::showRequested, &app,
+                     [](const QByteArray& token) {
+                         // Qt's Wayland shell hands the caller's token to the compositor
+                         // when the window asks to be activated, so that it comes to front.
+                         if (!token.isEmpty())
+                             qputenv("XDG_ACTIVATION_TOKEN", token);
+                         if (img_duzenle)
+                             img_duzenle->hotkeyPressed();
+                     });
     const int exitCode = app.run();
     setTemporaryFileNotes(nullptr);
     return exitCode;

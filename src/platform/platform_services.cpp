@@ -1,10 +1,16 @@
 #include "platform/platform_services.h"
 
+#include "platform/backend_choice.h"
+#include "platform/portal/hotkey.h"
 #include "platform/qt/clipboard.h"
+#include "platform/wayland/clipboard.h"
 #include "platform/x11/clipboard.h"
 #include "platform/x11/hotkey.h"
 
 #include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace velamo {
 namespace {
@@ -24,11 +30,37 @@ HotkeyFactory& hotkeyOverride() {
 std::unique_ptr<Clipboard> makeClipboard() {
     if (clipboardOverride())
         return clipboardOverride()();
-    // Our own X11 backend: Qt's waits on the owner with the event loop stopped.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Our own backends: Qt's wait on the owner with the event loop stopped, and under
+    // Wayland see changes only while a window of ours has focus.
+    auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    SessionFacts facts;
+    facts.offscreen = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                      QGuiApplication::platformName() == QLatin1String("minimal");
+    facts.waylandDisplay = isSet("WAYLAND_DISPLAY");
+    facts.x11Display = isSet("DISPLAY");
+    std::unique_ptr<DataControl> dataControl;
+    if (!facts.offscreen && facts.waylandDisplay)
+        dataControl = DataControl::connectToDisplay();
+    facts.waylandDataControl = dataControl != nullptr;
+
+    switch (chooseClipboardBackend(facts)) {
+    case ClipboardBackend::Wayland:
+        return std::make_unique<WaylandClipboard>(std::move(dataControl));
+    case ClipboardBackend::X11:
         if (std::unique_ptr<X11Clipboard> x11 = X11Clipboard::connectToDisplay())
             return x11;
+        facts.x11Display = false;
+        break;
+    case ClipboardBackend::Qt:
+        break;
     }
+    if (warnsOfFocusOnly(facts))
+        std::fputs("Velamo: this session offers no clipboard watching; clipboard changes are "
+                   "seen only while Velamo has focus\n",
+                   stderr);
     return std::make_unique<QtClipboard>();
 }
 
@@ -39,6 +71,9 @@ std::unique_ptr<Hotkey> makeHotkey() {
         if (std::unique_ptr<Hotkey> x11 = makeX11Hotkey())
             return x11;
     }
+    // A Wayland compositor gives global keys only through the portal.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return makePortalHotkey();
     return makeNullHotkey();
 }
 

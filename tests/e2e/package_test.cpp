@@ -62,7 +62,7 @@ void expectNamedAfterVersionAndArchitectureAndHoldingEveryFile(const Package& p)
         QString::fromUtf8(runTool(QStringLiteral("dpkg"), {"--print-architecture"}).out.trimmed());
     EXPECT_FALSE(version.isEmpty());
     EXPECT_EQ(QFileInfo(p.deb).fileName(), QStringLiteral("velamo_%1_%2.deb").arg(version, arch));
-    QStringList files = {"usr/bin/velamo", "usr/share/applications/velamo.desktop",
+    QStringList files = {"usr/bin/velamo", "usr/share/applications/org.velamo.Velamo.desktop",
                          "usr/share/metainfo/org.velamo.Velamo.metainfo.xml",
                          "usr/share/man/man1/velamo.1.gz",
                          "usr/share/icons/hicolor/scalable/apps/velamo.svg"};
@@ -89,7 +89,7 @@ void expectDependsOnLinkedLibrariesAndRunTimeFiles(const Package& p) {
 }
 
 void expectDesktopEntryAndMetainfoValid(const Package& p) {
-    const QString entry = p.root + "/usr/share/applications/velamo.desktop";
+    const QString entry = p.root + "/usr/share/applications/org.velamo.Velamo.desktop";
     const E2eSession::Result desktop = runTool(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out.toStdString() << desktop.err.toStdString();
     const QString text = readText(entry);

@@ -159,8 +159,8 @@ class XdgAutostartTest : public testing::Test {
   protected:
     QString machine() const { return dir.filePath("etc-xdg"); }
     QString user() const { return dir.filePath("config"); }
-    QString machineEntry() const { return machine() + "/autostart/velamo.desktop"; }
-    QString userEntry() const { return user() + "/autostart/velamo.desktop"; }
+    QString machineEntry() const { return machine() + "/autostart/org.velamo.Velamo.desktop"; }
+    QString userEntry() const { return user() + "/autostart/org.velamo.Velamo.desktop"; }
     // A folder that can never be made: its parent is a regular file (binds root too).
     QString blocked() {
         writeAll(dir.filePath("file"), "x");
@@ -288,7 +288,7 @@ TEST_F(XdgAutostartTest, WriteFailingMidway_KeepsTheOldEntry) {
     EXPECT_EQ(message, "Failed to set data for 'Velamo'");
     EXPECT_EQ(readAll(machineEntry()), old);
     EXPECT_EQ(QDir(machine() + "/autostart").entryList(QDir::Files | QDir::Hidden),
-              QStringList{"velamo.desktop"});
+              QStringList{"org.velamo.Velamo.desktop"});
 }
 
 TEST_F(XdgAutostartTest, UnreadableEntries_CountAsOff) {

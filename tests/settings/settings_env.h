@@ -50,8 +50,8 @@ public:
 
     QString path(const QString& relative) const { return dir_.filePath(relative); }
     QString ini() const { return path("config/velamo.ini"); }
-    QString machineEntry() const { return path("etc-xdg/autostart/velamo.desktop"); }
-    QString userEntry() const { return path("config/autostart/velamo.desktop"); }
+    QString machineEntry() const { return path("etc-xdg/autostart/org.velamo.Velamo.desktop"); }
+    QString userEntry() const { return path("config/autostart/org.velamo.Velamo.desktop"); }
 
     // Points XDG_CONFIG_DIRS at a folder that cannot be made (its parent is a regular file),
     // which blocks root too.

@@ -1,7 +1,7 @@
 #pragma once
-// Autostart through an XDG autostart entry, autostart/velamo.desktop. The machine-wide
-// folder (first of $XDG_CONFIG_DIRS) is used when it can be written; otherwise the user's
-// own ($XDG_CONFIG_HOME), so that the entry read is the one written.
+// Autostart through an XDG autostart entry, autostart/org.velamo.Velamo.desktop. The
+// machine-wide folder (first of $XDG_CONFIG_DIRS) is used when it can be written; otherwise
+// the user's own ($XDG_CONFIG_HOME), so that the entry read is the one written.
 #include "platform/autostart.h"
 
 #include <QByteArray>

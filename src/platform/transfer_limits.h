@@ -1,0 +1,16 @@
+#pragma once
+// How long and how much a clipboard backend waits for and takes from another program's
+// content, whatever the windowing system.
+#include <cstdint>
+
+namespace velamo {
+
+struct TransferLimits {
+    // Time without any answer or piece from the owner before it is given up.
+    std::int64_t progressTimeoutMs = 4000;
+    std::int64_t maxBytes = std::int64_t(512) << 20;
+    // Distinct targets looked at; a longer list is nonsense and the rest is ignored.
+    int maxTargets = 512;
+};
+
+} // namespace velamo

@@ -1,0 +1,47 @@
+// The hotkey in a Wayland session: Velamo binds Ctrl+F12 at the GlobalShortcuts portal (a
+// fake one on a private bus), and the portal's activation brings the hidden window up.
+#include "support/e2e_session.h"
+#include "support/fake_portal.h"
+#include "support/wayland_session.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace velamo::test {
+namespace {
+
+bool windowVisible(const QJsonObject& node) {
+    if (node.value("visible").toBool() && node.value("name").toString().startsWith("Velamo v"))
+        return true;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(children).toArray()) {
+            if (windowVisible(child.toObject()))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(WaylandHotkey, ThePortalsActivationShowsTheHiddenWindow) {
+    WaylandSession session;
+    ASSERT_TRUE(session.ok()) << session.failure().toStdString();
+    FakePortal portal(
+        "bind", [&](const QString& p, const QStringList& a) { return session.asUser(p, a); },
+        session.root());
+    ASSERT_TRUE(portal.ok());
+    session.setVariable("DBUS_SESSION_BUS_ADDRESS", portal.address());
+
+    session.startVelamo({"-hd"});
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !portal.calls("BindShortcuts").isEmpty(); },
+                                      std::chrono::seconds(20)));
+    EXPECT_FALSE(windowVisible(session.tree()));
+
+    ASSERT_TRUE(portal.activate("show-window"));
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return windowVisible(session.tree()); },
+                                      std::chrono::seconds(20)));
+}
+
+} // namespace
+} // namespace velamo::test

@@ -1,0 +1,200 @@
+#include "support/wayland_session.h"
+
+#include "support/unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <unistd.h>
+
+namespace velamo::test {
+namespace {
+
+bool asRoot() {
+    return ::geteuid() == 0;
+}
+
+// Whether "nobody" can run a program there: every folder above it searchable by others.
+bool othersCanRun(const QString& path) {
+    QFileInfo info(path);
+    if (!(info.permissions() & QFileDevice::ExeOther))
+        return false;
+    for (QDir dir = info.dir(); !dir.isRoot(); dir.cdUp()) {
+        if (!(QFileInfo(dir.path()).permissions() & QFileDevice::ExeOther))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WaylandSession::WaylandSession() {
+    if (!dir_.isValid()) {
+        failure_ = "no temporary folder";
+        return;
+    }
+    const QDir root(dir_.path());
+    for (const char* sub : {"home/Desktop", "home/.config", "etc-xdg", "runtime"})
+        root.mkpath(sub);
+    QFile::setPermissions(runtimeDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No Xwayland: Velamo must get by as a pure Wayland client.
+    writeFile("sway.conf", "xwayland disable\n"
+                           "output HEADLESS-1 resolution 1280x1024\n"
+                           "default_border normal\n");
+    if (asRoot())
+        handOver(dir_.path());
+
+    env_ = QProcessEnvironment();
+    env_.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+    env_.insert("HOME", home());
+    env_.insert("XDG_CONFIG_HOME", home() + "/.config");
+    env_.insert("XDG_CONFIG_DIRS", dir_.path() + "/etc-xdg");
+    env_.insert("XDG_DATA_HOME", home() + "/.local/share");
+    env_.insert("XDG_CACHE_HOME", home() + "/.cache");
+    env_.insert("XDG_RUNTIME_DIR", runtimeDir());
+    env_.insert("LANG", "C.UTF-8");
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env_.insert(name, qEnvironmentVariable(name));
+    }
+
+    QProcessEnvironment swayEnv = env_;
+    swayEnv.insert("WLR_BACKENDS", "headless");
+    swayEnv.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    swayEnv.insert("WLR_RENDERER", "pixman");
+    sway_ = std::make_unique<QProcess>();
+    sway_->setProcessEnvironment(swayEnv);
+    sway_->setWorkingDirectory(home());
+    sway_->setStandardOutputFile(dir_.path() + "/sway.log");
+    sway_->setStandardErrorFile(dir_.path() + "/sway.log");
+    const auto [program, args] = asUser("sway", {"-c", dir_.path() + "/sway.conf"});
+    sway_->start(program, args);
+    if (!sway_->waitForStarted(5000)) {
+        failure_ = "sway could not be started";
+        return;
+    }
+    QString ipc;
+    E2eSession::waitUntil([&] {
+        const QDir runtime(runtimeDir());
+        const QStringList sockets = runtime.entryList({"wayland-*"}, QDir::System);
+        const QStringList ipcs = runtime.entryList({"sway-ipc.*.sock"}, QDir::System);
+        for (const QString& s : sockets) {
+            if (!s.endsWith(".lock"))
+                socket_ = runtime.filePath(s);
+        }
+        if (!ipcs.isEmpty())
+            ipc = runtime.filePath(ipcs.first());
+        return (!socket_.isEmpty() && !ipc.isEmpty()) || sway_->state() == QProcess::NotRunning;
+    });
+    if (socket_.isEmpty() || ipc.isEmpty()) {
+        QFile log(dir_.path() + "/sway.log");
+        log.open(QIODevice::ReadOnly);
+        failure_ = "sway did not start: " + QString::fromUtf8(log.readAll().right(2000));
+        socket_.clear();
+        return;
+    }
+    env_.insert("WAYLAND_DISPLAY", socket_);
+    env_.insert("SWAYSOCK", ipc);
+}
+
+WaylandSession::~WaylandSession() {
+    auto stop = [](QProcess& p) {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    };
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        stop(**it);
+    if (sway_)
+        stop(*sway_);
+}
+
+std::pair<QString, QStringList> WaylandSession::asUser(const QString& program,
+                                                       const QStringList& args) const {
+    if (!asRoot())
+        return {program, args};
+    // A build under a private folder (root's home in CI) is out of nobody's reach: a copy
+    // in the session's folder is run instead.
+    QString reachable = program;
+    if (QFileInfo(program).isAbsolute() && !othersCanRun(program)) {
+        reachable = dir_.path() + "/bin/" + QFileInfo(program).fileName();
+        if (!QFileInfo::exists(reachable)) {
+            QDir(dir_.path()).mkpath("bin");
+            QFile::copy(program, reachable);
+        }
+    }
+    QStringList wrapped{"--reuid=" + QString::number(kNobody),
+                        "--regid=" + QString::number(kNobody), "--clear-groups", "--", reachable};
+    return {"setpriv", wrapped + args};
+}
+
+QProcess& WaylandSession::spawn(const QString& program, const QStringList& args,
+                                const QProcessEnvironment& env) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(home());
+    const auto [wrapped, wrappedArgs] = asUser(program, args);
+    process->start(wrapped, wrappedArgs);
+    process->waitForStarted(5000);
+    children_.push_back(std::move(process));
+    return *children_.back();
+}
+
+QProcess& WaylandSession::startVelamo(const QStringList& args) {
+    QProcessEnvironment env = env_;
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    return spawn(QStringLiteral(VELAMO_BINARY), args, env);
+}
+
+QProcess& WaylandSession::start(const QString& program, const QStringList& args) {
+    return spawn(program, args, env_);
+}
+
+E2eSession::Result WaylandSession::run(const QString& program, const QStringList& args,
+                                       int timeoutMs, const QByteArray& input) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(home());
+    const auto [wrapped, wrappedArgs] = asUser(program, args);
+    return E2eSession::runToEnd(p, wrapped, wrappedArgs, timeoutMs, input);
+}
+
+QString WaylandSession::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.path() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    if (asRoot())
+        ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody);
+    return path;
+}
+
+void WaylandSession::copy(const QString& mimeType, const QByteArray& bytes) {
+    const QString file = writeFile(QStringLiteral("copy-%1").arg(copies_++), bytes);
+    // --foreground keeps wl-copy as our child, so the session owns and ends it; its
+    // standard input is the file, given through sh so that setpriv keeps it.
+    QProcess* previous = lastCopy_;
+    lastCopy_ =
+        &start("sh", {"-c", "exec wl-copy --foreground --type \"$0\" < \"$1\"", mimeType, file});
+    // The compositor has taken the new source once it cancelled the one before (whose
+    // wl-copy then ends), or, with none before, once it offers the type.
+    E2eSession::waitUntil([&] {
+        if (previous && previous->state() != QProcess::NotRunning)
+            return previous->waitForFinished(50), false;
+        return run("wl-paste", {"--list-types"}).out.contains(mimeType.toUtf8());
+    });
+}
+
+QJsonObject WaylandSession::tree() {
+    return QJsonDocument::fromJson(run("swaymsg", {"-r", "-t", "get_tree"}).out).object();
+}
+
+} // namespace velamo::test
