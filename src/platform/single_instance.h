@@ -39,6 +39,10 @@ class SingleInstance {
     // Tries once, without waiting. Holding it again after First changes nothing.
     Claim claim();
 
+    // Gives the claim up before the process ends, so that a new copy can start while this
+    // one finishes. Claiming again is possible.
+    void release();
+
     // Where the claim is held (empty until claimed).
     const std::string& location() const { return held_; }
 

@@ -54,8 +54,14 @@ SingleInstance::SingleInstance(std::vector<Location> locations)
     : locations_(std::move(locations)) {}
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     if (handle_ >= 0)
         close(handle_);
+    handle_ = -1;
+    held_.clear();
 }
 
 SingleInstance::Claim SingleInstance::claim() {
