@@ -111,8 +111,8 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
             throw Error(cannotCreate(path, EISDIR));
         // A rename would replace a device or a pipe by a plain file.
         if (!S_ISREG(existing.st_mode))
-            throw Error(
-                QStringLiteral("\"%1\" dosyası oluşturulamıyor. Sıradan bir dosya değil").arg(path));
+            throw Error(QStringLiteral("\"%1\" dosyası oluşturulamıyor. Sıradan bir dosya değil")
+                            .arg(path));
         // A rename would also get past a read-only mark that a plain write respects, so
         // ask the way a write would (opening changes nothing without O_TRUNC).
         const int probe = ::open(target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);

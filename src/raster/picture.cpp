@@ -61,8 +61,7 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     }
     const uchar* const given = image.constBits();
     if (!reader.read(&image) || image.isNull())
-        throw Error(QStringLiteral("Resim okunamadı (%1): %2")
-                        .arg(mimeType, reader.errorString()));
+        throw Error(QStringLiteral("Resim okunamadı (%1): %2").arg(mimeType, reader.errorString()));
     checkClaimedSize(image.size());
     if (!bitmap.isEmpty() && image.constBits() == given && image.size() == size &&
         image.format() == QImage::Format_RGB32)

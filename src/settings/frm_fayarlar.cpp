@@ -32,8 +32,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRec
 
 } // namespace
 
-Tfayarlar::Tfayarlar(QWidget* parent)
-    : QDialog(parent) {
+Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     giveCloseBoxOnly(*this, Qt::Dialog);
     setObjectName(QStringLiteral("fayarlar"));
     setWindowTitle(QStringLiteral("Ayarlar"));

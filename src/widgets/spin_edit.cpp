@@ -42,7 +42,7 @@ bool parseWholeNumber(const QString& text, int& value) {
     if (negative)
         number = -number;
     number = std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(),
-                                       std::numeric_limits<int>::max());
+                                      std::numeric_limits<int>::max());
     value = int(number);
     return true;
 }

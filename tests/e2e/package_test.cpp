@@ -111,8 +111,9 @@ void expectLicenceNamed(const Package& p) {
     const QDir metainfo(p.root + "/usr/share/metainfo");
     const QStringList found = metainfo.entryList({QStringLiteral("*.metainfo.xml")});
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(readText(metainfo.filePath(found.first()))
-                    .contains(QLatin1String("<project_license>GPL-3.0-or-later</project_license>")));
+    EXPECT_TRUE(
+        readText(metainfo.filePath(found.first()))
+            .contains(QLatin1String("<project_license>GPL-3.0-or-later</project_license>")));
 }
 
 void expectUnpackedProgramStartsHiddenAndSavesAPicture(const Package& p) {

@@ -285,8 +285,8 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
         click(dialog.Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(
-        boxes.texts[0].startsWith(QStringLiteral("Resim 9999999 x 9999999 piksele boyutlandırılamadı: ")))
+    EXPECT_TRUE(boxes.texts[0].startsWith(
+        QStringLiteral("Resim 9999999 x 9999999 piksele boyutlandırılamadı: ")))
         << boxes.texts[0].toStdString();
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);

@@ -61,7 +61,8 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     // The exit asked the application to end; running its loop to an end clears that again.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("ending, shown"), QStringLiteral("hidden")}));
+    EXPECT_EQ(seen,
+              (std::vector<QString>{QStringLiteral("ending, shown"), QStringLiteral("hidden")}));
 }
 
 // A minimised history window is open: the history button warns instead of showing it.

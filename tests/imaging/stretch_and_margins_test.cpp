@@ -82,10 +82,15 @@ TEST(ScaleByRatio, ScalesTheOtherSideByTheSameFactor) {
         {200, 7, 100, 4},    // 3.5 goes to 4
         {200, 15, 100, 8},   // 7.5 goes to 8
         {200, 1, 100, 1},    // 0.5 goes to 0, raised to 1
-        {100, 50, 100, 50},  {3, 1, 1000, 333}, {1, 9999999, 9999999, 99999980000001},
+        {100, 50, 100, 50},
+        {3, 1, 1000, 333},
+        {1, 9999999, 9999999, 99999980000001},
         // Exact fractions, all-double or all-extended arithmetic give other answers here.
-        {1920, 8, 1080, 5},  {1920, 56, 1080, 31}, {1920, 120, 1080, 68},
-        {1920, 136, 1080, 76}, {6, 1, 15, 3},
+        {1920, 8, 1080, 5},
+        {1920, 56, 1080, 31},
+        {1920, 120, 1080, 68},
+        {1920, 136, 1080, 76},
+        {6, 1, 15, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaleByRatio(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;

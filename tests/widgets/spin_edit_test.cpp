@@ -97,9 +97,15 @@ TEST_F(SpinEditTest, LeavingShowsTheValueThatIsUsed) {
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"999999999999", "9999999"}, {"2147483648", "9999999"}, {"99999999", "9999999"},
-                 {"-99999999999", "1"},       {"0", "1"},               {"-", "1"},
-                 {"", "1"},                   {"007", "007"},           {"42", "42"}};
+    } cases[] = {{"999999999999", "9999999"},
+                 {"2147483648", "9999999"},
+                 {"99999999", "9999999"},
+                 {"-99999999999", "1"},
+                 {"0", "1"},
+                 {"-", "1"},
+                 {"", "1"},
+                 {"007", "007"},
+                 {"42", "42"}};
     for (const auto& c : cases) {
         edit->setFocus(Qt::TabFocusReason);
         key(Qt::Key_A, Qt::ControlModifier);
