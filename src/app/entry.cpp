@@ -89,6 +89,11 @@ int runVelamo(int argc, char** argv) {
                          if (img_duzenle)
                              img_duzenle->hotkeyPressed();
                      });
+    // The claim goes as soon as the program ends, not when its teardown is done: Exit and
+    // an immediate new start must never meet.
+    if (img_duzenle)
+        QObject::connect(img_duzenle, &Timg_duzenle::ending, &app,
+                         [&instance] { instance.release(); });
     const int exitCode = app.run();
     setTemporaryFileNotes(nullptr);
     return exitCode;

@@ -2,6 +2,7 @@
 
 #include "editor/frm_img_duzenle.h"
 #include "imaging/frm_bmp_resize.h"
+#include "widgets/program_icon.h"
 
 namespace velamo {
 
@@ -9,6 +10,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The main window's close ends the program, not the closing of whatever window happens
     // to be the last one shown (an error box in a hidden start).
     setQuitOnLastWindowClosed(false);
+    // Every window, the dialogs and boxes too, shows the program's own icon.
+    setWindowIcon(programIcon());
 }
 
 Application::~Application() {

@@ -29,7 +29,7 @@ void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
         // Encoder errors do not know the file; the user needs to.
         if (e.message().contains(path))
             throw;
-        throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(path, e.message()));
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2").arg(path, e.message()));
     }
 }
 
@@ -49,7 +49,7 @@ QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type,
             // Taken since the name was chosen, or a folder of that name: draw the next.
         }
     }
-    throw Error(QStringLiteral("Cannot find a free file name like \"%1\"").arg(path));
+    throw Error(QStringLiteral("\"%1\" gibi boş bir dosya adı bulunamadı").arg(path));
 }
 
 QString autoSavePicture(const Bitmap& bitmap, int formatIndex, const QString& folder,

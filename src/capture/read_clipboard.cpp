@@ -44,7 +44,7 @@ class OpenClipboard {
 // are unreadable, empty or too large to hold.
 void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes) {
     if (bytes.isEmpty())
-        throw Error(QStringLiteral("The clipboard offers no data for %1").arg(base));
+        throw Error(QStringLiteral("Pano %1 için veri vermiyor").arg(base));
     if (!isVectorFormat(base)) {
         picture.loadFromClipboardFormat(base, bytes);
         return;
@@ -53,12 +53,12 @@ void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes)
     const VectorPicture vector = VectorPicture::fromSvg(bytes);
     const QSize size = vector.size();
     if (size.width() <= 0 || size.height() <= 0)
-        throw Error(QStringLiteral("The vector picture has no size"));
+        throw Error(QStringLiteral("Vektör resmin boyutu yok"));
     if (qint64(size.width()) * size.height() > kMaxVectorPixels)
-        throw Error(QStringLiteral("The vector picture is too large"));
+        throw Error(QStringLiteral("Vektör resim çok büyük"));
     const Bitmap drawn = vector.render();
     if (drawn.isEmpty())
-        throw Error(QStringLiteral("The vector picture could not be drawn"));
+        throw Error(QStringLiteral("Vektör resim çizilemedi"));
     picture.assign(drawn);
 }
 

@@ -234,6 +234,9 @@ class Timg_duzenle : public QWidget {
   signals:
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
+    // The program ends: Ctrl+F12 and the clipboard are already given up and the window is
+    // still shown, so that a copy started once it is gone finds nothing held.
+    void ending();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose

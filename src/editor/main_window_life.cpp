@@ -161,6 +161,9 @@ void Timg_duzenle::closeEvent(QCloseEvent* event) {
     // Stop watching and end the message loop.
     if (clipboard_)
         disconnect(clipboard_.get(), nullptr, this, nullptr);
+    if (hotkey_)
+        hotkey_->unregisterHotkey();
+    emit ending();
     event->accept();
     ending_ = true;
     QCoreApplication::exit(0);

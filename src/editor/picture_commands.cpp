@@ -97,7 +97,7 @@ void Timg_duzenle::Button4Click() {
     // that cannot be done leaves both as they were.
     QString failure;
     if (!StretchToSize(picture.bitmap(), width, height, &failure))
-        throw Error(QStringLiteral("Cannot resize the picture to %1 x %2 pixels: %3")
+        throw Error(QStringLiteral("Resim %1 x %2 piksele boyutlandırılamadı: %3")
                         .arg(width)
                         .arg(height)
                         .arg(failure));
@@ -138,7 +138,7 @@ void Timg_duzenle::SpeedButton2Click() {
         std::int64_t(dialog->q1->Value()) + imgx->width() + dialog->q2->Value();
     constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
     if (newWidth > kLargest || newHeight > kLargest)
-        throw Error(QStringLiteral("Cannot add the margins: the picture would be too large."));
+        throw Error(QStringLiteral("Boşluklar eklenemedi: resim çok büyük olurdu."));
     AddMargins(int(newWidth), int(newHeight));
 }
 
@@ -163,7 +163,7 @@ void Timg_duzenle::AddMargins(int newWidth, int newHeight) {
     try {
         framed = FramedCopy(picture.bitmap(), width, height, newWidth, newHeight, left, top);
     } catch (const Error& e) {
-        throw Error(QStringLiteral("Cannot add the margins (%1 x %2 pixels): %3")
+        throw Error(QStringLiteral("Boşluklar eklenemedi (%1 x %2 piksel): %3")
                         .arg(newWidth)
                         .arg(newHeight)
                         .arg(e.message()));

@@ -72,6 +72,10 @@ void Timg_duzenle::buildMenus() {
     Centi1 = unit("Centi1", QStringLiteral("cm"), 3);
     Mm1 = unit("Mm1", QStringLiteral("mm"), 4);
     Pix1->setChecked(true);
+
+    // Popups are windows of their own and do not take the window's font by themselves.
+    for (QMenu* menu : {mncizimxx, mnxxp, mnxyz})
+        menu->setFont(font());
 }
 
 } // namespace velamo

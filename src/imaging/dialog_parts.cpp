@@ -1,6 +1,7 @@
 #include "imaging/dialog_parts.h"
 
 #include "widgets/design_font.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/spin_edit.h"
 
 #include <QDialog>
@@ -24,8 +25,7 @@ constexpr int kMaxValue = 9999999;
 void setUpDialog(QDialog& dialog, const char* name, const QString& caption, int clientWidth,
                  int clientHeight) {
     // A tool window: small caption bar with a close box, fixed size.
-    dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    giveCloseBoxOnly(dialog, Qt::Tool);
     dialog.setObjectName(QLatin1String(name));
     dialog.setWindowTitle(caption);
     dialog.setFont(designFont(11));

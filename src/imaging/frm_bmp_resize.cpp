@@ -118,7 +118,7 @@ void Tbmp_resize::wiChange() {
     if (c1->currentIndex() == kPixels)
         SyncOther(1);
     else if (c1->currentIndex() == kPercent)
-        he->setValue(wi->Value());
+        he->setValue(wi->heldValue());
 }
 
 void Tbmp_resize::heChange() {
@@ -127,14 +127,16 @@ void Tbmp_resize::heChange() {
     if (c2->currentIndex() == kPixels)
         SyncOther(2);
     else if (c2->currentIndex() == kPercent)
-        wi->setValue(he->Value());
+        wi->setValue(he->heldValue());
 }
 
+// The coupling follows the value the leading box will hold, never one it cannot hold (a
+// number past its range, typed on the way to the bound it will show).
 void Tbmp_resize::SyncOther(int which) {
     if (which == 1)
-        he->setValue(ScaleByRatio(wi->Tag(), wi->Value(), he->Tag()));
+        he->setValue(ScaleByRatio(wi->Tag(), wi->heldValue(), he->Tag()));
     else if (which == 2)
-        wi->setValue(ScaleByRatio(he->Tag(), he->Value(), wi->Tag()));
+        wi->setValue(ScaleByRatio(he->Tag(), he->heldValue(), wi->Tag()));
 }
 
 void Tbmp_resize::wiExit() {

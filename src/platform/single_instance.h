@@ -48,6 +48,10 @@ class SingleInstance {
     // while nothing is held. Holding it again after First changes nothing.
     Claim claim();
 
+    // Gives the claim up before the process ends, so that a new copy can start while this
+    // one finishes. Claiming again is possible.
+    void release();
+
     // Where the claim is held: the first place taken (empty until claimed).
     const std::string& location() const { return held_; }
     // The private folder of the claim: after First, the folder of location(), where the
@@ -57,7 +61,6 @@ class SingleInstance {
 
   private:
     Claim claimAt(const Location& location, bool createFolder);
-    void release();
 
     std::vector<Location> locations_;
     std::string held_;

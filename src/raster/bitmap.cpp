@@ -146,12 +146,12 @@ namespace {
 
 void checkSize(std::size_t stride, int height) {
     if (height > 0 && stride > Bitmap::kMaxBytes / std::size_t(height))
-        throw Error(QStringLiteral("Bitmap is too large (more than %1 MB of pixels).")
+        throw Error(QStringLiteral("Resim çok büyük (%1 MB'tan fazla piksel).")
                         .arg(Bitmap::kMaxBytes >> 20));
 }
 
 Error outOfMemory() {
-    return Error(QStringLiteral("Not enough memory for the bitmap."));
+    return Error(QStringLiteral("Resim için yeterli bellek yok."));
 }
 
 } // namespace

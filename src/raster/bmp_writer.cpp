@@ -217,7 +217,7 @@ void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth) {
         return;
     const Layout l = layoutOf(bitmap, bmpFileFormat(bitmap.pixelFormat(), displayDepth));
     if (l.offBits + l.imageSize > std::numeric_limits<std::uint32_t>::max())
-        throw Error(QStringLiteral("The picture (%1 x %2) is too large for a BMP file")
+        throw Error(QStringLiteral("Resim (%1 x %2) bir BMP dosyası için çok büyük")
                         .arg(bitmap.width())
                         .arg(bitmap.height()));
 

@@ -240,7 +240,7 @@ void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
     if (errors.sinkError)
         std::rethrow_exception(errors.sinkError);
     if (!ok)
-        throw Error(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(message)));
+        throw Error(QStringLiteral("JPEG hatası: %1").arg(QString::fromLocal8Bit(message)));
 }
 
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {

@@ -22,11 +22,11 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kDirectWrite = 32 * 1024;
 
 QString cannotCreate(const QString& path, int error) {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, qt_error_string(error));
+    return QStringLiteral("\"%1\" dosyası oluşturulamıyor. %2").arg(path, qt_error_string(error));
 }
 
 QString alreadyExists(const QString& path) {
-    return QStringLiteral("Cannot create file \"%1\". The file already exists").arg(path);
+    return QStringLiteral("\"%1\" dosyası oluşturulamıyor. Dosya zaten var").arg(path);
 }
 
 constexpr char kTempChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -127,8 +127,8 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
             throw Error(cannotCreate(path, EISDIR));
         // A rename would replace a device or a pipe by a plain file.
         if (!S_ISREG(existing.st_mode))
-            throw Error(
-                QStringLiteral("Cannot create file \"%1\". It is not a regular file").arg(path));
+            throw Error(QStringLiteral("\"%1\" dosyası oluşturulamıyor. Sıradan bir dosya değil")
+                            .arg(path));
         // A rename would also get past a read-only mark that a plain write respects, so
         // ask the way a write would (opening changes nothing without O_TRUNC).
         const int probe = ::open(target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -167,7 +167,7 @@ QString AtomicFileSink::temporaryPath() const {
 
 void AtomicFileSink::write(const void* data, std::size_t size) {
     if (failed_ || fd_ < 0)
-        throw Error(QStringLiteral("Cannot write file \"%1\". The file is closed").arg(path_));
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. Dosya kapalı").arg(path_));
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     // Large pieces (a writer's own chunks) go straight to the file: copying them into the
     // buffer first would only add a pass over the whole picture.
@@ -195,7 +195,7 @@ void AtomicFileSink::writeAll(const std::uint8_t* data, std::size_t size) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+            fail(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2"), errno);
         }
         data += n;
         size -= std::size_t(n);
@@ -204,15 +204,15 @@ void AtomicFileSink::writeAll(const std::uint8_t* data, std::size_t size) {
 
 void AtomicFileSink::commit() {
     if (failed_ || fd_ < 0)
-        throw Error(QStringLiteral("Cannot write file \"%1\". The file is closed").arg(path_));
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. Dosya kapalı").arg(path_));
     flushBuffer();
     // EINVAL: the file system cannot sync, which is not a failure of this write.
     if (options_.syncToDisk && ::fdatasync(fd_) != 0 && errno != EINVAL)
-        fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+        fail(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2"), errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
-        fail(QStringLiteral("Cannot write file \"%1\". %2"), errno);
+        fail(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2"), errno);
 
     if (options_.creation == FileCreation::CreateNew) {
         const int error =
@@ -222,9 +222,9 @@ void AtomicFileSink::commit() {
             throw FileExistsError(alreadyExists(path_), path_);
         }
         if (error != 0)
-            fail(QStringLiteral("Cannot create file \"%1\". %2"), error);
+            fail(QStringLiteral("\"%1\" dosyası oluşturulamıyor. %2"), error);
     } else if (::rename(temporary_.constData(), target_.constData()) != 0) {
-        fail(QStringLiteral("Cannot create file \"%1\". %2"), errno);
+        fail(QStringLiteral("\"%1\" dosyası oluşturulamıyor. %2"), errno);
     }
     forgetTemporary();
     buffer_ = {};

@@ -27,7 +27,7 @@ void checkClaimedSize(const QSize& size) {
     if (!size.isValid())
         return;
     if (qint64(size.width()) * size.height() > kMaxClipboardPixels)
-        throw Error(QStringLiteral("The picture is too large (%1 x %2 pixels).")
+        throw Error(QStringLiteral("Resim çok büyük (%1 x %2 piksel).")
                         .arg(size.width())
                         .arg(size.height()));
 }
@@ -56,15 +56,14 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     } else if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid) {
         image = QImage(size, format);
         if (image.isNull())
-            throw Error(QStringLiteral("The picture is too large (%1 x %2 pixels).")
+            throw Error(QStringLiteral("Resim çok büyük (%1 x %2 piksel).")
                             .arg(size.width())
                             .arg(size.height()));
         std::memset(image.bits(), 0xFF, std::size_t(image.sizeInBytes()));
     }
     const uchar* const given = image.constBits();
     if (!reader.read(&image) || image.isNull())
-        throw Error(QStringLiteral("The picture cannot be read (%1): %2")
-                        .arg(mimeType, reader.errorString()));
+        throw Error(QStringLiteral("Resim okunamadı (%1): %2").arg(mimeType, reader.errorString()));
     checkClaimedSize(image.size());
     if (!bitmap.isEmpty() && image.constBits() == given && image.size() == size &&
         image.format() == QImage::Format_RGB32)
@@ -90,10 +89,10 @@ Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
 VectorPicture VectorPicture::fromSvg(const QByteArray& bytes) {
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
-        throw Error(QStringLiteral("The vector picture cannot be read."));
+        throw Error(QStringLiteral("Vektör resim okunamadı."));
     const QSize size = renderer.defaultSize();
     if (size.width() < 0 || size.height() < 0)
-        throw Error(QStringLiteral("The vector picture has no size."));
+        throw Error(QStringLiteral("Vektör resmin boyutu yok."));
     checkClaimedSize(size);
     VectorPicture picture;
     picture.bytes_ = bytes;

@@ -1,5 +1,6 @@
 #include "settings/frm_fayarlar.h"
 #include "widgets/design_font.h"
+#include "widgets/dialog_frame.h"
 
 #include "platform/autostart.h"
 #include "settings/settings_keys.h"
@@ -31,10 +32,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRec
 
 } // namespace
 
-Tfayarlar::Tfayarlar(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
+    giveCloseBoxOnly(*this, Qt::Dialog);
     setObjectName(QStringLiteral("fayarlar"));
     setWindowTitle(QStringLiteral("Ayarlar"));
     setFont(designFont(11));

@@ -57,17 +57,17 @@ namespace {
 QString currentExceptionText() {
     const std::exception_ptr current = std::current_exception();
     if (!current)
-        return QStringLiteral("Unknown error");
+        return QStringLiteral("Bilinmeyen hata");
     try {
         std::rethrow_exception(current);
     } catch (const Error& e) {
         return e.message();
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
+        return QStringLiteral("Bellek yetersiz");
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QStringLiteral("Bilinmeyen hata");
     }
 }
 

@@ -1,10 +1,14 @@
 #include "widgets/spin_edit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace velamo {
@@ -14,7 +18,8 @@ namespace {
 constexpr int kArrowWidth = 15;
 
 // The whole number of a text: leading blanks, an optional sign, decimal digits and nothing
-// else, within the 32-bit range.
+// else. A number past the 32-bit range is held at its nearest end, so that it still counts
+// as past the box's range rather than as no number.
 bool parseWholeNumber(const QString& text, int& value) {
     int i = 0;
     while (i < text.size() && text[i] == QLatin1Char(' '))
@@ -26,19 +31,18 @@ bool parseWholeNumber(const QString& text, int& value) {
     }
     if (i == text.size())
         return false;
+    constexpr std::int64_t kPast = std::int64_t(std::numeric_limits<int>::max()) + 2;
     std::int64_t number = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return false;
-        number = number * 10 + (c - u'0');
-        if (number > std::int64_t(std::numeric_limits<int>::max()) + 1)
-            return false;
+        number = std::min(number * 10 + (c - u'0'), kPast);
     }
     if (negative)
         number = -number;
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return false;
+    number = std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max());
     value = int(number);
     return true;
 }
@@ -49,6 +53,15 @@ bool isAcceptedCharacter(const QString& text) {
         if (!c.isDigit() && c != QLatin1Char('+') && c != QLatin1Char('-'))
             return false;
     return true;
+}
+
+// Whether the action was connected to the edit's slot (by name or by pointer, as the
+// toolkit's versions differ); the connection is gone afterwards.
+bool disconnectedFrom(QAction* action, QLineEdit* edit, void (QLineEdit::*slot)(),
+                      const char* slotName) {
+    const bool byName = QObject::disconnect(action, SIGNAL(triggered()), edit, slotName);
+    const bool byPointer = QObject::disconnect(action, &QAction::triggered, edit, slot);
+    return byName || byPointer;
 }
 
 QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
@@ -84,6 +97,10 @@ void SpinEdit::setRange(int minValue, int maxValue) {
 int SpinEdit::Value() const {
     int value = 0;
     return parseWholeNumber(text(), value) ? value : min_;
+}
+
+int SpinEdit::heldValue() const {
+    return int(checkValue(Value()));
 }
 
 std::int64_t SpinEdit::checkValue(std::int64_t value) const {
@@ -149,6 +166,12 @@ void SpinEdit::step(int delta) {
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    // The field's own undo is one level; the line edit's deeper history is never used.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        undo();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         step(event->key() == Qt::Key_Up ? +1 : -1);
         event->accept();
@@ -190,9 +213,28 @@ void SpinEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     emit exited();
-    const int value = Value();
-    if (checkValue(value) != value)
-        setValue(value);
+    // The text shows the value that will be used: a number past the range is held at its
+    // bound, a text without a number gets the value it reads as.
+    int value = 0;
+    if (!parseWholeNumber(text(), value) || checkValue(value) != value)
+        setValue(Value());
+}
+
+void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // The line edit's own menu, with its Undo turned to the field's one level and its Redo
+    // taken away (undoing again already redoes).
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+        if (disconnectedFrom(action, this, &QLineEdit::redo, SLOT(redo()))) {
+            menu->removeAction(action);
+            action->deleteLater();
+        } else if (disconnectedFrom(action, this, &QLineEdit::undo, SLOT(undo()))) {
+            connect(action, &QAction::triggered, this, &SpinEdit::undo);
+            action->setEnabled(canUndo_);
+        }
+    }
+    menu->popup(event->globalPos());
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event) {

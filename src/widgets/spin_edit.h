@@ -23,8 +23,11 @@ class SpinEdit : public QLineEdit {
     void setRange(int minValue, int maxValue);
 
     // The text's whole number, or MinValue when the text holds none (an empty text, a
-    // sign alone, other characters, a number past the 32-bit range). Not clamped.
+    // sign alone, other characters). Not clamped; a number past the 32-bit range reads
+    // as the nearest end of that range.
     int Value() const;
+    // The value as the box will hold it when the focus leaves.
+    int heldValue() const;
     // Writes the value held within MinValue..MaxValue (no limits when they are equal). A
     // value whose text is already shown changes nothing and signals no change.
     void setValue(std::int64_t value);
@@ -36,7 +39,8 @@ class SpinEdit : public QLineEdit {
     void setTag(int tag) { tag_ = tag; }
 
     // One level: brings back the text from before the user's last edit (a run of typed
-    // characters, or of deletions, counts as one edit); undoing again redoes. A text
+    // characters, or of deletions, counts as one edit); undoing again redoes. Ctrl+Z and
+    // the context menu's Undo do the same. A text
     // written by code leaves nothing to undo.
     bool canUndo() const { return canUndo_; }
     void undo();
@@ -44,14 +48,15 @@ class SpinEdit : public QLineEdit {
   signals:
     // Every change of the text, by the user or by code.
     void changed();
-    // The focus moved to another control of the same window. The value is held within the
-    // range right after the handlers of this signal have run.
+    // The focus moved to another control of the same window. Right after the handlers of
+    // this signal have run, the text is rewritten to the held value when it shows another.
     void exited();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -93,7 +93,7 @@ TEST(ErrorBox, ShowsTheTextOfWhateverWasThrown) {
         {[] { throw Error(QStringLiteral("Dosya yazılamadı (izin yok)")); },
          QStringLiteral("Dosya yazılamadı (izin yok)")},
         {[] { throw std::runtime_error("boom"); }, QStringLiteral("boom.")},
-        {[] { throw 42; }, QStringLiteral("Unknown error.")},
+        {[] { throw 42; }, QStringLiteral("Bilinmeyen hata.")},
     };
     for (const Case& c : cases) {
         const SeenBox seen = closeNextBox([&] { runGuarded(c.thrower); });

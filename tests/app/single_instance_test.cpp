@@ -145,6 +145,18 @@ TEST(SingleInstance, ClaimIsFreeAgainOnceItsHolderIsGone) {
     EXPECT_EQ(next.claim(), Claim::First);
 }
 
+TEST(SingleInstance, ReleasedClaimIsFreeWhileItsHolderLives) {
+    QTemporaryDir dir;
+    const std::string lock = (dir.path() + "/Velamo.lock").toStdString();
+    SingleInstance first(lock);
+    ASSERT_EQ(first.claim(), Claim::First);
+    first.release();
+    EXPECT_TRUE(first.location().empty());
+    SingleInstance next(lock);
+    EXPECT_EQ(next.claim(), Claim::First);
+    EXPECT_EQ(first.claim(), Claim::AnotherRuns);
+}
+
 TEST(SingleInstance, LockFileIsPrivateToItsUser) {
     QTemporaryDir dir;
     const std::string lock = (dir.path() + "/Velamo.lock").toStdString();

@@ -73,6 +73,10 @@ struct SaveCase {
     const char* firstName;
     const char* secondName;
 };
+// The test runner names a failing case by this rather than by its bytes.
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.encoding << " as " << (c.autoSaveType == 1 ? "bmp" : "jpg");
+}
 
 class AutoSave : public testing::TestWithParam<SaveCase> {};
 
@@ -123,6 +127,9 @@ struct IgnoredCase {
     const char* name;
     std::vector<std::pair<const char*, QByteArray>> offers;
 };
+void PrintTo(const IgnoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
 

@@ -103,6 +103,19 @@ void expectDesktopEntryAndMetainfoValid(const Package& p) {
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
 }
 
+void expectLicenceNamed(const Package& p) {
+    const QString copyright = readText(p.root + "/usr/share/doc/velamo/copyright");
+    EXPECT_TRUE(copyright.startsWith(QLatin1String(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    EXPECT_TRUE(copyright.contains(QLatin1String("\nLicense: GPL-3.0+\n")));
+    const QDir metainfo(p.root + "/usr/share/metainfo");
+    const QStringList found = metainfo.entryList({QStringLiteral("*.metainfo.xml")});
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(
+        readText(metainfo.filePath(found.first()))
+            .contains(QLatin1String("<project_license>GPL-3.0-or-later</project_license>")));
+}
+
 void expectUnpackedProgramStartsHiddenAndSavesAPicture(const Package& p) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
@@ -152,6 +165,10 @@ TEST(PackageTest, BuildsUnpacksPassesItsValidatorsAndRuns) {
     {
         SCOPED_TRACE("validators");
         expectDesktopEntryAndMetainfoValid(package);
+    }
+    {
+        SCOPED_TRACE("licence");
+        expectLicenceNamed(package);
     }
     {
         SCOPED_TRACE("unpacked program");

@@ -123,6 +123,16 @@ TEST_F(CanvasTest, PenStrokeUsesWidthAndColourTakenAtThePress) {
     EXPECT_EQ(history().size(), 2);
 }
 
+TEST_F(CanvasTest, PenPressAndReleaseWithoutAMoveChangesNoPixel) {
+    const Bitmap start = picture();
+    window->BitBtn4->click();
+    window->N1Px1Click(window->N5Px1);
+    press(30, 20);
+    release(30, 20);
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_FALSE(window->drawing);
+}
+
 TEST_F(CanvasTest, PenPausesLeftOfAndAboveThePictureAndResumesFromItsLastPoint) {
     usePicture(Bitmap(100, 80));
     window->BitBtn4->click();

@@ -31,6 +31,14 @@ TEST_F(CanvasTest, CropButtonKeepsTheSelectionAndRecordsOneEntry) {
     EXPECT_TRUE(window->spkalem->isChecked());
 }
 
+TEST_F(CanvasTest, CropHistoryEntryHoldsTheCroppedPicture) {
+    dragWith(window->btnsecxx, {10, 10}, {20, 30});
+    window->BitBtn3->click();
+    const HistoryStore& store = window->historyForm->store();
+    ASSERT_EQ(store.count(), 1);
+    EXPECT_TRUE(sameColours(store.at(0).bitmap->decompress(), picture()));
+}
+
 TEST_F(CanvasTest, CropClipsAStoredRectangleOutsideThePictureOrRefusesIt) {
     // A frame with a size over a rectangle partly outside the picture.
     window->Shape1->setShapeBounds(5, 5, 10, 10);

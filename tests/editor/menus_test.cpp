@@ -1,10 +1,12 @@
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "editor_window_fixture.h"
+#include "widgets/design_font.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QColorDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -37,6 +39,15 @@ TEST_F(MenusTest, PenWidthMenuHasTenRadioEntriesWithTheirTags) {
         EXPECT_EQ(entry->isChecked(), width == 1);
     }
     EXPECT_EQ(window->penWidthGroup->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+}
+
+TEST_F(MenusTest, PopupMenusUseTheWindowsDesignFont) {
+    for (QMenu* menu : {window->mncizimxx, window->mnxxp, window->mnxyz}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        EXPECT_EQ(menu->font().family(), designFont(11).family());
+        EXPECT_EQ(menu->font().pixelSize(), 11);
+        EXPECT_EQ(QFontInfo(menu->font()).family(), QFontInfo(window->font()).family());
+    }
 }
 
 TEST_F(MenusTest, ChoosingSevenPixelsSetsTheWidthTicksOnlyItAndKeepsThePenTool) {

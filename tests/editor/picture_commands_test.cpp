@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +114,18 @@ TEST_F(PictureCommandsTest, InvertGreyAndDepthRecordNoHistoryAndKeepTheTick) {
     EXPECT_TRUE(window->spkalem->isChecked());
 }
 
+TEST_F(PictureCommandsTest, FormatCommandsLeaveTheFrameAndTheToolAlone) {
+    setPicture(makeCoordinateBitmap(30, 20));
+    QTest::mouseClick(window->btnsecxx, Qt::LeftButton);
+    window->Shape1->setShapeBounds(2, 3, 10, 8);
+    for (QAction* entry : {window->RenkleriTersevir1, window->q9, window->eren3}) {
+        entry->trigger();
+        EXPECT_TRUE(window->btnsecxx->isChecked()) << entry->text().toStdString();
+        EXPECT_EQ(window->Shape1->shapeWidth(), 10) << entry->text().toStdString();
+        EXPECT_EQ(window->Shape1->shapeHeight(), 8) << entry->text().toStdString();
+    }
+}
+
 TEST_F(PictureCommandsTest, GreyTickedAt1BitLeavesTheTickAlone) {
     setPicture(makeCoordinateBitmap(5, 5));
     window->eren1->trigger();
@@ -155,7 +168,7 @@ TEST_F(PictureCommandsTest, DepthThatCannotBeHeldShowsTheErrorAndKeepsPictureAnd
     BoxCloser boxes;
     window->eren7->trigger();
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("too large")));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("çok büyük")));
     EXPECT_EQ(PixelFormatCode(picture()), 1);
     EXPECT_EQ(tickedDepth(), window->eren1);
 }
@@ -218,6 +231,19 @@ TEST_F(PictureCommandsTest, PercentOfASideIsTruncatedAndAtLeastOnePixel) {
     EXPECT_EQ(imageSize(), QSize(33, 1));
 }
 
+TEST_F(PictureCommandsTest, PercentIsTruncatedNotRounded) {
+    setPicture(makeCoordinateBitmap(101, 50));
+    resize([&](Tbmp_resize& dialog) {
+        tabTo(dialog.c1);
+        press(Qt::Key_Down);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("67")); // 67.67 pixels
+        click(dialog.Button1);
+    });
+    EXPECT_EQ(picture().width(), 67);
+    EXPECT_EQ(picture().height(), 33); // 67 % of 50 is 33.5
+}
+
 TEST_F(PictureCommandsTest, CancelledResizeChangesNothing) {
     const Bitmap start = makeCoordinateBitmap(20, 10);
     setPicture(start);
@@ -259,8 +285,8 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
         click(dialog.Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(
-        boxes.texts[0].startsWith(QStringLiteral("Cannot resize the picture to 9999999 x 9999999")))
+    EXPECT_TRUE(boxes.texts[0].startsWith(
+        QStringLiteral("Resim 9999999 x 9999999 piksele boyutlandırılamadı: ")))
         << boxes.texts[0].toStdString();
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
@@ -357,6 +383,36 @@ TEST_F(PictureCommandsTest, RightMarginSpreadsWithTheRatioOnly) {
     EXPECT_EQ(imageSize(), QSize(10, 10));
 }
 
+TEST_F(PictureCommandsTest, MarginsResetTheSelection) {
+    setPicture(makeCoordinateBitmap(10, 10));
+    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+    window->Shape1->setShapeBounds(1, 1, 5, 5);
+    window->xxx_2->setText(QStringLiteral("5"));
+    margins([&](Tresim_bosluklari& dialog) {
+        EXPECT_TRUE(window->spkalem->isChecked()); // before the dialog shows
+        EXPECT_EQ(window->Shape1->shapeWidth(), 0);
+        EXPECT_TRUE(window->xxx_2->text().isEmpty());
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(PictureCommandsTest, OverlongMarginIsHeldAtItsBoundAndRefused) {
+    const Bitmap start = makeCoordinateBitmap(100, 10);
+    setPicture(start);
+    BoxCloser boxes;
+    margins([&](Tresim_bosluklari& dialog) {
+        tabTo(dialog.q3);
+        type(QStringLiteral("99999999999"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(dialog.q3->text(), QStringLiteral("9999999"));
+        click(dialog.Button1);
+    });
+    // 9999999 rows of 120 pixels cannot be held: the picture stays, never a 1-pixel margin.
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(imageSize(), QSize(100, 10));
+}
+
 TEST_F(PictureCommandsTest, ZeroMarginBecomesOneOnLeaving) {
     setPicture(makeCoordinateBitmap(10, 10));
     margins([&](Tresim_bosluklari& dialog) {
@@ -428,7 +484,7 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
         click(dialog.Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Cannot add the margins")))
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Boşluklar eklenemedi")))
         << boxes.texts[0].toStdString();
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(imageSize(), QSize(100, 50));

@@ -35,6 +35,36 @@ TEST_F(WindowVisibility, HiddenByTheProgramCountsAsHidden) {
     window->hide();
 }
 
+// Exit gives everything up while the window still shows, so that a copy started once the
+// window is gone finds nothing held.
+TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    std::vector<QString> seen;
+    QObject::connect(window.get(), &Timg_duzenle::ending, [&] {
+        seen.push_back(window->isVisible() ? QStringLiteral("ending, shown")
+                                           : QStringLiteral("ending, gone"));
+    });
+    struct HideWatch : QObject {
+        std::vector<QString>* seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide)
+                seen->push_back(QStringLiteral("hidden"));
+            return false;
+        }
+    } watch;
+    watch.seen = &seen;
+    window->installEventFilter(&watch);
+    watchClipboard = false;
+    window->SpeedButton4Click();
+    window->removeEventFilter(&watch);
+    // The exit asked the application to end; running its loop to an end clears that again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(seen,
+              (std::vector<QString>{QStringLiteral("ending, shown"), QStringLiteral("hidden")}));
+}
+
 // A minimised history window is open: the history button warns instead of showing it.
 TEST_F(WindowVisibility, MinimisedHistoryWindowCountsAsOpen) {
     TBitmapChache_& history = *window->historyForm;

@@ -18,10 +18,11 @@ namespace {
 class ResizeDialogTest : public testing::Test {
   protected:
     // The dialog as the resize command opens it for a 200 x 100 picture.
-    void SetUp() override {
-        dialog.wi->setValue(200);
+    void SetUp() override { openFor(200, 100); }
+    void openFor(int width, int height) {
+        dialog.wi->setValue(width);
         dialog.wi->setTag(dialog.wi->Value());
-        dialog.he->setValue(100);
+        dialog.he->setValue(height);
         dialog.he->setTag(dialog.he->Value());
     }
     // Runs the steps in the shown dialog; true when it closed with "Tamam".
@@ -111,6 +112,46 @@ TEST_F(ResizeDialogTest, TypedWidthOrHeightSetsTheOtherByTheRatio) {
     });
 }
 
+// Cases where exact fractions, all-double or all-extended arithmetic would give another
+// height than the program's own rounding.
+TEST_F(ResizeDialogTest, RatioCouplingRoundsAsTheProgramDoes) {
+    const struct {
+        int width, height;
+        const char* typedWidth;
+        int expectedHeight;
+    } cases[] = {{1920, 1080, "8", 5},  {1920, 1080, "56", 31}, {1920, 1080, "120", 68},
+                 {1920, 1080, "136", 76}, {6, 15, "1", 3}};
+    for (const auto& c : cases) {
+        openFor(c.width, c.height);
+        run([&] {
+            press(Qt::Key_A, Qt::ControlModifier);
+            type(QString::fromLatin1(c.typedWidth));
+            EXPECT_EQ(dialog.he->text(), QString::number(c.expectedHeight))
+                << c.width << " x " << c.height << ", width " << c.typedWidth;
+            click(dialog.Button2);
+        });
+    }
+}
+
+TEST_F(ResizeDialogTest, OverlongWidthIsShownAtItsBoundAndTheHeightFollowsThatBound) {
+    openFor(1920, 1080);
+    run([&] {
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("999999999999"));
+        // Past the box's range the coupling follows the bound the box will show.
+        EXPECT_EQ(dialog.he->text(), QStringLiteral("5624999"));
+        press(Qt::Key_Tab);
+        expectSizes(9999999, 5624999);
+        EXPECT_EQ(dialog.wi->Value(), 9999999);
+        // A sign alone shows the value it counts as once the box is left.
+        selectAllAndDelete();
+        type(QStringLiteral("-"));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(dialog.he->text(), QStringLiteral("1"));
+        click(dialog.Button2);
+    });
+}
+
 TEST_F(ResizeDialogTest, SpinArrowsCouple) {
     run([&] {
         QToolButton* up = dialog.he->findChildren<QToolButton*>().value(0);
@@ -143,6 +184,34 @@ TEST_F(ResizeDialogTest, PercentUnitsCoupleByTheSamePercentage) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(dialog.c1->currentIndex(), 1);
     expectSizes(50, 50);
+}
+
+TEST_F(ResizeDialogTest, PercentHeightSetsTheWidthToTheSamePercentage) {
+    run([&] {
+        chooseUnit(dialog.c2, 1);
+        tabTo(dialog.he);
+        type(QStringLiteral("67"));
+        expectSizes(67, 67);
+        click(dialog.Button2);
+    });
+}
+
+TEST_F(ResizeDialogTest, EmptiedHeightComesBackOnLeavingAndSetsTheWidth) {
+    openFor(1920, 1080);
+    run([&] {
+        click(dialog.chk1);
+        tabTo(dialog.he);
+        type(QStringLiteral("31"));
+        expectSizes(1920, 31); // without the ratio only the height
+        click(dialog.chk1);
+        click(dialog.he);
+        selectAllAndDelete();
+        EXPECT_EQ(dialog.wi->text(), QStringLiteral("1920"));
+        press(Qt::Key_Tab);
+        // 31 comes back and the width follows it: 31 / 10.8 % of 1920 is 55.11.
+        expectSizes(55, 31);
+        click(dialog.Button2);
+    });
 }
 
 TEST_F(ResizeDialogTest, WithoutTheRatioAnEmptiedBoxComesBackOnLeavingAndSetsTheOther) {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 using namespace velamo;
 using namespace velamo::test;
 
@@ -76,7 +82,15 @@ TEST(ScaleByRatio, ScalesTheOtherSideByTheSameFactor) {
         {200, 7, 100, 4},    // 3.5 goes to 4
         {200, 15, 100, 8},   // 7.5 goes to 8
         {200, 1, 100, 1},    // 0.5 goes to 0, raised to 1
-        {100, 50, 100, 50},  {3, 1, 1000, 333}, {1, 9999999, 9999999, 99999980000001},
+        {100, 50, 100, 50},
+        {3, 1, 1000, 333},
+        {1, 9999999, 9999999, 99999980000001},
+        // Exact fractions, all-double or all-extended arithmetic give other answers here.
+        {1920, 8, 1080, 5},
+        {1920, 56, 1080, 31},
+        {1920, 120, 1080, 68},
+        {1920, 136, 1080, 76},
+        {6, 1, 15, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaleByRatio(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
@@ -85,6 +99,48 @@ TEST(ScaleByRatio, ScalesTheOtherSideByTheSameFactor) {
 TEST(ScaleByRatio, ZeroLeadingSideGivesAHugeSizeNotAWrappedOne) {
     EXPECT_GT(ScaleByRatio(0, 5, 100), std::int64_t(9999999));
     EXPECT_GT(ScaleByRatio(0, 0, 100), std::int64_t(9999999));
+}
+
+// The rounding the program defines, written with the 80-bit long double of x86.
+std::int64_t extendedScaleByRatio(std::int64_t a, std::int64_t b, std::int64_t c) {
+    const double percent = double((long double)(b) / ((long double)(a) / 100.0L));
+    const long double rounded = std::nearbyint((long double)(c) * (long double)(percent) / 100.0L);
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 2;
+    if (std::isnan(rounded) || rounded >= (long double)(kLimit))
+        return kLimit;
+    if (rounded <= -(long double)(kLimit))
+        return -kLimit;
+    return rounded == 0 ? 1 : std::int64_t(rounded);
+}
+
+TEST(ScaleByRatio, RoundsExactlyAsEightyBitExtendedPrecision) {
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "the reference needs the 80-bit long double of x86";
+    std::vector<std::array<std::int64_t, 3>> cases;
+    for (std::int64_t a : {1, 2, 3, 6, 7, 100, 101, 1080, 1920, 4095, 9999999})
+        for (std::int64_t b = -3; b <= 400; ++b)
+            for (std::int64_t c : {0, 1, 15, 99, 1080, 1920, 33333, 9999999})
+                cases.push_back({a, b, c});
+    std::mt19937_64 random(18);
+    for (int i = 0; i < 200000; ++i) {
+        const int bits = 1 + int(random() % 40);
+        const auto draw = [&] {
+            const auto v = std::int64_t(random() >> (64 - bits));
+            return random() % 8 == 0 ? -v : v;
+        };
+        cases.push_back({draw(), draw(), draw()});
+    }
+    cases.push_back({0, -5, 100});
+    cases.push_back({0, 5, 0});
+    cases.push_back({-7, 3, 2});
+    cases.push_back({1, std::int64_t(1) << 62, 1000});
+    cases.push_back({3, -(std::int64_t(1) << 40), 1 << 30});
+    int mismatches = 0;
+    for (const auto& [a, b, c] : cases)
+        if (ScaleByRatio(a, b, c) != extendedScaleByRatio(a, b, c) && ++mismatches <= 10)
+            ADD_FAILURE() << a << " " << b << " " << c << ": " << ScaleByRatio(a, b, c)
+                          << ", extended " << extendedScaleByRatio(a, b, c);
+    EXPECT_EQ(mismatches, 0);
 }
 
 namespace {

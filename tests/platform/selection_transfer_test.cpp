@@ -172,6 +172,10 @@ struct Misbehaviour {
     const char* name;
     std::function<void(FakeLink&, SelectionTransfer&)> act;
 };
+// The test runner names a failing case by this rather than by its bytes.
+void PrintTo(const Misbehaviour& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MisbehavingOwner : public testing::TestWithParam<Misbehaviour> {};
 

@@ -2,7 +2,11 @@
 // one-level undo, driven with keys in a shown window.
 #include "widgets/spin_edit.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QWidget>
@@ -49,8 +53,10 @@ TEST_F(SpinEditTest, ValueReadsTheTextsNumberUnclampedOrTheMinimum) {
                  {" 3", 3},
                  {"3 ", 1},
                  {"+8", 8},
-                 {"2147483648", 1},
-                 {"-2147483648", -2147483647 - 1}};
+                 {"2147483648", 2147483647},
+                 {"999999999999", 2147483647},
+                 {"-2147483648", -2147483647 - 1},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) {
         edit->setText(QString::fromLatin1(c.text));
         EXPECT_EQ(edit->Value(), c.value) << '"' << c.text << '"';
@@ -85,12 +91,30 @@ TEST_F(SpinEditTest, LeavingClampsAfterTheExitHandlers) {
     EXPECT_EQ(edit->text(), QStringLiteral("1"));
 }
 
-TEST_F(SpinEditTest, EmptyTextStaysEmptyOnLeaving) {
-    key(Qt::Key_A, Qt::ControlModifier);
-    key(Qt::Key_Delete);
-    other->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(edit->text(), QString());
-    EXPECT_EQ(edit->Value(), 1);
+TEST_F(SpinEditTest, LeavingShowsTheValueThatIsUsed) {
+    // A number past the range is held at its bound, one past the 32-bit range too; a text
+    // without a number shows the value it reads as; a number in range is left as typed.
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"999999999999", "9999999"},
+                 {"2147483648", "9999999"},
+                 {"99999999", "9999999"},
+                 {"-99999999999", "1"},
+                 {"0", "1"},
+                 {"-", "1"},
+                 {"", "1"},
+                 {"007", "007"},
+                 {"42", "42"}};
+    for (const auto& c : cases) {
+        edit->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        keys(QString::fromLatin1(c.typed));
+        other->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << '"' << c.typed << '"';
+        EXPECT_EQ(edit->Value(), edit->text().toInt()) << '"' << c.typed << '"';
+    }
 }
 
 TEST_F(SpinEditTest, WindowLosingTheFocusIsNoExit) {
@@ -160,6 +184,32 @@ TEST_F(SpinEditTest, UndoBringsBackTheTextBeforeTheLastEdit) {
     keys(QStringLiteral("9"));
     edit->undo(); // the caret moved: a new edit
     EXPECT_EQ(edit->text(), QStringLiteral("15078"));
+}
+
+TEST_F(SpinEditTest, CtrlZAndTheContextMenuSwapTheLastTwoTexts) {
+    keys(QStringLiteral("12"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    keys(QStringLiteral("5"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("5")); // never back to 10
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->text().contains(QStringLiteral("Redo")));
+    QAction* undoAction = menu->actions().value(0); // the line edit's menu starts with Undo
+    ASSERT_NE(undoAction, nullptr);
+    EXPECT_TRUE(undoAction->isEnabled());
+    undoAction->trigger();
+    menu->close();
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
 }
 
 TEST_F(SpinEditTest, TextWrittenByCodeLeavesNothingToUndo) {

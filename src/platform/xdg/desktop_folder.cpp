@@ -29,8 +29,9 @@ QString desktopFolderFrom(const QString& desktop, const QString& home) {
         return QDir::cleanPath(QDir(desktop).absolutePath());
     if (usableFolder(home, false))
         return QDir::cleanPath(QDir(home).absolutePath());
-    throw Error(QStringLiteral("Cannot use the desktop folder \"%1\" or the home folder \"%2\"")
-                    .arg(desktop, home));
+    throw Error(
+        QStringLiteral("Ne masaüstü klasörü \"%1\" ne de ev klasörü \"%2\" kullanılabiliyor")
+            .arg(desktop, home));
 }
 
 QString desktopFolder() {
