@@ -92,7 +92,7 @@ int runVelamo(int argc, char** argv) {
     // The claim goes as soon as the program ends, not when its teardown is done: Exit and
     // an immediate new start must never meet.
     if (img_duzenle)
-        QObject::connect(img_duzenle, &Timg_duzenle::ending, &app,
+        QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app,
                          [&instance] { instance.release(); });
     const int exitCode = app.run();
     setTemporaryFileNotes(nullptr);

@@ -236,7 +236,7 @@ class Timg_duzenle : public QWidget {
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
     // The program ends: Ctrl+F12 and the clipboard are already given up and the window is
     // still shown, so that a copy started once it is gone finds nothing held.
-    void ending();
+    void endingNow();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose

@@ -163,7 +163,7 @@ void Timg_duzenle::closeEvent(QCloseEvent* event) {
         disconnect(clipboard_.get(), nullptr, this, nullptr);
     if (hotkey_)
         hotkey_->unregisterHotkey();
-    emit ending();
+    emit endingNow();
     event->accept();
     ending_ = true;
     QCoreApplication::exit(0);

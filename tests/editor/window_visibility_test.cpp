@@ -41,7 +41,7 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     std::vector<QString> seen;
-    QObject::connect(window.get(), &Timg_duzenle::ending, [&] {
+    QObject::connect(window.get(), &Timg_duzenle::endingNow, [&] {
         seen.push_back(window->isVisible() ? QStringLiteral("ending, shown")
                                            : QStringLiteral("ending, gone"));
     });
