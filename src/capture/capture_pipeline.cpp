@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <exception>
+
 namespace velamo {
 
 CapturePipeline::CapturePipeline(CaptureHost& host, Clipboard& clipboard, QObject* parent)
@@ -66,21 +68,22 @@ void CapturePipeline::start() {
 }
 
 void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
-    const auto done = [this] {
-        busy_ = false;
-        emit finished();
-        if (again_) {
-            again_ = false;
-            start();
-        }
-    };
+    std::exception_ptr failure;
     try {
-        runPart([&] { finishCapture(host_, clipboard_, job->request, std::move(job->work)); });
+        finishCapture(host_, clipboard_, job->request, std::move(job->work));
     } catch (...) {
-        done();
-        throw;
+        failure = std::current_exception();
     }
-    done();
+    // Done before its error is shown: captures go on while the error box is open, and
+    // their failures add to it.
+    busy_ = false;
+    emit finished();
+    if (again_) {
+        again_ = false;
+        start();
+    }
+    if (failure)
+        runPart([&] { std::rethrow_exception(failure); });
 }
 
 } // namespace velamo
