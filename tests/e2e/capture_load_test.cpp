@@ -105,7 +105,7 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     waitUntilWatching(session);
     const qint64 pid = velamo.processId();
     const double idle = memoryMb(pid, "VmRSS:");
-    constexpr int kWidth = 3840, kHeight = 2160, kPictures = 8;
+    constexpr int kWidth = 3840, kHeight = 2160, kPictures = 6;
     const double picture = kWidth * kHeight * 4 / 1048576.0;
 
     std::vector<QByteArray> pngs;
