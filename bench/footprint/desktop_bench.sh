@@ -22,8 +22,12 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     exec 3>&- 9<&- # lets the readers on them end, so that the wait below returns
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    # The programs first, the X server last: a client that sees its server go complains.
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -169,7 +173,8 @@ settle() { # $1 = extension: waits until no new file came for two seconds
 catch_rate() {
     settings 1 # BMP: equal pictures give equal files
     rm -f "$HOME/Desktop"/*
-    "$velamo" -hd & local vp=$!
+    # Its log says what a full queue skipped: kept aside, and summed up below.
+    "$velamo" -hd 2>"$work/catch.log" & local vp=$!
     pids+=($vp)
     sleep 1
     echo "Catch rate:"
@@ -237,6 +242,7 @@ catch_rate() {
     fi
     kill $vp 2>/dev/null || true
     wait $vp 2>/dev/null || true
+    echo "  holdings skipped in all: $(grep -c 'change was skipped' "$work/catch.log" || true)"
 }
 catch_rate
 
