@@ -5,6 +5,8 @@
 #    on the desktop, against `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against
 #    the clipboard transfer alone, each ratio taken within one run;
 #  - memory: resident size after every capture and its peak during one, above the idle size;
+#  - catch rate: 20 different 3840x2160 screenshots each held 150 ms, 100 different 800x600
+#    pictures back to back, and the same picture copied twice in three ways;
 #  - start to ready: start with a small picture on the clipboard until its file is saved;
 #  - waiting hidden: resident memory against a minimal hidden Qt Widgets program, and
 #    context switches over 10 s of idling.
@@ -20,8 +22,12 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     exec 3>&- 9<&- # lets the readers on them end, so that the wait below returns
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    # The programs first, the X server last: a client that sees its server go complains.
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,6 +65,8 @@ wait_for_files() { # $1 = extension, $2 = count to reach
     echo "timed out waiting for a saved file" >&2
     return 1
 }
+# An owner in the foreground (-quiet), without its "Waiting for selection requests" chatter.
+offer() { exec xclip -quiet -selection clipboard -t image/png -i "$1" >/dev/null 2>&1; }
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 hwm() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 picture_kb=$((3840 * 2160 * 4 / 1024))
@@ -72,7 +80,7 @@ settings 0
 starts=()
 for r in $(seq "$runs"); do
     rm -f "$HOME/Desktop"/*.jpg
-    xclip -quiet -selection clipboard -t image/png -i "$work/small.png" & owner=$!
+    offer "$work/small.png" & owner=$!
     sleep 0.2
     t0=$(now_us)
     "$velamo" -hd & vp=$!
@@ -103,7 +111,7 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
         echo 5 >"/proc/$vp/clear_refs" # the peak counts from here
         local t0 t1 t2 t3
         t0=$(now_us)
-        xclip -quiet -selection clipboard -t image/png -i "$work/shot.png" & local owner=$!
+        offer "$work/shot.png" & local owner=$!
         wait_for_files "$ext" $((n + 1))
         t1=$(now_us)
         pause 0.3
@@ -136,9 +144,9 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
     echo "  xclip | vips     (ms): ${pt[*]}   median: $(printf '%s\n' "${pt[@]}" | median)"
     echo "  transfer alone   (ms): ${xt[*]}   median: $(printf '%s\n' "${xt[@]}" | median)"
     m=$(printf '%s\n' "${rp[@]}" | median)
-    echo "  ratio velamo / (xclip | vips): ${rp[*]}   median: ${m}x (goal <= 0.75x)"
+    echo "  ratio velamo / (xclip | vips): ${rp[*]}   median: ${m}x (goal <= 0.60x)"
     m=$(printf '%s\n' "${rx[@]}" | median)
-    echo "  ratio velamo / transfer:       ${rx[*]}   median: ${m}x (goal <= 2.00x)"
+    echo "  ratio velamo / transfer:       ${rx[*]}   median: ${m}x (goal <= 1.60x)"
     echo "  resident above idle ($((idle / 1024)) MB) after each capture (MB): ${after[*]}" \
         "(goal <= $((picture_kb * 115 / 100 / 1024)) MB, not growing)"
     echo "  peak above idle during each capture (MB): ${peaks[*]}" \
@@ -146,6 +154,97 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
 }
 capture_case jpg 0 "[Q=90]"
 capture_case bmp 1 ""
+
+# Catch rate: how many of the holdings come out as files, all different.
+distinct() { # $1 = extension: different files on the desktop
+    local f=("$HOME/Desktop/"*."$1")
+    [[ ${#f[@]} -eq 0 ]] && { echo 0; return; }
+    md5sum "${f[@]}" | awk '{print $1}' | sort -u | wc -l
+}
+settle() { # $1 = extension: waits until no new file came for two seconds
+    local last=-1
+    while :; do
+        count_files "$1"
+        [[ $files -eq $last ]] && return 0
+        last=$files
+        sleep 2
+    done
+}
+catch_rate() {
+    settings 1 # BMP: equal pictures give equal files
+    rm -f "$HOME/Desktop"/*
+    # Its log says what a full queue skipped: kept aside, and summed up below.
+    "$velamo" -hd 2>"$work/catch.log" & local vp=$!
+    pids+=($vp)
+    sleep 1
+    echo "Catch rate:"
+    local i owner
+    for i in $(seq 0 19); do
+        convert "$work/shot.png" -fill black -pointsize 40 -draw "text 40,100 'shot $i'" \
+            -depth 8 -define png:color-type=2 "$work/shot-$i.png"
+    done
+    for i in $(seq 0 19); do
+        offer "$work/shot-$i.png" & owner=$!
+        pause 0.15
+    done
+    settle bmp
+    kill $owner 2>/dev/null || true
+    echo "  20 screenshots 3840x2160, each held 150 ms: $files saved, $(distinct bmp) different" \
+        "(goal 20 of 20)"
+    rm -f "$HOME/Desktop"/*
+    for i in $(seq 0 99); do
+        convert -size 800x600 xc:"rgb($((i * 2)),$((255 - i)),$((i * 37 % 256)))" \
+            -depth 8 "$work/small-$i.png"
+    done
+    local t0 t1
+    t0=$(now_us)
+    for i in $(seq 0 99); do
+        # Each owner leaves once the next one takes the clipboard.
+        offer "$work/small-$i.png" & owner=$!
+        xclip -o -selection clipboard -t TARGETS >/dev/null 2>&1 || true
+    done
+    t1=$(now_us)
+    settle bmp
+    kill $owner 2>/dev/null || true
+    awk -v n=100 -v us=$((t1 - t0)) -v f="$files" -v d="$(distinct bmp)" 'BEGIN {
+        printf "  100 pictures 800x600 back to back (%.0f a second): %d saved, %d different (goal 100)\n",
+            n / (us / 1e6), f, d }'
+    rm -f "$HOME/Desktop"/*
+    # The same picture twice: two owners one after the other, an owner leaving and a new
+    # one, and one window taking the clipboard again (a bridge of another clipboard).
+    offer "$work/small-1.png" & owner=$!
+    wait_for_files bmp 1
+    offer "$work/small-1.png" & owner=$!
+    wait_for_files bmp 2 || true
+    count_files bmp
+    echo "  same picture, two owners: $files files (goal 2)"
+    kill $owner 2>/dev/null || true
+    wait $owner 2>/dev/null || true
+    rm -f "$HOME/Desktop"/*
+    offer "$work/small-2.png" & owner=$!
+    wait_for_files bmp 1
+    kill $owner; wait $owner 2>/dev/null || true
+    offer "$work/small-2.png" & owner=$!
+    wait_for_files bmp 2 || true
+    count_files bmp
+    echo "  same picture, owner left then a new one: $files files (goal 2)"
+    kill $owner 2>/dev/null || true
+    rm -f "$HOME/Desktop"/*
+    local retaker="$build/tests/bad_owner"
+    if [[ -x $retaker ]]; then
+        "$retaker" retake image/png "$work/small-3.png" >/dev/null & owner=$!
+        wait_for_files bmp 2 || true
+        count_files bmp
+        echo "  same picture, one window taking the clipboard again: $files files (goal 2)"
+        kill $owner 2>/dev/null || true
+    else
+        echo "  same picture, one window taking the clipboard again: needs tests/bad_owner in $build"
+    fi
+    kill $vp 2>/dev/null || true
+    wait $vp 2>/dev/null || true
+    echo "  holdings skipped in all: $(grep -c 'change was skipped' "$work/catch.log" || true)"
+}
+catch_rate
 
 echo "Waiting hidden:"
 "$velamo" -hd & vp=$!; pids+=($vp)

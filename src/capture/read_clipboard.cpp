@@ -27,19 +27,6 @@ bool isVectorFormat(const QString& base) {
     return base == QLatin1String("image/svg+xml");
 }
 
-// Holds the clipboard open for one scope: exactly one close for the one open, also when
-// an error leaves the scope.
-class OpenClipboard {
-  public:
-    explicit OpenClipboard(Clipboard& clipboard) : clipboard_(clipboard) { clipboard_.open(); }
-    ~OpenClipboard() { clipboard_.close(); }
-    OpenClipboard(const OpenClipboard&) = delete;
-    OpenClipboard& operator=(const OpenClipboard&) = delete;
-
-  private:
-    Clipboard& clipboard_;
-};
-
 // Decodes the format's bytes into the picture; throws (and keeps the old picture) when they
 // are unreadable, empty or too large to hold.
 void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes) {
@@ -60,20 +47,6 @@ void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes)
     if (drawn.isEmpty())
         throw Error(QStringLiteral("Vektör resim çizilemedi"));
     picture.assign(drawn);
-}
-
-// Saves the just-loaded picture by the settings of this moment.
-void autoSave(CaptureHost& host, const QString& folder) {
-    if (host.fileNamePromptOn()) {
-        host.runSaveAs();
-        return;
-    }
-    const int index = host.defaultFormatIndex();
-    // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
-    const ImageFileType type = index == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
-    const QString target = folder.isEmpty() ? desktopFolder() : folder;
-    saveUnderFreshName(host.picture().bitmap(), type,
-                       [&] { return MakeAutoSaveName(target, index); });
 }
 
 } // namespace
@@ -106,48 +79,91 @@ QString formatToFetch(const QStringList& offered) {
     return {};
 }
 
-std::optional<Error> LoadClipboardPicture(CaptureHost& host, Clipboard& clipboard, bool autoSaveOn,
-                                          const QString& autoSaveFolder) {
-    OpenClipboard open(clipboard); // "Cannot open clipboard" goes to the caller
+std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+                                             const QString& autoSaveFolder) {
+    // Asked without opening the clipboard; with text or sound on it nothing changes at all.
+    for (const QString& format : clipboard.formats()) {
+        if (isBlockingFormat(format))
+            return std::nullopt;
+    }
+    CaptureRequest request;
+    request.autoSave = host.autoSaveOn(); // read once, as the capture starts
+    clipboard.open();                     // "Cannot open clipboard" goes to the caller
     for (const QString& format : clipboard.formats()) {
         if (!isReadablePictureFormat(format))
             continue;
         // The first readable format is the only one tried, whatever becomes of it.
-        try {
-            loadPicture(host.picture(), baseType(format), clipboard.data(format));
-        } catch (const std::exception&) {
-            return std::nullopt; // the old picture stays
-        }
-        if (!autoSaveOn) {
-            // A window already on screen is left where it is, not brought forward.
-            if (!host.isMainWindowVisible()) {
-                host.setShowMainWindow(true);
-                host.showMainWindow();
-            }
-            return std::nullopt;
-        }
-        try {
-            autoSave(host, autoSaveFolder);
-        } catch (const Error& e) {
-            return Error(kAutoSaveFailed + e.message());
-        } catch (const std::exception& e) {
-            return Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
-        }
-        return std::nullopt;
+        request.format = baseType(format);
+        request.bytes = clipboard.data(format);
+        break;
     }
-    return std::nullopt;
+    // Read now, not once the picture is decoded: the decoding and the save run beside
+    // the window, which must not be asked from there.
+    if (request.autoSave) {
+        request.prompt = host.fileNamePromptOn();
+        if (!request.prompt) {
+            request.formatIndex = host.defaultFormatIndex();
+            request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+        }
+    }
+    return request;
 }
 
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder) {
-    // Asked without opening the clipboard; with text or sound on it nothing changes at all.
-    const QStringList offered = clipboard.formats();
-    for (const QString& format : offered) {
-        if (isBlockingFormat(format))
-            return;
+CaptureWork doCaptureWork(const CaptureRequest& request) {
+    CaptureWork work;
+    if (request.format.isEmpty())
+        return work;
+    try {
+        Picture loaded;
+        loadPicture(loaded, request.format, request.bytes);
+        work.picture = std::move(loaded.bitmap());
+    } catch (const std::exception&) {
+        return work; // the old picture stays
     }
+    if (!request.autoSave || request.prompt)
+        return work;
+    // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
+    const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
+    try {
+        work.savedPath = saveUnderFreshName(*work.picture, type, [&] {
+            return MakeAutoSaveName(request.folder, request.formatIndex);
+        });
+    } catch (const Error& e) {
+        work.saveError = Error(kAutoSaveFailed + e.message());
+    } catch (const std::exception& e) {
+        work.saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
+    }
+    return work;
+}
 
-    const std::optional<Error> saveError =
-        LoadClipboardPicture(host, clipboard, host.autoSaveOn(), autoSaveFolder);
+void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
+                   CaptureWork work) {
+    std::optional<Error> saveError = std::move(work.saveError);
+    {
+        // The clipboard opened by prepareCapture is closed once, also when Save As throws.
+        struct Closer {
+            Clipboard& clipboard;
+            ~Closer() { clipboard.close(); }
+        } closer{clipboard};
+        if (work.picture) {
+            host.picture().assign(std::move(*work.picture));
+            if (!request.autoSave) {
+                // A window already on screen is left where it is, not brought forward.
+                if (!host.isMainWindowVisible()) {
+                    host.setShowMainWindow(true);
+                    host.showMainWindow();
+                }
+            } else if (request.prompt) {
+                try {
+                    host.runSaveAs(); // with the clipboard still open
+                } catch (const Error& e) {
+                    saveError = Error(kAutoSaveFailed + e.message());
+                } catch (const std::exception& e) {
+                    saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
+                }
+            }
+        }
+    }
 
     // These follow the picture whether or not anything was loaded or saved.
     host.cutBackHistory();
@@ -161,6 +177,13 @@ void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoS
     // Raised last, so the window is complete when the error box shows.
     if (saveError)
         throw AutoSaveError(saveError->message());
+}
+
+void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder) {
+    const std::optional<CaptureRequest> request = prepareCapture(host, clipboard, autoSaveFolder);
+    if (!request)
+        return;
+    finishCapture(host, clipboard, *request, doCaptureWork(*request));
 }
 
 } // namespace velamo

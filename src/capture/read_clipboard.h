@@ -63,6 +63,39 @@ bool isReadablePictureFormat(const QString& mimeType);
 // none when a blocking format is offered or no format is readable.
 QString formatToFetch(const QStringList& offered);
 
+// A capture in three parts, so that the heavy middle one (decoding, encoding, writing) can
+// run beside the window: the window's part before (what to read and how to save it, with
+// the clipboard opened) and after (the picture, the window, the caption; the clipboard
+// closed). ReadClipboard runs all three in a row.
+struct CaptureRequest {
+    QString format;     // the first readable format, empty when there is none
+    QByteArray bytes;   // its bytes
+    bool autoSave = false;
+    bool prompt = false; // the file-name prompt: Save As on the window's part
+    int formatIndex = 0;
+    QString folder; // where automatic names are drawn
+};
+
+struct CaptureWork {
+    std::optional<Bitmap> picture; // none: nothing readable, or it failed to load
+    QString savedPath;
+    std::optional<Error> saveError;
+};
+
+// The window's first part: nothing (and the clipboard untouched) when text or a sound is
+// offered; else the clipboard is opened (throws "Cannot open clipboard") and stays open
+// until finishCapture.
+std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+                                             const QString& autoSaveFolder = {});
+// The middle: decodes, and saves under a fresh automatic name when that is due. Touches
+// neither the window nor the clipboard; runs on any thread.
+CaptureWork doCaptureWork(const CaptureRequest& request);
+// The window's last part: the picture replaces the editor's (the old one stays when none
+// was loaded), the window is shown or the Save As prompt runs, the clipboard is closed,
+// then the history cut-back, size, caption and tick; a failed save is thrown last.
+void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
+                   CaptureWork work);
+
 // ReadClipboard: the whole capture, run for the paste button, for every clipboard change
 // while the clipboard is watched, and once as the window is created.
 //  - Text or a wave sound on the clipboard: nothing at all happens.
@@ -74,11 +107,5 @@ QString formatToFetch(const QStringList& offered);
 // autoSaveFolder: where automatic names are drawn; empty for the user's desktop.
 void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder = {});
 
-// The loading half of ReadClipboard: opens the clipboard, loads the first readable format
-// (never a second, also when that one fails: the old picture then stays), then saves it
-// (autoSave) or shows the window, and closes the clipboard again. Load errors are dropped;
-// the error of a failed save is returned for the caller to raise when its steps are done.
-std::optional<Error> LoadClipboardPicture(CaptureHost& host, Clipboard& clipboard, bool autoSave,
-                                          const QString& autoSaveFolder = {});
 
 } // namespace velamo

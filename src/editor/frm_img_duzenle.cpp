@@ -1,5 +1,5 @@
 #include "editor/frm_img_duzenle.h"
-
+#include "capture/capture_pipeline.h"
 #include "capture/save_as.h"
 #include "editor/image_control.h"
 #include "editor/window_hosts.h"

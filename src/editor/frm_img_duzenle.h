@@ -26,6 +26,7 @@ namespace velamo {
 class BevelPanel;
 class Clipboard;
 class Hotkey;
+class CapturePipeline;
 class SaveAsCommand;
 class TBitmapChache_;
 class WindowHosts;
@@ -262,6 +263,8 @@ class Timg_duzenle : public QWidget {
     std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<Hotkey> hotkey_;
     std::unique_ptr<SaveAsCommand> saveAs_;
+    // After the clipboard and the hosts it uses: it goes first.
+    std::unique_ptr<CapturePipeline> pipeline_;
 };
 
 // The one editor window of the run; set before its FormCreate runs.

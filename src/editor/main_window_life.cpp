@@ -1,5 +1,6 @@
 // The main window's life: its start-up steps, clipboard watching, the hotkey, and closing,
 // which only hides the window while the clipboard is watched.
+#include "capture/capture_pipeline.h"
 #include "capture/read_clipboard.h"
 #include "capture/save_as.h"
 #include "editor/frm_img_duzenle.h"
@@ -75,7 +76,19 @@ void Timg_duzenle::FormCreate() {
     if (ending_)
         return;
 
-    // From now on every clipboard change is a capture.
+    // From now on every clipboard change is a capture, its heavy part beside the window.
+    pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
+    pipeline_->setGuard([](const std::function<void()>& part) {
+        // Run from the toolkit's own event processing: errors end here, in the error box.
+        runGuarded([&] {
+            try {
+                part();
+            } catch (const AutoSaveError& e) {
+                // A desktop that cannot be written fails every save: one box counts them.
+                showRepeatedErrorBox(e.message());
+            }
+        });
+    });
     watchClipboard = true;
     connect(clipboard_.get(), &Clipboard::changed, this, &Timg_duzenle::clipboardChanged);
     if (saveFailure) {
@@ -90,21 +103,17 @@ void Timg_duzenle::FormCreate() {
 }
 
 void Timg_duzenle::ReadClipboard() {
-    ::velamo::ReadClipboard(*hosts_, *clipboard_);
+    // The first read, at start, runs in full before anything else; later ones go through
+    // the pipeline, one after another.
+    if (pipeline_)
+        pipeline_->capture();
+    else
+        ::velamo::ReadClipboard(*hosts_, *clipboard_);
 }
 
 void Timg_duzenle::clipboardChanged() {
-    // Reported from the toolkit's own event processing: errors end here, in the error box.
-    runGuarded([this] {
-        if (!watchClipboard)
-            return;
-        try {
-            ReadClipboard();
-        } catch (const AutoSaveError& e) {
-            // A desktop that cannot be written fails every save: one box counts them.
-            showRepeatedErrorBox(e.message());
-        }
-    });
+    if (watchClipboard)
+        ReadClipboard();
 }
 
 void Timg_duzenle::hotkeyPressed() {

@@ -18,6 +18,9 @@ void Clipboard::close() {
     if (--openCount_ > 0)
         return;
     closeNow();
+    current_.reset();
+    if (!waiting_.empty())
+        QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
     if (changePending_) {
         changePending_ = false;
         // Queued, so that the code that closed finishes before a new capture starts.
@@ -40,6 +43,56 @@ QStringList Clipboard::withoutSystemTargets(const QStringList& formats) {
             kept.push_back(f);
     }
     return kept;
+}
+
+QStringList Clipboard::formats() const {
+    return current().formats;
+}
+
+QByteArray Clipboard::data(const QString& mimeType) const {
+    const ClipboardHolding& holding = current();
+    return mimeType == holding.fetchedFormat ? holding.bytes : QByteArray();
+}
+
+const ClipboardHolding& Clipboard::current() const {
+    if (!current_) {
+        // Not a change: read what the clipboard holds now, for this one read.
+        auto* self = const_cast<Clipboard*>(this);
+        current_ = self->fetchNow();
+        if (!self->letGoQueued_) {
+            self->letGoQueued_ = true;
+            QMetaObject::invokeMethod(self, &Clipboard::letGo, Qt::QueuedConnection);
+        }
+    }
+    return *current_;
+}
+
+void Clipboard::letGo() {
+    letGoQueued_ = false;
+    if (openCount_ == 0)
+        current_.reset();
+}
+
+void Clipboard::deliverHolding(ClipboardHolding holding) {
+    waiting_.push_back(std::move(holding));
+    // From the loop: the backend finishes its own event first.
+    if (waiting_.size() == 1)
+        QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
+}
+
+void Clipboard::deliverNext() {
+    // A capture reads a content that does not change under it: the next one waits until
+    // the clipboard is closed.
+    if (waiting_.empty() || openCount_ > 0)
+        return;
+    current_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (!waiting_.empty())
+        QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
+    if (!current_->formats.isEmpty())
+        emit changed();
+    if (openCount_ == 0)
+        current_.reset();
 }
 
 void Clipboard::reportChange() {

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <optional>
 
 namespace velamo {
 
@@ -19,6 +21,22 @@ class ClipboardOpenError : public Error {
     ClipboardOpenError() : Error(QStringLiteral("Cannot open clipboard")) {}
 };
 
+// One holding of the clipboard (one ownership on X11, one selection event on Wayland) as a
+// backend fetched it: the formats in the owner's order, and the bytes of the one format
+// the capture reads (none when it reads none: text, sound, no picture).
+struct ClipboardHolding {
+    QStringList formats;
+    QString fetchedFormat;
+    QByteArray bytes;
+};
+
+// Two kinds of backend fit here:
+//  - asking ones (Qt's clipboard, test doubles) override formats() and data() and call
+//    reportChange() for every change;
+//  - fetching ones (our X11 and Wayland backends) read each holding themselves as soon as
+//    it is announced and hand it over whole with deliverHolding(), once per holding, in
+//    holding order. They leave formats() and data() alone, and answer fetchNow() for a
+//    read that is not a change (the first capture at start, the paste button).
 class Clipboard : public QObject {
     Q_OBJECT
   public:
@@ -28,21 +46,23 @@ class Clipboard : public QObject {
     // Counted: only the first open of a nesting opens the clipboard; a refusal throws
     // Error("Cannot open clipboard") and leaves the count as it was.
     void open();
-    // Only the close that brings the count back to zero closes; a close at zero does nothing.
+    // Only the close that brings the count back to zero closes; a close at zero does
+    // nothing. A delivered holding's bytes are let go here: a capture keeps no clipboard
+    // bytes, and the next read asks the clipboard anew.
     void close();
     int openCount() const { return openCount_; }
 
     // The offered formats in the clipboard's order, without the windowing system's own
     // targets (see isSystemTarget). Needs no open clipboard.
-    virtual QStringList formats() const = 0;
+    virtual QStringList formats() const;
     bool hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
     // The bytes offered under a format; empty when it is not offered.
-    virtual QByteArray data(const QString& mimeType) const = 0;
+    virtual QByteArray data(const QString& mimeType) const;
 
     // Which offered format capture will read, told in advance to a backend that fetches
     // the bytes before it reports a change (empty: none). Others ignore it.
     using FetchChooser = std::function<QString(const QStringList& formats)>;
-    virtual void setFetchChooser(FetchChooser) {}
+    virtual void setFetchChooser(FetchChooser chooser) { chooser_ = std::move(chooser); }
 
     // X11's bookkeeping targets and Qt's in-process image type: never a picture format.
     static bool isSystemTarget(const QString& format);
@@ -58,14 +78,31 @@ class Clipboard : public QObject {
     // Backend hooks: really open (false: another program holds it) and really close.
     virtual bool openNow() = 0;
     virtual void closeNow() = 0;
-    // Backends call this for every change of the CLIPBOARD selection.
+    // Asking backends call this for every change of the CLIPBOARD selection.
     void reportChange();
+
+    // Fetching backends: one holding, whole. It is reported as changed() when the
+    // clipboard is closed, after the holdings delivered before it.
+    void deliverHolding(ClipboardHolding holding);
+    // Delivered and not yet read by a capture.
+    std::size_t holdingsWaiting() const { return waiting_.size(); }
+    // Fetching backends: what the clipboard holds now, read outside any change (waiting a
+    // while for a slow owner). The default knows nothing.
+    virtual ClipboardHolding fetchNow() { return {}; }
+    const FetchChooser& chooser() const { return chooser_; }
 
   private:
     void emitIfOffered();
+    void deliverNext();
+    const ClipboardHolding& current() const;
+    void letGo();
 
     int openCount_ = 0;
     bool changePending_ = false;
+    FetchChooser chooser_;
+    std::deque<ClipboardHolding> waiting_;
+    mutable std::optional<ClipboardHolding> current_;
+    bool letGoQueued_ = false;
 };
 
 } // namespace velamo

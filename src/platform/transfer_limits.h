@@ -9,6 +9,8 @@ struct TransferLimits {
     // Time without any answer or piece from the owner before it is given up.
     std::int64_t progressTimeoutMs = 4000;
     std::int64_t maxBytes = std::int64_t(512) << 20;
+    // Pixels a picture may claim in its header (PNG, BMP): the decoder's own bound.
+    std::int64_t maxPixels = std::int64_t(16384) * 8192;
     // Distinct targets looked at; a longer list is nonsense and the rest is ignored.
     int maxTargets = 512;
 };

@@ -169,6 +169,16 @@ void Picture::assign(const Bitmap& bitmap) {
     notify();
 }
 
+void Picture::assign(Bitmap&& bitmap) {
+    if (Bitmap* held = std::get_if<Bitmap>(&graphic_)) {
+        *held = std::move(bitmap); // keeps the held bitmap's handler and tells it
+        return;
+    }
+    graphic_.emplace<Bitmap>(std::move(bitmap));
+    watchBitmap();
+    notify();
+}
+
 void Picture::assign(const VectorPicture& vector) {
     graphic_ = vector;
     notify();

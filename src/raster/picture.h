@@ -51,6 +51,8 @@ public:
 
     // Stores a copy of the graphic; none empties the picture.
     void assign(const Bitmap& bitmap);
+    // The same, taking the pixels over instead of copying them.
+    void assign(Bitmap&& bitmap);
     void assign(const VectorPicture& vector);
     void clear();
 

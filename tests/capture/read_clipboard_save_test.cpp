@@ -72,8 +72,9 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
             EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), fImage());
         }
 
-        // Saved without showing; the settings were read only once a save was due.
-        EXPECT_EQ(host.log, (Log{"read autoSave", "picture changed", "read prompt", "read index",
+        // Saved without showing; the settings were read as the capture started, since the
+        // save runs beside the window.
+        EXPECT_EQ(host.log, (Log{"read autoSave", "read prompt", "read index", "picture changed",
                                  "cut back", "size 6x5", kCaption + "[ 6 x 5 pix ]", "tick 6"}));
     }
 }

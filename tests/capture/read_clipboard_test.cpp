@@ -151,8 +151,9 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
 
         EXPECT_EQ(clipboard.dataRequests.size(), 1);
         EXPECT_TRUE(stillPreloaded(host));
-        EXPECT_EQ(host.log, (Log{"read autoSave", "cut back", "size 3x2",
-                                 kCaption + "[ 3 x 2 pix ]", "tick 6"}));
+        // The save settings are read as the capture starts; nothing is saved.
+        EXPECT_EQ(host.log, (Log{"read autoSave", "read prompt", "read index", "cut back",
+                                 "size 3x2", kCaption + "[ 3 x 2 pix ]", "tick 6"}));
         EXPECT_EQ(clipboard.systemOpens, 1);
         EXPECT_EQ(clipboard.systemCloses, 1);
     }

@@ -32,8 +32,9 @@ class FakeLink : public SelectionLink {
                                        {kTargets, "TARGETS"}};
     std::size_t namesAsked = 0;
 
-    void convert(XAtom target, XAtom property, XTime time) override {
+    RequestSequence convert(XAtom target, XAtom property, XTime time) override {
         conversions.push_back({target, property, time});
+        return RequestSequence(conversions.size());
     }
     PropertyValue take(XAtom property) override {
         PropertyValue v = properties[property];
@@ -190,6 +191,9 @@ TEST_P(MisbehavingOwner, EndsTheTransferAsFailed) {
     GetParam().act(link, transfer);
     EXPECT_EQ(transfer.state(), State::Failed);
     EXPECT_FALSE(transfer.running());
+    // Nothing gathered is kept.
+    EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
+    EXPECT_EQ(transfer.snapshot().bytes.capacity(), 0);
 }
 
 namespace {
@@ -199,10 +203,31 @@ void answerTargets(FakeLink& link, SelectionTransfer& t) {
     t.selectionNotify(kTargets, kProp, kTime, 10);
 }
 
-void startIncr(FakeLink& link, SelectionTransfer& t) {
+void startIncr(FakeLink& link, SelectionTransfer& t, quint32 announced = 0) {
     answerTargets(link, t);
-    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    link.properties[kProp] = {true, kIncr, 32,
+                              QByteArray(reinterpret_cast<const char*>(&announced), 4)};
     t.selectionNotify(kPng, kProp, kTime, 20);
+}
+
+// The first bytes of a PNG whose header claims this size (big-endian, as PNG has it).
+QByteArray pngHeader(quint32 width, quint32 height) {
+    QByteArray b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (quint32 v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xFF));
+    }
+    return b + QByteArray(8, '\0');
+}
+
+// The first bytes of a BMP whose file header claims this many bytes.
+QByteArray bmpHeader(quint32 fileSize) {
+    QByteArray b("BM");
+    b.append(reinterpret_cast<const char*>(&fileSize), 4);
+    b.append(QByteArray(8, '\0'));
+    const quint32 info[3] = {40, 2, 2};
+    b.append(reinterpret_cast<const char*>(info), 12);
+    return b;
 }
 
 } // namespace
@@ -255,6 +280,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      ASSERT_TRUE(t.running());
                                      t.tick(1501);
                                  }},
+                    Misbehaviour{"AnnouncesMoreThanAnyPicture",
+                                 [](FakeLink& l, SelectionTransfer& t) { startIncr(l, t, 65); }},
+                    Misbehaviour{"SendsAPngClaimingTooManyPixels",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     startIncr(l, t);
+                                     l.setBytes(kProp, pngHeader(16384, 8193).left(20));
+                                     t.propertyNewValue(kProp, 30);
+                                     ASSERT_TRUE(t.running()) << "the size is not known yet";
+                                     l.setBytes(kProp, pngHeader(16384, 8193).mid(20));
+                                     t.propertyNewValue(kProp, 40);
+                                 }},
+                    Misbehaviour{"SendsABmpClaimingMoreThanAnyPicture",
+                                 [](FakeLink& l, SelectionTransfer& t) {
+                                     answerTargets(l, t);
+                                     l.setBytes(kProp, bmpHeader(65));
+                                     t.selectionNotify(kPng, kProp, kTime, 20);
+                                 }},
                     Misbehaviour{"SendsMoreThanAnyPicture",
                                  [](FakeLink& l, SelectionTransfer& t) {
                                      startIncr(l, t);
@@ -264,6 +306,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      }
                                  }}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return info.param.name; });
+
+TEST_F(Transfer, PicturesWithinTheLimitsPassTheHeaderCheck) {
+    for (const QByteArray& bytes : {pngHeader(16384, 8192), bmpHeader(64)}) {
+        offer({kPng});
+        link.setBytes(kProp, bytes);
+        transfer.selectionNotify(kPng, kProp, kTime, 20);
+        EXPECT_EQ(transfer.state(), State::Done);
+        EXPECT_EQ(transfer.snapshot().bytes, bytes);
+    }
+}
+
+TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
+    // Replaced before the picture was asked for: asked now, the newer owner would answer.
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    transfer.markReplaced();
+    link.setAtoms(kProp, {kPng});
+    transfer.selectionNotify(kTargets, kProp, kTime, 10);
+    EXPECT_EQ(link.conversions.size(), 1u);
+    EXPECT_FALSE(transfer.running());
+    EXPECT_TRUE(transfer.replaced());
+
+    // Replaced once the picture was asked for: its answer still comes from the old owner.
+    offer({kPng});
+    transfer.markReplaced();
+    link.setBytes(kProp, "picture");
+    transfer.selectionNotify(kPng, kProp, kTime, 20);
+    EXPECT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("picture"));
+}
 
 TEST_F(Transfer, AnotherOwnerGoingAwayDoesNotEndIt) {
     offer({kPng});

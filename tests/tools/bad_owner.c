@@ -10,7 +10,12 @@
  *   huge-targets    a TARGETS list of ARG entries (default 100000), MIME first
  *   burst           takes the clipboard ARG times, 27 ms apart, each time with the next
  *                   of the files FILE-0 .. FILE-<ARG-1>; answers a request by its time
- * Prints "ready" once it owns the clipboard; exits when it loses it. */
+ *   retake          once the data was sent, takes the clipboard again with the same window
+ *                   and the same data (as a bridge of another clipboard does)
+ *   answer-newest   at the first request, takes the clipboard again with the data of the
+ *                   file ARG, and answers every request with that, whatever its time
+ * Prints "ready" once it owns the clipboard, "incr" when an INCR transfer starts; exits when it loses it, unless an
+ * INCR transfer is under way. */
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -57,6 +62,31 @@ static long now_ms(void) {
 }
 
 static unsigned char* read_file(const char* path, long* size);
+
+/* Takes the clipboard with a real timestamp, from a property change of our own. Events
+ * met on the way are dropped. */
+static int take_clipboard(void) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 9,
+                        "bad owner");
+    xcb_flush(c);
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    xcb_generic_event_t* e;
+    while ((e = xcb_wait_for_event(c))) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            ((xcb_property_notify_event_t*)e)->window == win) {
+            now = ((xcb_property_notify_event_t*)e)->time;
+            free(e);
+            break;
+        }
+        free(e);
+    }
+    xcb_set_selection_owner(c, win, CLIPBOARD, now);
+    xcb_get_selection_owner_reply_t* o =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), NULL);
+    const int ok = o && o->owner == win;
+    free(o);
+    return ok;
+}
 
 /* One owner for a whole burst: holding k starts at own[k]; a request is answered with the
  * picture that was on the clipboard at its time, as the rules for owners ask. */
@@ -174,28 +204,12 @@ int main(int argc, char** argv) {
     if (isBurst)
         return burst(argv[3], arg > 0 ? (int)arg : 100);
 
-    /* A real timestamp for the ownership: from a property change of our own. */
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 9,
-                        "bad owner");
-    xcb_flush(c);
-    xcb_timestamp_t now = XCB_CURRENT_TIME;
-    xcb_generic_event_t* e;
-    while ((e = xcb_wait_for_event(c))) {
-        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            now = ((xcb_property_notify_event_t*)e)->time;
-            free(e);
-            break;
-        }
-        free(e);
-    }
-    xcb_set_selection_owner(c, win, CLIPBOARD, now);
-    xcb_get_selection_owner_reply_t* o =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), NULL);
-    if (!o || o->owner != win)
+    if (!take_clipboard())
         return 3;
-    free(o);
     printf("ready\n");
     fflush(stdout);
+    int retaken = 0;
+    xcb_generic_event_t* e;
 
     const int incr = strcmp(mode, "slow-incr") == 0 || strcmp(mode, "die-mid-incr") == 0 ||
                      size > 256 * 1024;
@@ -208,7 +222,8 @@ int main(int argc, char** argv) {
 
     while ((e = xcb_wait_for_event(c))) {
         const int type = e->response_type & 0x7f;
-        if (type == XCB_SELECTION_CLEAR)
+        /* Lost: the transfer under way is still completed, as real programs do. */
+        if (type == XCB_SELECTION_CLEAR && !incrWindow)
             return 0;
         if (type == XCB_PROPERTY_NOTIFY) {
             xcb_property_notify_event_t* p = (xcb_property_notify_event_t*)e;
@@ -223,13 +238,20 @@ int main(int argc, char** argv) {
                                     (uint32_t)n, data + offset);
                 offset += n;
                 ++pieces;
+                xcb_flush(c);
                 if (n == 0)
                     incrWindow = 0;
-                xcb_flush(c);
             }
         } else if (type == XCB_SELECTION_REQUEST) {
             xcb_selection_request_event_t* r = (xcb_selection_request_event_t*)e;
             xcb_atom_t property = r->property ? r->property : r->target;
+            if (strcmp(mode, "answer-newest") == 0 && !retaken) {
+                /* The newer content answers the older request. */
+                retaken = 1;
+                free(data);
+                if (!(data = read_file(argv[4], &size)) || !take_clipboard())
+                    return 3;
+            }
             if (strcmp(mode, "silent") == 0) {
                 /* never answers */
             } else if (strcmp(mode, "refuse") == 0) {
@@ -283,10 +305,17 @@ int main(int argc, char** argv) {
                     offset = 0;
                     pieces = 0;
                     notify(r, property);
+                    printf("incr\n");
+                    fflush(stdout);
                 } else {
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, MIME,
                                         8, (uint32_t)size, data);
                     notify(r, property);
+                    if (strcmp(mode, "retake") == 0 && !retaken) {
+                        retaken = 1;
+                        if (!take_clipboard())
+                            return 3;
+                    }
                 }
             } else {
                 notify(r, XCB_NONE);

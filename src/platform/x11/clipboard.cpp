@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -16,11 +17,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
-constexpr int kProperties = 4;
+// One per transfer in flight, and a few more so that late pieces of a dropped transfer
+// never land in a new one's.
+constexpr int kProperties = 8;
 constexpr int kTickMs = 200;
 constexpr int kInitialWaitMs = 3000;
-// Holdings and fetched contents kept waiting at most: a flood is not kept whole.
-constexpr std::size_t kMaxQueued = 32;
+// Target names kept: a flood of new names per change is not kept for ever.
+constexpr std::size_t kMaxAtomNames = 4096;
 
 template <class T> struct Freed {
     T* p;
@@ -47,7 +50,7 @@ std::unique_ptr<X11Clipboard> X11Clipboard::connectToDisplay(const char* display
 }
 
 X11Clipboard::X11Clipboard(xcb_connection_t* connection, TransferLimits limits)
-    : connection_(connection), transfer_(*this, {}, limits) {
+    : connection_(connection), limits_(limits) {
     clock_.start();
 }
 
@@ -95,7 +98,6 @@ bool X11Clipboard::setUp(int screenNumber) {
     atoms_.atom = XCB_ATOM_ATOM;
     for (int i = 0; i < kProperties; ++i)
         properties_.push_back(intern(QByteArray("VELAMO_CLIPBOARD_").append('0' + i).constData()));
-    transfer_.setAtoms(atoms_);
     if (!clipboardAtom_ || !atoms_.targets || !atoms_.incr)
         return false;
 
@@ -114,60 +116,91 @@ bool X11Clipboard::setUp(int screenNumber) {
     connect(notifier_, &QSocketNotifier::activated, this, &X11Clipboard::readEvents);
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
-        transfer_.tick(nowMs());
+        for (Flight& f : flights_)
+            f.transfer->tick(nowMs());
+        if (paste_)
+            paste_->transfer->tick(nowMs());
         afterTransferEvent();
     });
     if (owner && owner->owner)
-        noticeOwner(owner->owner, 0, XCB_CURRENT_TIME);
+        noticeOwner(owner->owner, 0, XCB_CURRENT_TIME, 0);
     // Replies waited for above may have brought events along: read them from the loop.
     QMetaObject::invokeMethod(this, &X11Clipboard::readEvents, Qt::QueuedConnection);
     return true;
 }
 
-void X11Clipboard::fetchInitialContent() {
-    // The first capture runs as the program starts and reads what is there: wait for it,
-    // a while. An owner slower than that is reported as a change once it has sent all.
-    startNext();
+X11Clipboard::Flight X11Clipboard::makeFlight(Ownership holding, XTime time) {
+    Flight flight{std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_), holding};
+    flight.transfer->setChooser([this](const QStringList& formats) {
+        return chooser() ? chooser()(formats) : QString();
+    });
+    flight.transfer->begin(holding, properties_[nextProperty_++ % properties_.size()], time,
+                           nowMs());
+    tick_.start();
+    return flight;
+}
+
+void X11Clipboard::waitFor(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     const int fd = xcb_get_file_descriptor(connection_);
-    while (transfer_.running() && waited.elapsed() < kInitialWaitMs &&
-           !xcb_connection_has_error(connection_)) {
+    while (!done() && waited.elapsed() < kInitialWaitMs && !xcb_connection_has_error(connection_)) {
         pollfd ready{fd, POLLIN, 0};
         ::poll(&ready, 1, 50);
         readEvents();
-        transfer_.tick(nowMs());
+        for (Flight& f : flights_)
+            f.transfer->tick(nowMs());
+        if (paste_)
+            paste_->transfer->tick(nowMs());
         afterTransferEvent();
     }
-    if (!ready_.empty()) {
-        current_ = std::move(ready_.back());
-        ready_.clear();
-    }
 }
 
-void X11Clipboard::setFetchChooser(FetchChooser chooser) {
-    transfer_.setChooser(std::move(chooser));
-    // Told before the first capture: what the clipboard holds already is read for it now.
-    if (!initialFetched_) {
-        initialFetched_ = true;
-        fetchInitialContent();
+ClipboardHolding X11Clipboard::fetchNow() {
+    // A read that is no change (the first capture, the paste button) takes what the
+    // clipboard holds now. When that holding is still being fetched, it is taken from
+    // there, so that it is not captured a second time as a change; an owner slower than
+    // the wait is reported as a change once it has sent all.
+    if (latest_.owner == 0)
+        return {};
+    if (!flights_.empty() && flights_.back().holding == latest_) {
+        flights_.back().taken = true;
+        const Ownership holding = latest_;
+        waitFor([&] {
+            return taken_.has_value() ||
+                   std::none_of(flights_.begin(), flights_.end(),
+                                [&](const Flight& f) { return f.holding == holding && f.taken; });
+        });
+        for (Flight& f : flights_)
+            f.taken = false;
+        std::optional<ClipboardHolding> taken = std::move(taken_);
+        taken_.reset();
+        return taken ? std::move(*taken) : ClipboardHolding{};
     }
-}
-
-QByteArray X11Clipboard::data(const QString& mimeType) const {
-    return mimeType == current_.fetchedFormat ? current_.bytes : QByteArray();
+    paste_ = makeFlight(latest_, XCB_CURRENT_TIME);
+    waitFor([&] { return !paste_->transfer->running(); });
+    ClipboardHolding holding;
+    if (paste_->transfer->state() == SelectionTransfer::State::Done) {
+        ClipboardSnapshot& s = paste_->transfer->snapshot();
+        holding = {s.formats, s.fetchedFormat, std::move(s.bytes)};
+    } else if (paste_->transfer->state() == SelectionTransfer::State::Failed) {
+        qWarning("Velamo: clipboard content not read: %s",
+                 qPrintable(paste_->transfer->failure()));
+    }
+    paste_.reset();
+    return holding;
 }
 
 void X11Clipboard::closeNow() {
-    // A holding fetched while capture had the clipboard open comes next, after the code
-    // that closed has finished.
-    if (!ready_.empty())
-        QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
+    // A capture has read its holding: room for one more in flight.
+    startWaiting();
 }
 
-void X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
-    xcb_convert_selection(connection_, window_, clipboardAtom_, target, property, time);
+RequestSequence X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
+    const xcb_void_cookie_t cookie =
+        xcb_convert_selection(connection_, window_, clipboardAtom_, target, property, time);
     xcb_flush(connection_);
+    return cookie.sequence;
 }
 
 PropertyValue X11Clipboard::take(XAtom property) {
@@ -194,7 +227,10 @@ void X11Clipboard::discard(XAtom property) {
 }
 
 std::vector<QString> X11Clipboard::names(const std::vector<XAtom>& atoms) {
-    // Asked all at once, not one round trip after another; known names are kept.
+    // Asked all at once, not one round trip after another; known names are kept, a
+    // bounded number of them.
+    if (atomNames_.size() + atoms.size() > kMaxAtomNames)
+        atomNames_.clear();
     std::vector<xcb_get_atom_name_cookie_t> cookies(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         if (!atomNames_.count(atoms[i]))
@@ -231,127 +267,127 @@ void X11Clipboard::readEvents() {
         notifier_->setEnabled(false);
         tick_.stop();
     }
-    startNext();
+    afterTransferEvent();
     reading_ = false;
 }
 
 void X11Clipboard::handleEvent(const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const std::uint8_t type = event->response_type & 0x7f;
+    const auto forEachTransfer = [&](const auto& action) {
+        for (Flight& f : flights_)
+            action(*f.transfer);
+        if (paste_)
+            action(*paste_->transfer);
+    };
     if (type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
         if (n->selection != clipboardAtom_)
             return;
-        if (n->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER) {
-            noticeOwner(n->owner, n->selection_timestamp, n->timestamp);
-        } else {
-            transfer_.ownerGone(n->owner);
-            std::erase_if(pending_, [&](const auto& p) {
-                return n->owner == 0 || p.first.owner == n->owner;
-            });
-            afterTransferEvent();
-        }
+        if (n->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
+            noticeOwner(n->owner, n->selection_timestamp, n->timestamp, event->full_sequence);
+        else
+            ownerGone(n->owner);
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_selection_notify_event_t*>(raw);
         if (n->requestor != window_ || n->selection != clipboardAtom_)
             return;
-        transfer_.selectionNotify(n->target, n->property, n->time, nowMs());
-        afterTransferEvent();
+        forEachTransfer([&](SelectionTransfer& t) {
+            t.selectionNotify(n->target, n->property, n->time, nowMs());
+        });
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto* n = static_cast<const xcb_property_notify_event_t*>(raw);
         if (n->window != window_ || n->state != XCB_PROPERTY_NEW_VALUE)
             return;
-        transfer_.propertyNewValue(n->atom, nowMs());
-        afterTransferEvent();
+        forEachTransfer([&](SelectionTransfer& t) { t.propertyNewValue(n->atom, nowMs()); });
     }
 }
 
-void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime) {
-    if (owner == 0) {
-        // The owner left and its content with it: nothing to fetch, and an unfinished
-        // transfer from it will not finish.
-        pending_.clear();
-        transfer_.abandon();
-        tick_.stop();
-        // The paste button then finds the clipboard empty, as it is.
-        if (openCount() == 0)
-            current_ = ClipboardSnapshot{};
-        return;
-    }
+void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
+                               RequestSequence lastDealt) {
     const Ownership holding{owner, since};
-    qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs() << "state"
-                         << int(transfer_.state());
-    if (started_ && *started_ == holding)
-        return;
-    for (const auto& p : pending_) {
-        if (p.first == holding)
+    qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs();
+    // Every notice is a holding of its own, also one that names the same window and time
+    // as the last: a window may take the clipboard twice within a millisecond.
+    latest_ = holding;
+    // Requests go to whoever owns the clipboard when the server deals with them. A request
+    // dealt with before this change reached the older owner, which goes on answering with
+    // its content, unless it is the same window: that one may answer with what it holds
+    // now, which belongs to the new holding.
+    const auto replace = [&](Flight& f) {
+        SelectionTransfer& t = *f.transfer;
+        if (!t.running())
             return;
+        t.markReplaced();
+        if (t.awaitingAnswer() &&
+            (!dealtWithBy(t.requestSequence(), lastDealt) || f.holding.owner == owner))
+            t.abandon();
+    };
+    for (Flight& f : flights_)
+        replace(f);
+    if (paste_)
+        replace(*paste_);
+    if (waiting_) {
+        waiting_.reset();
+        skip("replaced while the queue was full");
     }
-    // Requests go to whoever owns the clipboard now. Another window answers with its own
-    // content: what was asked of the older one, and its older holdings, are lost. The same
-    // window still gets them (and may answer by their time).
-    const XWindowId latest =
-        !pending_.empty() ? pending_.back().first.owner : (started_ ? started_->owner : 0);
-    if (owner != latest) {
-        transfer_.abandon();
-        pending_.clear();
-    }
-    pending_.emplace_back(holding, eventTime);
-    if (pending_.size() > kMaxQueued)
-        pending_.pop_front();
+    if (owner == 0)
+        return; // the clipboard was cleared: nothing to fetch
+    waiting_.emplace(holding, eventTime);
+    startWaiting();
 }
 
-void X11Clipboard::startNext() {
-    if (transfer_.running() || pending_.empty())
+void X11Clipboard::ownerGone(XWindowId owner) {
+    for (Flight& f : flights_)
+        f.transfer->ownerGone(owner);
+    if (paste_)
+        paste_->transfer->ownerGone(owner);
+    if (owner == 0 || owner == latest_.owner) {
+        // Its content went with it: the paste button then finds the clipboard empty.
+        latest_ = Ownership{};
+        waiting_.reset();
+    }
+}
+
+void X11Clipboard::skip(const char* why) {
+    ++skipped_;
+    qWarning("Velamo: a clipboard change was skipped (%s); %d skipped so far", why, skipped_);
+}
+
+void X11Clipboard::startWaiting() {
+    // The bound covers what is fetched and what waits for the capture.
+    if (!waiting_ || flights_.size() + holdingsWaiting() >= kMaxInFlight)
         return;
-    const auto [holding, time] = pending_.front();
-    pending_.pop_front();
-    started_ = holding;
-    const XAtom property = properties_[nextProperty_++ % properties_.size()];
-    transfer_.begin(holding, property, time, nowMs());
-    tick_.start();
+    const auto [holding, time] = *waiting_;
+    waiting_.reset();
+    flights_.push_back(makeFlight(holding, time));
 }
 
 void X11Clipboard::afterTransferEvent() {
     using State = SelectionTransfer::State;
-    if (transfer_.running())
-        return;
-    tick_.stop();
-    if (transfer_.state() == State::Failed) {
-        qWarning("Velamo: clipboard content not read: %s", qPrintable(transfer_.failure()));
-    } else if (transfer_.state() == State::Done) {
-        qCDebug(lcClipboard) << "done" << transfer_.ownership().owner << "at" << nowMs();
-        const ClipboardSnapshot& fetched = transfer_.snapshot();
-        const ClipboardSnapshot& last = ready_.empty() ? current_ : ready_.back();
-        // An owner that answers with what it holds now, not with what it held at the time
-        // asked, gives one content under two holdings: it is captured once.
-        if (fetched.ownership.owner == last.ownership.owner && fetched.bytes == last.bytes &&
-            fetched.formats == last.formats) {
-            qCDebug(lcClipboard) << "same content again" << fetched.ownership.since;
-        } else {
-            ready_.push_back(fetched);
-            if (ready_.size() > kMaxQueued)
-                ready_.pop_front();
-            QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
+    // Fetched holdings go to the capture in holding order: a later one waits for an
+    // earlier one still under way.
+    while (!flights_.empty() && !flights_.front().transfer->running()) {
+        Flight flight = std::move(flights_.front());
+        flights_.pop_front();
+        SelectionTransfer& t = *flight.transfer;
+        if (t.state() == State::Done) {
+            ClipboardSnapshot& s = t.snapshot();
+            ClipboardHolding holding{s.formats, s.fetchedFormat, std::move(s.bytes)};
+            qCDebug(lcClipboard) << "done" << flight.holding.owner << "at" << nowMs();
+            if (flight.taken)
+                taken_ = std::move(holding);
+            else
+                deliverHolding(std::move(holding));
+        } else if (t.state() == State::Failed) {
+            qWarning("Velamo: clipboard content not read: %s", qPrintable(t.failure()));
+        } else if (t.replaced()) {
+            skip("replaced before its content was asked for");
         }
     }
-    // Handed over: a later event must not hand it over again.
-    transfer_.reset();
-    startNext();
-}
-
-void X11Clipboard::deliverReady() {
-    // Capture reads a content that does not change under it: a newer one waits until the
-    // clipboard is closed.
-    if (ready_.empty() || openCount() > 0)
-        return;
-    current_ = std::move(ready_.front());
-    ready_.pop_front();
-    if (!ready_.empty())
-        QMetaObject::invokeMethod(this, &X11Clipboard::deliverReady, Qt::QueuedConnection);
-    qCDebug(lcClipboard) << "capture" << current_.ownership.owner << "at" << nowMs();
-    reportChange();
-    qCDebug(lcClipboard) << "captured at" << nowMs();
+    startWaiting();
+    if (flights_.empty() && !paste_)
+        tick_.stop();
 }
 
 } // namespace velamo

@@ -1,10 +1,8 @@
 #pragma once
 // The clipboard backend for X11, on a connection of its own: XFixes tells who took the
-// CLIPBOARD and when, and the content is fetched without ever waiting on its owner, so the
-// event loop runs on while a slow owner sends. A change is reported only once its bytes
-// are here; capture then reads them from memory. One holding of the selection is reported
-// once, however many notices name it, and a holding that comes while a capture runs is
-// reported after it.
+// CLIPBOARD and when, and each holding's content is fetched as soon as it is announced,
+// without ever waiting on its owner, several at once. Every holding whose content could be
+// fetched is handed to the capture once, in holding order, whatever its bytes.
 #include "platform/clipboard.h"
 #include "platform/x11/selection_transfer.h"
 
@@ -24,28 +22,36 @@ namespace velamo {
 class X11Clipboard : public Clipboard, private SelectionLink {
     Q_OBJECT
   public:
+    // Pictures fetched or being fetched and not yet captured, at most.
+    static constexpr std::size_t kMaxInFlight = 4;
+
     // Null when there is no X display or it lacks XFixes.
     static std::unique_ptr<X11Clipboard> connectToDisplay(const char* display = nullptr,
                                                           TransferLimits limits = {});
     ~X11Clipboard() override;
 
-    QStringList formats() const override { return current_.formats; }
-    QByteArray data(const QString& mimeType) const override;
-    // The first call also fetches what the clipboard holds already, waiting up to a few
-    // seconds, so that the capture at start-up reads it.
-    void setFetchChooser(FetchChooser chooser) override;
+    // Holdings skipped so far: replaced before their fetch could start, or refused by a
+    // full queue.
+    int skipped() const { return skipped_; }
 
   protected:
     bool openNow() override { return true; }
     void closeNow() override;
+    // The holding being fetched, or a fresh fetch of the owner, waiting a few seconds.
+    ClipboardHolding fetchNow() override;
 
   private:
+    struct Flight {
+        std::unique_ptr<SelectionTransfer> transfer;
+        Ownership holding;
+        bool taken = false; // wanted by a read that is no change
+    };
+
     X11Clipboard(xcb_connection_t* connection, TransferLimits limits);
     bool setUp(int screenNumber);
-    void fetchInitialContent();
 
     // SelectionLink
-    void convert(XAtom target, XAtom property, XTime time) override;
+    RequestSequence convert(XAtom target, XAtom property, XTime time) override;
     PropertyValue take(XAtom property) override;
     void discard(XAtom property) override;
     std::vector<QString> names(const std::vector<XAtom>& atoms) override;
@@ -53,10 +59,13 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     XAtom intern(const char* name);
     void readEvents();
     void handleEvent(const void* event);
-    void noticeOwner(XWindowId owner, XTime since, XTime eventTime);
-    void startNext();
+    void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
+    void ownerGone(XWindowId owner);
+    void skip(const char* why);
+    void startWaiting();
+    Flight makeFlight(Ownership holding, XTime time);
     void afterTransferEvent();
-    void deliverReady();
+    void waitFor(const std::function<bool()>& done);
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     xcb_connection_t* connection_;
@@ -67,21 +76,20 @@ class X11Clipboard : public Clipboard, private SelectionLink {
                                     // transfer land elsewhere
     std::size_t nextProperty_ = 0;
     TransferAtoms atoms_;
-    SelectionTransfer transfer_;
+    TransferLimits limits_;
     std::unordered_map<XAtom, QString> atomNames_;
 
-    // Holdings not fetched yet, oldest first, with the time to ask for them at. Only the
-    // newest owner window's: an older window no longer gets the requests.
-    std::deque<std::pair<Ownership, XTime>> pending_;
-    std::optional<Ownership> started_;    // the holding last fetched (or being fetched)
-    std::deque<ClipboardSnapshot> ready_; // fetched, waiting for capture, oldest first
-    ClipboardSnapshot current_;           // what capture reads
+    Ownership latest_;                                   // the newest holding announced
+    std::deque<Flight> flights_;                         // being fetched, in holding order
+    std::optional<std::pair<Ownership, XTime>> waiting_; // announced while the queue was full
+    std::optional<Flight> paste_;                        // a read outside any change
+    std::optional<ClipboardHolding> taken_;              // a taken holding, fetched
+    int skipped_ = 0;
 
     QSocketNotifier* notifier_ = nullptr;
     QTimer tick_;
     QElapsedTimer clock_;
     bool reading_ = false;
-    bool initialFetched_ = false;
 };
 
 } // namespace velamo

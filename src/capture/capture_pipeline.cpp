@@ -1,0 +1,89 @@
+#include "capture/capture_pipeline.h"
+
+#include <QMetaObject>
+
+#include <exception>
+
+namespace velamo {
+
+CapturePipeline::CapturePipeline(CaptureHost& host, Clipboard& clipboard, QObject* parent)
+    : QObject(parent), host_(host), clipboard_(clipboard) {
+    worker_.moveToThread(&thread_);
+    thread_.start();
+}
+
+CapturePipeline::~CapturePipeline() {
+    // Writes go to a temporary file renamed into place: waiting for the one under way
+    // leaves either the whole file or none.
+    thread_.quit();
+    thread_.wait();
+}
+
+void CapturePipeline::capture() {
+    if (busy_) {
+        again_ = true;
+        return;
+    }
+    start();
+}
+
+void CapturePipeline::runPart(const std::function<void()>& part) {
+    if (guard_)
+        guard_(part);
+    else
+        part();
+}
+
+void CapturePipeline::start() {
+    busy_ = true;
+    auto job = std::make_shared<Job>();
+    bool started = false;
+    const auto stop = [&] {
+        busy_ = false;
+        emit finished();
+    };
+    try {
+        runPart([&] {
+            std::optional<CaptureRequest> request = prepareCapture(host_, clipboard_, folder_);
+            if (!request)
+                return;
+            job->request = std::move(*request);
+            started = true;
+        });
+    } catch (...) {
+        stop();
+        throw;
+    }
+    if (!started) {
+        stop();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &worker_,
+        [this, job] {
+            job->work = doCaptureWork(job->request);
+            QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
+    std::exception_ptr failure;
+    try {
+        finishCapture(host_, clipboard_, job->request, std::move(job->work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Done before its error is shown: captures go on while the error box is open, and
+    // their failures add to it.
+    busy_ = false;
+    emit finished();
+    if (again_) {
+        again_ = false;
+        start();
+    }
+    if (failure)
+        runPart([&] { std::rethrow_exception(failure); });
+}
+
+} // namespace velamo

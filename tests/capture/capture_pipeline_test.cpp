@@ -1,0 +1,122 @@
+// Captures through the pipeline: the heavy part runs beside the window thread, the window's
+// parts come back in the order the captures were asked for, and the clipboard stays open
+// from a capture's start to its end.
+#include "capture/capture_pipeline.h"
+#include "capture/read_clipboard_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velamo;
+using namespace velamo::test;
+using Log = std::vector<std::string>;
+
+namespace {
+
+bool runUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+QImage coloured(QRgb colour, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(CapturePipeline, SavesBesideTheWindowAndFinishesOnTheWindowThread) {
+    QTemporaryDir folder;
+    RecordingHost host;
+    host.autoSave = true;
+    host.formatIndex = 1;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
+    CapturePipeline pipeline(host, clipboard);
+    pipeline.setAutoSaveFolder(folder.path());
+    QSignalSpy finished(&pipeline, &CapturePipeline::finished);
+
+    pipeline.capture();
+    // Only the settings were read so far; the clipboard stays open until the end.
+    EXPECT_TRUE(pipeline.busy());
+    EXPECT_EQ(host.actions(), Log{});
+    EXPECT_EQ(clipboard.openCount(), 1);
+
+    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(pipeline.busy());
+    EXPECT_EQ(clipboard.openCount(), 0);
+    EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 6x5",
+                                   "caption Velamo v.1.1 -   [ 6 x 5 pix ]", "tick 6"}));
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImage(folder.filePath(files[0])).convertToFormat(QImage::Format_RGB32), fImage());
+}
+
+TEST(CapturePipeline, CapturesAskedMeanwhileRunAfterwardsInOrder) {
+    QTemporaryDir folder;
+    RecordingHost host;
+    host.autoSave = true;
+    host.formatIndex = 1;
+    FakeClipboard clipboard;
+    CapturePipeline pipeline(host, clipboard);
+    pipeline.setAutoSaveFolder(folder.path());
+    QSignalSpy finished(&pipeline, &CapturePipeline::finished);
+
+    clipboard.setContent({{"image/png", encode(coloured(qRgb(200, 0, 0), 7, 3), "PNG")}});
+    pipeline.capture();
+    pipeline.capture(); // the paste button while the first still runs
+    ASSERT_TRUE(runUntil([&] { return finished.count() == 2; }));
+    EXPECT_FALSE(pipeline.busy());
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "size 7x3"), 2);
+}
+
+TEST(CapturePipeline, TextOnTheClipboardStopsBeforeTheWorker) {
+    RecordingHost host;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"text/plain", "words"}, {"image/png", encode(fImage(), "PNG")}});
+    CapturePipeline pipeline(host, clipboard);
+    QSignalSpy finished(&pipeline, &CapturePipeline::finished);
+    pipeline.capture();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(pipeline.busy());
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(clipboard.systemOpens, 0);
+}
+
+TEST(CapturePipeline, AFailedSaveReachesTheGuardAfterTheWindowIsUpToDate) {
+    RecordingHost host;
+    host.autoSave = true;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
+    CapturePipeline pipeline(host, clipboard);
+    pipeline.setAutoSaveFolder("/nonexistent/folder/for/sure");
+    QString caught;
+    pipeline.setGuard([&](const std::function<void()>& part) {
+        try {
+            part();
+        } catch (const AutoSaveError& e) {
+            caught = e.message();
+            host.log.push_back("error box");
+        }
+    });
+    QSignalSpy finished(&pipeline, &CapturePipeline::finished);
+    pipeline.capture();
+    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(caught.startsWith("Resim otomatik olarak kaydedilemedi: ")) << caught.toStdString();
+    EXPECT_EQ(host.actions().back(), "error box");
+    EXPECT_EQ(clipboard.openCount(), 0);
+}

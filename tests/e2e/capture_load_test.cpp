@@ -1,0 +1,142 @@
+// Velamo under heavy pictures: the window answers Ctrl+F12 while a very large picture is
+// decoded and saved beside it, and memory stays within a few pictures during a burst and
+// goes back afterwards, keeping no clipboard bytes once a capture is done.
+#include "support/e2e_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace velamo::test {
+namespace {
+
+void writeSettings(E2eSession& session, int type) {
+    QFile ini(session.configHome() + "/velamo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
+}
+
+QStringList desktopFiles(E2eSession& session) {
+    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
+}
+
+void waitUntilWatching(E2eSession& session) {
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+    QThread::msleep(500);
+}
+
+// Resident and peak resident memory of a process, in MB.
+double memoryMb(qint64 pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+// A screenshot-like picture that does not compress to nothing: noise in flat bands.
+QImage screenshot(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = (x / 64 + y / 64) % 5 ? 0xff000000u | (seed * 2654435761u >> 8)
+                                            : 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+} // namespace
+
+// Before: the window answered Ctrl+F12 only after 4.7 to 6 s, decoding and saving on its
+// own thread.
+TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, 0);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    QByteArray png;
+    {
+        QImage grey(16384, 8192, QImage::Format_Grayscale8);
+        grey.fill(128);
+        png = encoded(grey);
+    }
+    session.offerClipboard("image/png", png);
+    QElapsedTimer shown;
+    shown.start();
+    session.run("xdotool", {"key", "ctrl+F12"});
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); },
+                                      std::chrono::seconds(30)));
+    const qint64 ms = shown.elapsed();
+    const bool savedYet = !desktopFiles(session).isEmpty();
+    std::printf("[ LargePicture ] window shown %lld ms after Ctrl+F12 (saved by then: %s)\n", ms,
+                savedYet ? "yes" : "no");
+    RecordProperty("ctrl_f12_ms", int(ms));
+    // Within a second on a quiet machine; the margin keeps a loaded CI green.
+    EXPECT_LT(ms, 3000);
+
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; },
+                                      std::chrono::seconds(90)));
+    QImageReader saved(session.desktop() + "/" + desktopFiles(session).first());
+    EXPECT_EQ(saved.size(), QSize(16384, 8192));
+}
+
+// Before: the clipboard's bytes stayed after every capture (13 MB per 4K PNG, 200 MB for a
+// large BMP), also once their owner had gone.
+TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, 0);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+    const qint64 pid = velamo.processId();
+    const double idle = memoryMb(pid, "VmRSS:");
+    constexpr int kWidth = 3840, kHeight = 2160, kPictures = 6;
+    const double picture = kWidth * kHeight * 4 / 1048576.0;
+
+    std::vector<QByteArray> pngs;
+    for (int i = 0; i < kPictures; ++i)
+        pngs.push_back(encoded(screenshot(kWidth, kHeight, quint32(i + 1))));
+    for (const QByteArray& png : pngs) {
+        session.offerClipboard("image/png", png);
+        QThread::msleep(150);
+    }
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return int(desktopFiles(session).size()) >= 1; },
+                                      std::chrono::seconds(60)));
+    // Done once no new file came for two seconds.
+    int count = -1;
+    while (count != int(desktopFiles(session).size())) {
+        count = int(desktopFiles(session).size());
+        QThread::msleep(2000);
+    }
+    session.run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    QThread::msleep(1500);
+    const double peak = memoryMb(pid, "VmHWM:") - idle;
+    const double after = memoryMb(pid, "VmRSS:") - idle;
+    std::printf("[ Memory ] idle %.0f MB, picture %.1f MB: %d saved of %d, peak +%.0f MB "
+                "(%.2f pictures), after +%.0f MB (%.2f pictures)\n",
+                idle, picture, count, kPictures, peak, peak / picture, after, after / picture);
+    RecordProperty("peak_pictures_x100", int(peak / picture * 100));
+    RecordProperty("after_pictures_x100", int(after / picture * 100));
+    EXPECT_GE(count, 1);
+    // Targets: peak 4 pictures, 1.15 after. Generous margins for the allocator and a
+    // loaded machine.
+    EXPECT_LT(peak, 6 * picture);
+    EXPECT_LT(after, 2 * picture);
+}
+
+} // namespace velamo::test
