@@ -103,7 +103,12 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
         request.prompt = host.fileNamePromptOn();
         if (!request.prompt) {
             request.formatIndex = host.defaultFormatIndex();
-            request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+            try {
+                request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+            } catch (const Error& e) {
+                // A failed save like any other: the clipboard stays to be closed as usual.
+                request.folderError = e;
+            }
         }
     }
     return request;
@@ -125,6 +130,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
     const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
     try {
+        if (request.folderError)
+            throw *request.folderError;
         work.savedPath = saveUnderFreshName(*work.picture, type, [&] {
             return MakeAutoSaveName(request.folder, request.formatIndex);
         });

@@ -74,6 +74,7 @@ struct CaptureRequest {
     bool prompt = false; // the file-name prompt: Save As on the window's part
     int formatIndex = 0;
     QString folder; // where automatic names are drawn
+    std::optional<Error> folderError; // no folder could be had: the save fails with it
 };
 
 struct CaptureWork {

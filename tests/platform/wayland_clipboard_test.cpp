@@ -6,6 +6,7 @@
 #include "platform/wayland/data_control.h"
 #include "support/e2e_session.h"
 
+#include <utility>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -147,9 +148,14 @@ TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmp
 TEST_F(WaylandClipboardTest, AContentFetchedWhileCaptureHoldsTheClipboardWaitsForTheClose) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);
+    // As capture does: the clipboard is opened in answer to the change and held.
+    bool held = false;
+    QObject::connect(board.get(), &Clipboard::changed, [&] {
+        if (!std::exchange(held, true))
+            board->open();
+    });
     compositor_.offer("good", "image/png", "one");
     ASSERT_TRUE(changed.wait(5000));
-    board->open();
     compositor_.offer("good", "image/png", "two");
     QTest::qWait(500);
     EXPECT_EQ(board->data("image/png"), QByteArray("one"));

@@ -55,6 +55,7 @@ WaylandSession::WaylandSession() {
     env_.insert("XDG_DATA_HOME", home() + "/.local/share");
     env_.insert("XDG_CACHE_HOME", home() + "/.cache");
     env_.insert("XDG_RUNTIME_DIR", runtimeDir());
+    env_.insert("VELAMO_RUNTIME_DIR", runtimeDir());
     env_.insert("LANG", "C.UTF-8");
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (qEnvironmentVariableIsSet(name))

@@ -1,54 +1,43 @@
 #include "platform/wayland/clipboard.h"
 
-#include <QMetaObject>
-
 namespace velamo {
 namespace {
 
-constexpr int kInitialWaitMs = 3000;
-constexpr std::size_t kMaxReady = 32;
+constexpr int kWaitMs = 3000;
+// Fetched selections waiting for capture at most: a burst faster than capture is not kept
+// whole in memory.
+constexpr std::size_t kMaxWaiting = 4;
+
+ClipboardHolding holdingOf(SelectionContent content) {
+    return {std::move(content.formats), std::move(content.fetchedFormat),
+            std::move(content.bytes)};
+}
 
 } // namespace
 
 WaylandClipboard::WaylandClipboard(std::unique_ptr<DataControl> control, TransferLimits limits)
     : fetcher_(std::move(control), limits) {
     fetcher_.onFetched = [this](SelectionContent content) {
-        ready_.push_back(std::move(content));
-        if (ready_.size() > kMaxReady)
-            ready_.pop_front();
-        QMetaObject::invokeMethod(this, &WaylandClipboard::deliverReady, Qt::QueuedConnection);
-    };
-    fetcher_.onCleared = [this] {
-        // The paste button then finds the clipboard empty, as it is.
-        if (openCount() == 0 && ready_.empty())
-            current_ = SelectionContent{};
+        if (holdingsWaiting() >= kMaxWaiting) {
+            qWarning("Velamo: a clipboard change was skipped (the queue was full); %zu "
+                     "skipped so far",
+                     ++dropped_);
+            return;
+        }
+        deliverHolding(holdingOf(std::move(content)));
     };
 }
 
 void WaylandClipboard::setFetchChooser(FetchChooser chooser) {
-    if (std::optional<SelectionContent> first = fetcher_.start(std::move(chooser), kInitialWaitMs))
-        current_ = std::move(*first);
+    Clipboard::setFetchChooser(chooser);
+    initial_ = fetcher_.start(std::move(chooser), kWaitMs);
 }
 
-QByteArray WaylandClipboard::data(const QString& mimeType) const {
-    return mimeType == current_.fetchedFormat ? current_.bytes : QByteArray();
-}
-
-void WaylandClipboard::closeNow() {
-    if (!ready_.empty())
-        QMetaObject::invokeMethod(this, &WaylandClipboard::deliverReady, Qt::QueuedConnection);
-}
-
-void WaylandClipboard::deliverReady() {
-    // Capture reads a content that does not change under it: a newer one waits until the
-    // clipboard is closed.
-    if (ready_.empty() || openCount() > 0)
-        return;
-    current_ = std::move(ready_.front());
-    ready_.pop_front();
-    if (!ready_.empty())
-        QMetaObject::invokeMethod(this, &WaylandClipboard::deliverReady, Qt::QueuedConnection);
-    reportChange();
+ClipboardHolding WaylandClipboard::fetchNow() {
+    if (std::optional<SelectionContent> first = std::exchange(initial_, std::nullopt))
+        return holdingOf(std::move(*first));
+    std::optional<SelectionContent> now = fetcher_.readNow(kWaitMs);
+    return now ? holdingOf(std::move(*now)) : ClipboardHolding{};
 }
 
 } // namespace velamo

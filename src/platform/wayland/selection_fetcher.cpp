@@ -30,6 +30,8 @@ SelectionFetcher::SelectionFetcher(std::unique_ptr<DataControl> control, Transfe
     connect(&tick_, &QTimer::timeout, this, &SelectionFetcher::tick);
     // The selection there at connection came before anyone listened.
     waiting_ = control_->selection();
+    if (waiting_)
+        latest_ = *waiting_;
     control_->onSelection = [this](std::shared_ptr<DataOffer> offer) {
         selected(std::move(offer));
     };
@@ -40,6 +42,7 @@ SelectionFetcher::~SelectionFetcher() {
 }
 
 void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
+    latest_ = offer;
     if (!started_) {
         waiting_ = std::move(offer);
         return;
@@ -120,12 +123,22 @@ std::optional<SelectionContent> SelectionFetcher::start(Chooser chooser, int wai
     started_ = true;
     if (!waiting_ || !*waiting_)
         return std::nullopt;
-    // The first capture runs as the program starts and reads what is there: wait for it,
-    // a while, reading the pipe and the connection ourselves.
+    // The first capture runs as the program starts and reads what is there: wait for it.
+    return fetchAndWait(*std::exchange(waiting_, std::nullopt), waitMs);
+}
+
+std::optional<SelectionContent> SelectionFetcher::readNow(int waitMs) {
+    if (!started_ || !latest_ || !fetches_.empty())
+        return std::nullopt;
+    return fetchAndWait(latest_, waitMs);
+}
+
+std::optional<SelectionContent>
+SelectionFetcher::fetchAndWait(const std::shared_ptr<DataOffer>& offer, int waitMs) {
     std::optional<SelectionContent> first;
     auto keep = [&](SelectionContent content) { first = std::move(content); };
     auto handOn = std::exchange(onFetched, keep);
-    begin(*std::exchange(waiting_, std::nullopt));
+    begin(offer);
     QElapsedTimer waited;
     waited.start();
     while (!first && !fetches_.empty() && waited.elapsed() < waitMs && !control_->broken()) {

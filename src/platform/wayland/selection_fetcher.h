@@ -44,6 +44,11 @@ class SelectionFetcher : public QObject {
     // later like any other).
     std::optional<SelectionContent> start(Chooser chooser, int waitMs);
 
+    // What the selection holds now, read outside any change (the paste button), waiting
+    // up to waitMs. None when it is empty, too slow, or fetches are still under way (they
+    // are handed over as changes anyway).
+    std::optional<SelectionContent> readNow(int waitMs);
+
     // A content fetched whole, in the order of the selection events.
     std::function<void(SelectionContent)> onFetched;
     // The selection was cleared (its source left).
@@ -58,6 +63,9 @@ class SelectionFetcher : public QObject {
     void tick();
     // Hands over the finished fetches at the front, and drops the failed ones.
     void deliver();
+    // Fetches offer and waits for it, reading the pipe and the connection ourselves.
+    std::optional<SelectionContent> fetchAndWait(const std::shared_ptr<DataOffer>& offer,
+                                                 int waitMs);
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     std::unique_ptr<DataControl> control_;
@@ -65,6 +73,7 @@ class SelectionFetcher : public QObject {
     Chooser chooser_;
     bool started_ = false;
     std::optional<std::shared_ptr<DataOffer>> waiting_; // announced before start
+    std::shared_ptr<DataOffer> latest_;                 // what the selection holds now
     std::deque<std::unique_ptr<Fetch>> fetches_;
     QTimer tick_;
     QElapsedTimer clock_;
