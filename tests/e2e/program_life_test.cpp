@@ -269,12 +269,12 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
             ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), kNobody,
                               kNobody),
                       0);
-        if (kRoot)
+        if (kRoot) {
             ASSERT_EQ(
                 ::chown(QFile::encodeName(session.runtimeDir()).constData(), kNobody, kNobody), 0);
-        if (kRoot)
             for (const QString& place : kSharedPlaces)
                 QDir(place).removeRecursively();
+        }
         for (const QString& place : c.planted)
             ASSERT_TRUE(QDir().mkpath(place));
 

@@ -140,8 +140,7 @@ TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmp
     EXPECT_TRUE(board->data("text/plain").isEmpty());
 
     compositor_.clear();
-    QTest::qWaitFor([&] { return board->formats().isEmpty(); }, 5000);
-    EXPECT_TRUE(board->formats().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board->formats().isEmpty(); }, 5000));
     EXPECT_EQ(changed.count(), 1);
 }
 

@@ -98,7 +98,7 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
         const int margin = label->margin();
         QRect area = label->contentsRect().adjusted(margin, margin, -margin, -margin);
         places.push_back(
-            {area, label->alignment(), label->wordWrap(), label->text(), label->buddy()});
+            {area, label->alignment(), label->wordWrap(), label->text(), label->buddy() != nullptr});
     } else if (qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w)) {
         auto* button = static_cast<const QAbstractButton*>(&w);
         QStyleOptionButton opt;
