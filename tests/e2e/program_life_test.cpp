@@ -265,10 +265,11 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
         ASSERT_TRUE(session.ok());
         openToOthers(session);
         ASSERT_TRUE(QDir().mkpath(session.home() + "/.cache"));
-        if (kRoot && c.cacheWritable)
+        if (kRoot && c.cacheWritable) {
             ASSERT_EQ(::chown(QFile::encodeName(session.home() + "/.cache").constData(), kNobody,
                               kNobody),
                       0);
+        }
         if (kRoot) {
             ASSERT_EQ(
                 ::chown(QFile::encodeName(session.runtimeDir()).constData(), kNobody, kNobody), 0);
