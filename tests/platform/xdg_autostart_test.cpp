@@ -186,6 +186,40 @@ TEST_F(XdgAutostartTest, MachineFolder_WriteReadRemove) {
     EXPECT_NO_THROW(a.remove()); // already gone
 }
 
+// An entry written under the name earlier versions used still starts the program: it reads
+// as on, and writing or removing the entry leaves none of it behind.
+TEST_F(XdgAutostartTest, AnEntryUnderTheOldNameCountsAndGoesWithOurs) {
+    const QByteArray old = desktopEntryFile("\"/usr/bin/velamo\" -hd");
+    struct Case {
+        bool machineWritable;
+        bool thenWrite; // else remove
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true},
+                         Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.machineWritable << c.thenWrite);
+        QTemporaryDir root;
+        const QString machineDir = c.machineWritable ? root.filePath("etc-xdg") : [&] {
+            writeAll(root.filePath("file"), "x");
+            return root.filePath("file/etc-xdg");
+        }();
+        const QString userDir = root.filePath("config");
+        const QString oldEntry =
+            (c.machineWritable ? machineDir : userDir) + "/autostart/velamo.desktop";
+        writeAll(oldEntry, old);
+        XdgAutostart a(machineDir, userDir);
+        ASSERT_TRUE(a.open());
+        EXPECT_EQ(a.command(), "\"/usr/bin/velamo\" -hd");
+        if (c.thenWrite) {
+            a.write("/opt/velamo", {"-hd"});
+            EXPECT_EQ(a.command(), "\"/opt/velamo\" -hd");
+        } else {
+            a.remove();
+            EXPECT_EQ(a.command(), "");
+        }
+        EXPECT_FALSE(QFile::exists(oldEntry));
+    }
+}
+
 TEST_F(XdgAutostartTest, WriteReplacesAnEntryNamingAnotherPath) {
     writeAll(machineEntry(), desktopEntryFile("\"/old/velamo\" -hd"));
     XdgAutostart a(machine(), user());
