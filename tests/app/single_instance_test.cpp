@@ -1,5 +1,6 @@
 #include "app/entry.h"
 #include "platform/single_instance.h"
+#include "support/scoped_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,31 +18,9 @@
 namespace velamo {
 namespace {
 
+using test::ScopedEnv;
+
 using Claim = SingleInstance::Claim;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old, hadOld_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (hadOld_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 std::vector<std::string> paths(const std::vector<SingleInstance::Location>& places) {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 // A failed save during the start and the failed saves after it: one error box, one count.
 #include "editor/frm_img_duzenle.h"
 #include "platform/platform_services.h"
+#include "support/scoped_env.h"
 #include "support/fake_clipboard.h"
 #include "widgets/message_boxes.h"
 
@@ -19,25 +20,6 @@
 
 namespace velamo::test {
 namespace {
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
-        had_ = qEnvironmentVariableIsSet(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    QByteArray old_;
-    bool had_ = false;
-};
 
 QByteArray png(QRgb colour) {
     QImage image(6, 5, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "raster/error.h"
 #include "platform/xdg/autostart.h"
 
+#include "support/scoped_env.h"
 #include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 namespace velamo {
 namespace {
 
+using test::ScopedEnv;
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -27,26 +30,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
-
-// Sets an environment variable for one scope and puts the old state back.
-class EnvGuard {
-  public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 struct ExecCase {
     const char* program;
@@ -142,14 +125,14 @@ TEST(SplitDesktopExec, RejectsBrokenQuoting) {
 
 TEST(XdgPaths, FollowTheEnvironmentAndIgnoreRelativeFolders) {
     {
-        EnvGuard home("XDG_CONFIG_HOME", "/cfg/home/");
-        EnvGuard dirs("XDG_CONFIG_DIRS", "relative:/first:/second");
+        ScopedEnv home("XDG_CONFIG_HOME", "/cfg/home/");
+        ScopedEnv dirs("XDG_CONFIG_DIRS", "relative:/first:/second");
         EXPECT_EQ(xdgConfigHome(), "/cfg/home");
         EXPECT_EQ(xdgFirstConfigDir(), "/first");
     }
     {
-        EnvGuard home("XDG_CONFIG_HOME", "relative");
-        EnvGuard dirs("XDG_CONFIG_DIRS", "");
+        ScopedEnv home("XDG_CONFIG_HOME", "relative");
+        ScopedEnv dirs("XDG_CONFIG_DIRS", "");
         EXPECT_EQ(xdgConfigHome(), QDir::homePath() + "/.config");
         EXPECT_EQ(xdgFirstConfigDir(), "/etc/xdg");
     }
@@ -354,8 +337,8 @@ TEST_F(XdgAutostartTest, EntriesThatAreNoPlainFiles_CountAsOffAtOnce) {
 }
 
 TEST_F(XdgAutostartTest, DefaultFolders_ComeFromTheEnvironment) {
-    EnvGuard home("XDG_CONFIG_HOME", user().toUtf8());
-    EnvGuard dirs("XDG_CONFIG_DIRS", (machine() + ":/nowhere").toUtf8());
+    ScopedEnv home("XDG_CONFIG_HOME", user().toUtf8());
+    ScopedEnv dirs("XDG_CONFIG_DIRS", (machine() + ":/nowhere").toUtf8());
     const auto a = createAutostart();
     ASSERT_TRUE(a->open());
     a->write("/v", {"-hd"});

@@ -1,5 +1,6 @@
 #pragma once
 // A private configuration for one settings test: its own XDG folders, put back afterwards.
+#include "support/scoped_env.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,27 +9,6 @@
 #include <QTemporaryDir>
 
 namespace velamo::test {
-
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 inline QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -62,8 +42,8 @@ public:
 
 private:
     QTemporaryDir dir_;
-    EnvGuard home_;
-    EnvGuard dirs_;
+    ScopedEnv home_;
+    ScopedEnv dirs_;
 };
 
 } // namespace velamo::test
