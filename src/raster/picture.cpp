@@ -74,8 +74,8 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
 Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
     // Before anything is allocated: a header may promise far more than the data holds.
     if (isCutOff(bytes))
-        throw Error(QStringLiteral("The picture is cut off (%1): its data ends before its "
-                                   "pixels do.")
+        throw Error(QStringLiteral("Resim eksik (%1): verisi pikselleri bitmeden sona "
+                                   "eriyor.")
                         .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
         if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxClipboardPixels))

@@ -290,10 +290,10 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
          [](const QString& path) {
              ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
          },
-         "It is not a regular file"},
+         "Sıradan bir dosya değil"},
         {"zero.ini",
          [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
-         "It is not a regular file"},
+         "Sıradan bir dosya değil"},
         {"100mb.ini",
          [](const QString& path) {
              QFile f(path);
@@ -303,7 +303,7 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
              for (qint64 written = 0; written < 100LL * 1024 * 1024; written += block.size())
                  ASSERT_EQ(f.write(block), block.size());
          },
-         "It is larger than 1048576 bytes"},
+         "1048576 bayttan büyük"},
     };
     for (const OddFileCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,8 +79,8 @@ TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
     } catch (const Error& e) {
         // A folder at the file's name was not read: the message says why it is kept.
         EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
-                                   ". It is not a regular file; it was not read and is kept as "
-                                   "it is");
+                                   ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
+                                   "bırakıldı");
     }
     EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
 }

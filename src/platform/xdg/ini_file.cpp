@@ -224,8 +224,8 @@ void IniFile::save() const {
     const auto fail = [this] { return Error(QStringLiteral("Unable to write to %1").arg(path_)); };
     // Never replace a file whose contents could not be read: they would be lost.
     if (unreadable_)
-        throw Error(QStringLiteral("Unable to write to %1. %2; it was not read and is kept as "
-                                   "it is")
+        throw Error(QStringLiteral("Unable to write to %1. %2; okunamadığı için olduğu gibi "
+                                   "bırakıldı")
                         .arg(path_, *unreadable_));
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         throw fail();

@@ -26,9 +26,9 @@ std::optional<QByteArray> readSmallFile(const QString& path, qsizetype limit, QS
     if (::fstat(fd, &info) != 0) {
         whyNot = qt_error_string(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        whyNot = QStringLiteral("It is not a regular file");
+        whyNot = QStringLiteral("Sıradan bir dosya değil");
     } else if (info.st_size > limit) {
-        whyNot = QStringLiteral("It is larger than %1 bytes").arg(limit);
+        whyNot = QStringLiteral("%1 bayttan büyük").arg(limit);
     } else {
         // One byte more than allowed shows a file that grew since fstat.
         bytes.resize(limit + 1);
@@ -46,7 +46,7 @@ std::optional<QByteArray> readSmallFile(const QString& path, qsizetype limit, QS
             got += n;
         }
         if (whyNot.isEmpty() && got > limit)
-            whyNot = QStringLiteral("It is larger than %1 bytes").arg(limit);
+            whyNot = QStringLiteral("%1 bayttan büyük").arg(limit);
         bytes.truncate(got);
     }
     ::close(fd);
