@@ -133,10 +133,13 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     RecordProperty("peak_pictures_x100", int(peak / picture * 100));
     RecordProperty("after_pictures_x100", int(after / picture * 100));
     EXPECT_GE(count, 1);
+#ifndef __SANITIZE_ADDRESS__
     // Targets: peak 4 pictures, 1.15 after. Generous margins for the allocator and a
-    // loaded machine.
+    // loaded machine. Under the address sanitizer freed memory is held back on purpose,
+    // so only the plain build measures it.
     EXPECT_LT(peak, 6 * picture);
     EXPECT_LT(after, 2 * picture);
+#endif
 }
 
 } // namespace velamo::test

@@ -38,9 +38,16 @@ TEST(WaylandHotkey, ThePortalsActivationShowsTheHiddenWindow) {
                                       std::chrono::seconds(20)));
     EXPECT_FALSE(windowVisible(session.tree()));
 
-    ASSERT_TRUE(portal.activate("show-window"));
-    EXPECT_TRUE(E2eSession::waitUntil([&] { return windowVisible(session.tree()); },
-                                      std::chrono::seconds(20)));
+    // The fake records the binding call before Velamo has its answer; an activation
+    // before that answer is not yet Velamo's, as with a real portal. Pressed again until
+    // it is heard.
+    bool shown = false;
+    for (int press = 0; press < 10 && !shown; ++press) {
+        ASSERT_TRUE(portal.activate("show-window"));
+        shown = E2eSession::waitUntil([&] { return windowVisible(session.tree()); },
+                                      std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
