@@ -34,17 +34,6 @@ void waitUntilWatching(E2eSession& session) {
 }
 
 // Resident and peak resident memory of a process, in MB.
-double memoryMb(qint64 pid, const char* field) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
-
 // A screenshot-like picture that does not compress to nothing: noise in flat bands.
 QImage screenshot(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -104,7 +93,7 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     QProcess& velamo = session.startVelamo({"-hd"});
     waitUntilWatching(session);
     const qint64 pid = velamo.processId();
-    const double idle = memoryMb(pid, "VmRSS:");
+    const double idle = E2eSession::memoryMb(pid, "VmRSS:");
     constexpr int kWidth = 3840, kHeight = 2160, kPictures = 6;
     const double picture = kWidth * kHeight * 4 / 1048576.0;
 
@@ -125,8 +114,8 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     }
     session.run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     QThread::msleep(1500);
-    const double peak = memoryMb(pid, "VmHWM:") - idle;
-    const double after = memoryMb(pid, "VmRSS:") - idle;
+    const double peak = E2eSession::memoryMb(pid, "VmHWM:") - idle;
+    const double after = E2eSession::memoryMb(pid, "VmRSS:") - idle;
     std::printf("[ Memory ] idle %.0f MB, picture %.1f MB: %d saved of %d, peak +%.0f MB "
                 "(%.2f pictures), after +%.0f MB (%.2f pictures)\n",
                 idle, picture, count, kPictures, peak, peak / picture, after, after / picture);

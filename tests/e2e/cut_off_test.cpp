@@ -25,16 +25,6 @@ QStringList desktopFiles(E2eSession& session) {
 }
 
 // The peak resident memory of a process, in MB, or -1.
-long peakResidentMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
@@ -77,7 +67,7 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
             << c.name;
     }
     // Refused from the header: the 402 MB (512 MB as a bitmap) were never taken.
-    const long peak = peakResidentMb(velamo.processId());
+    const double peak = E2eSession::memoryMb(velamo.processId(), "VmHWM:");
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 300) << "peak resident memory";
 

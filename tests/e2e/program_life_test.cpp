@@ -57,16 +57,6 @@ void waitUntilWatching(E2eSession& session) {
     QThread::msleep(700);
 }
 
-long residentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
 // The session's folders opened to an ordinary user, who can then run Velamo in it.
 void openToOthers(E2eSession& session) {
     const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -222,10 +212,10 @@ TEST(OddSettingsFile, StartsAtOnceWithTheDefaultsAndEndsOnSigterm) {
             [&] { return !session.findWindow("^Velamo v").isEmpty(); }, std::chrono::seconds(15)));
         const qint64 ms = timer.elapsed();
         QThread::msleep(1000);
-        const long kb = residentKb(velamo.processId());
-        std::printf("[ %s ] window after %lld ms, resident %ld kB\n", c.name, qlonglong(ms), kb);
-        EXPECT_GT(kb, 0);
-        EXPECT_LT(kb, 250 * 1024);
+        const double mb = E2eSession::memoryMb(velamo.processId(), "VmRSS:");
+        std::printf("[ %s ] window after %lld ms, resident %.1f MB\n", c.name, qlonglong(ms), mb);
+        EXPECT_GT(mb, 0);
+        EXPECT_LT(mb, 250);
         ::kill(pid_t(velamo.processId()), SIGTERM);
         ASSERT_TRUE(velamo.waitForFinished(10000));
         EXPECT_EQ(velamo.exitCode(), 0);

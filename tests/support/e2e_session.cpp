@@ -145,6 +145,17 @@ QString E2eSession::windowName(const QString& windowId) {
     return QString::fromUtf8(run("xdotool", {"getwindowname", windowId}).out.trimmed());
 }
 
+double E2eSession::memoryMb(qint64 pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
 bool E2eSession::waitUntil(const std::function<bool()>& condition,
                            std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -63,6 +63,10 @@ public:
     static bool waitUntil(const std::function<bool()>& condition,
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // A memory figure of a running process in MB, from /proc/<pid>/status ("VmRSS:" is
+    // resident memory now, "VmHWM:" its peak); -1 when it cannot be read.
+    static double memoryMb(qint64 pid, const char* field);
+
 private:
     QProcess& spawn(const QString& program, const QStringList& args);
 
