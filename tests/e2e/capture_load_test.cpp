@@ -23,10 +23,6 @@ void writeSettings(E2eSession& session, int type) {
     ini.write(QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
 }
 
-QStringList desktopFiles(E2eSession& session) {
-    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
-}
-
 void waitUntilWatching(E2eSession& session) {
     ASSERT_TRUE(E2eSession::waitUntil(
         [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
@@ -71,16 +67,16 @@ TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
     ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); },
                                       std::chrono::seconds(30)));
     const qint64 ms = shown.elapsed();
-    const bool savedYet = !desktopFiles(session).isEmpty();
+    const bool savedYet = !session.desktopFiles().isEmpty();
     std::printf("[ LargePicture ] window shown %lld ms after Ctrl+F12 (saved by then: %s)\n", ms,
                 savedYet ? "yes" : "no");
     RecordProperty("ctrl_f12_ms", int(ms));
     // Within a second on a quiet machine; the margin keeps a loaded CI green.
     EXPECT_LT(ms, 3000);
 
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; },
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
                                       std::chrono::seconds(90)));
-    QImageReader saved(session.desktop() + "/" + desktopFiles(session).first());
+    QImageReader saved(session.desktop() + "/" + session.desktopFiles().first());
     EXPECT_EQ(saved.size(), QSize(16384, 8192));
 }
 
@@ -104,12 +100,12 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
         session.offerClipboard("image/png", png);
         QThread::msleep(150);
     }
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return int(desktopFiles(session).size()) >= 1; },
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return int(session.desktopFiles().size()) >= 1; },
                                       std::chrono::seconds(60)));
     // Done once no new file came for two seconds.
     int count = -1;
-    while (count != int(desktopFiles(session).size())) {
-        count = int(desktopFiles(session).size());
+    while (count != int(session.desktopFiles().size())) {
+        count = int(session.desktopFiles().size());
         QThread::msleep(2000);
     }
     session.run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});

@@ -42,10 +42,6 @@ void writeSettings(E2eSession& session, bool autoSave, int type) {
                   .toUtf8());
 }
 
-QStringList desktopFiles(E2eSession& session) {
-    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
-}
-
 // A hidden copy is ready once its toolkit owns its selection window; then it watches.
 void waitUntilWatching(E2eSession& session) {
     E2eSession::waitUntil([&] {
@@ -92,8 +88,8 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
     const QByteArray offered = encoded(quadrants(), c.encoding);
     const QImage source = QImage::fromData(offered).convertToFormat(QImage::Format_RGB32);
     session.offerClipboard(c.offeredAs, offered);
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
-    EXPECT_EQ(desktopFiles(session), QStringList{c.firstName});
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    EXPECT_EQ(session.desktopFiles(), QStringList{c.firstName});
 
     const QImage saved(session.desktop() + "/" + c.firstName);
     ASSERT_EQ(saved.size(), source.size());
@@ -103,9 +99,9 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
         EXPECT_LT(meanAbsoluteError(saved, source), 4.0);
 
     session.offerClipboard(c.offeredAs, encoded(quadrants(30, 20), c.encoding));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
-    EXPECT_TRUE(desktopFiles(session).contains(c.secondName))
-        << qPrintable(desktopFiles(session).join(' '));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 2; }));
+    EXPECT_TRUE(session.desktopFiles().contains(c.secondName))
+        << qPrintable(session.desktopFiles().join(' '));
     // The window stays hidden throughout.
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 }
@@ -162,8 +158,8 @@ TEST_P(NotAPicture, NothingIsSavedOrShown) {
     // A picture offered next is saved: once it is there, the offer before it was seen and
     // left nothing.
     session.offerClipboard("image/png", encoded(quadrants(30, 20), "png"));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return !desktopFiles(session).isEmpty(); }));
-    const QStringList saved = desktopFiles(session);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }));
+    const QStringList saved = session.desktopFiles();
     ASSERT_EQ(saved.size(), 1) << qPrintable(saved.join(' '));
     EXPECT_EQ(QImage(session.desktop() + "/" + saved.first()).size(), QSize(30, 20));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
@@ -197,7 +193,7 @@ TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
     EXPECT_TRUE(E2eSession::waitUntil(
         [&] { return session.windowName(id) == "Velamo v.1.1 -   [ 123 x 45 pix ]"; }))
         << qPrintable(session.windowName(id));
-    EXPECT_TRUE(desktopFiles(session).isEmpty());
+    EXPECT_TRUE(session.desktopFiles().isEmpty());
 }
 
 TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
@@ -211,7 +207,7 @@ TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     // A picture saved after the keys is the sign that they were seen and did nothing.
     session.run("xdotool", {"key", "ctrl+shift+F12"});
     session.offerClipboard("image/png", encoded(quadrants(), "png"));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     session.run("xdotool", {"key", "ctrl+F12"});

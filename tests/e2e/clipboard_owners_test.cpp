@@ -52,10 +52,6 @@ void writeSettings(E2eSession& session, bool autoSave) {
 }
 
 // The saved pictures: a file being written is hidden until it is complete.
-QStringList desktopFiles(E2eSession& session) {
-    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
-}
-
 QStringList allDesktopFiles(E2eSession& session) {
     return QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -96,7 +92,7 @@ QProcess& startOwner(E2eSession& session, const QString& mode, const QByteArray&
 // The saved pictures, by their first-row colour; the test fails on any that is not one of
 // the offered ones.
 void expectSavedExactly(E2eSession& session, const QList<QImage>& expected) {
-    const QStringList files = desktopFiles(session);
+    const QStringList files = session.desktopFiles();
     ASSERT_EQ(files.size(), expected.size()) << qPrintable(files.join(' '));
     for (int i = 0; i < expected.size(); ++i) {
         bool found = false;
@@ -127,7 +123,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
 
     const QImage first = numbered(1);
     session.offerClipboard("image/png", encoded(first));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
 
     const QImage bad = c.bigPicture ? noise(400, 300, 7) : numbered(2);
     QProcess& owner = startOwner(session, c.mode, encoded(bad));
@@ -143,12 +139,12 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     // A good picture next is the positive sign that the bad one has been dealt with.
     const QImage last = numbered(3);
     if (c.picturesSaved) {
-        ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 2; }));
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 2; }));
     }
     session.offerClipboard("image/png", encoded(last));
     const int expectedFiles = c.picturesSaved ? 3 : 2;
     ASSERT_TRUE(
-        E2eSession::waitUntil([&] { return desktopFiles(session).size() >= expectedFiles; }));
+        E2eSession::waitUntil([&] { return session.desktopFiles().size() >= expectedFiles; }));
     QThread::msleep(300);
     if (c.picturesSaved) {
         expectSavedExactly(session, {first, bad, last});
@@ -184,11 +180,11 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
     session.run("xdotool", {"key", "ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     // Shown while the transfer still runs: nothing was saved yet.
-    EXPECT_TRUE(desktopFiles(session).isEmpty());
+    EXPECT_TRUE(session.desktopFiles().isEmpty());
 
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; },
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
                                       std::chrono::seconds(30)));
-    EXPECT_EQ(savedPicture(session, desktopFiles(session).first()), picture);
+    EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), picture);
     owner.kill();
 }
 
@@ -216,14 +212,14 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
     const double seconds = kPictures * 27 / 1000.0;
     // Done once no new file came for two seconds.
     int count = -1;
-    while (count != int(desktopFiles(session).size())) {
-        count = int(desktopFiles(session).size());
+    while (count != int(session.desktopFiles().size())) {
+        count = int(session.desktopFiles().size());
         QThread::msleep(2000);
     }
 
     QSet<int> seen;
     int duplicates = 0;
-    for (const QString& f : desktopFiles(session)) {
+    for (const QString& f : session.desktopFiles()) {
         const QImage saved = savedPicture(session, f);
         ASSERT_FALSE(saved.isNull()) << qPrintable(f);
         const int n = qRed(saved.pixel(5, 5)) - 10;
@@ -346,7 +342,7 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly | QFileDevice::WriteOwner |
                                                              QFileDevice::WriteOther));
     session.offerClipboard("image/png", encoded(numbered(99)));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
     EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
 }
 

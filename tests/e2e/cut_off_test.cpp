@@ -20,11 +20,6 @@ QImage gradient(int width, int height) {
     return image;
 }
 
-QStringList desktopFiles(E2eSession& session) {
-    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
-}
-
-// The peak resident memory of a process, in MB, or -1.
 TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
@@ -59,10 +54,10 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
         {"jpeg one byte short", "image/jpeg", jpeg.chopped(1)},
     };
     for (const auto& c : cutOff) {
-        const qsizetype before = desktopFiles(session).size();
+        const qsizetype before = session.desktopFiles().size();
         session.offerClipboard(c.mime, c.bytes);
         // A picture saved shows within this time; nothing else says a refusal is done.
-        EXPECT_FALSE(E2eSession::waitUntil([&] { return desktopFiles(session).size() > before; },
+        EXPECT_FALSE(E2eSession::waitUntil([&] { return session.desktopFiles().size() > before; },
                                            std::chrono::seconds(3)))
             << c.name;
     }
@@ -72,8 +67,8 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     EXPECT_LT(peak, 300) << "peak resident memory";
 
     session.offerClipboard("image/bmp", encoded(gradient(30, 20), "bmp"));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
-    const QStringList files = desktopFiles(session);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    const QStringList files = session.desktopFiles();
     ASSERT_EQ(files.size(), 1) << qPrintable(files.join(' '));
     const QImage saved(session.desktop() + "/" + files.first());
     EXPECT_EQ(saved.size(), QSize(30, 20));

@@ -17,10 +17,6 @@ QImage filled(int width, int height, QRgb colour) {
     return image;
 }
 
-QStringList desktopFiles(E2eSession& session) {
-    return QDir(session.desktop()).entryList(QDir::Files, QDir::Name);
-}
-
 TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
@@ -35,7 +31,7 @@ TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
 
     const QRgb earlier = qRgb(20, 200, 40);
     session.offerClipboard("image/bmp", encoded(filled(800, 600, earlier), "bmp"));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return desktopFiles(session).size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
 
     // 800 x 600 at 24 bits, its pixel rows stopping after 1000 bytes.
     const QByteArray whole = encoded(filled(800, 600, qRgb(200, 20, 30)), "bmp");
@@ -43,13 +39,13 @@ TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     // A picture offered next shows that the truncated one was dealt with.
     session.offerClipboard("image/bmp", encoded(filled(30, 20, qRgb(1, 2, 3)), "bmp"));
     ASSERT_TRUE(E2eSession::waitUntil([&] {
-        for (const QString& name : desktopFiles(session))
+        for (const QString& name : session.desktopFiles())
             if (QImage(session.desktop() + "/" + name).size() == QSize(30, 20))
                 return true;
         return false;
     }));
 
-    for (const QString& name : desktopFiles(session)) {
+    for (const QString& name : session.desktopFiles()) {
         const QImage saved(session.desktop() + "/" + name);
         if (saved.size() != QSize(800, 600) || saved.pixel(0, 0) == earlier)
             continue; // the earlier capture itself, or the last one
@@ -62,7 +58,7 @@ TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     }
     // Only the earlier capture holds the earlier colour.
     int earlierFiles = 0;
-    for (const QString& name : desktopFiles(session))
+    for (const QString& name : session.desktopFiles())
         earlierFiles += QImage(session.desktop() + "/" + name).pixel(400, 300) == earlier;
     EXPECT_EQ(earlierFiles, 1);
 }

@@ -145,6 +145,10 @@ QString E2eSession::windowName(const QString& windowId) {
     return QString::fromUtf8(run("xdotool", {"getwindowname", windowId}).out.trimmed());
 }
 
+QStringList E2eSession::desktopFiles() const {
+    return QDir(desktop()).entryList(QDir::Files, QDir::Name);
+}
+
 double E2eSession::memoryMb(qint64 pid, const char* field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))

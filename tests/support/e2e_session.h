@@ -26,6 +26,8 @@ public:
     QString display() const { return QStringLiteral(":%1").arg(display_); }
     QString home() const { return dir_.path() + "/home"; }
     QString desktop() const { return home() + "/Desktop"; }
+    // The files saved on the desktop, by name (hidden temporary files are not listed).
+    QStringList desktopFiles() const;
     QString configHome() const { return home() + "/.config"; }
     QString configDirs() const { return dir_.path() + "/etc-xdg"; }
     QString runtimeDir() const { return dir_.path() + "/runtime"; }
