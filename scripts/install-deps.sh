@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libspng-dev
+    libspng-dev libdeflate-dev
     xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
     qt6-translations-l10n dpkg-dev desktop-file-utils appstream x11-utils
     # Wayland sessions: the data-control clipboard, Qt's Wayland platform, the portal over

@@ -180,7 +180,8 @@ catch_rate() {
     echo "Catch rate:"
     local i owner
     for i in $(seq 0 19); do
-        convert "$work/shot.png" -fill black -pointsize 40 -draw "text 40,100 'shot $i'" \
+        # A mark of its own on each (a square, not text: no font is needed).
+        convert "$work/shot.png" -fill black -draw "rectangle $((40 + i * 20)),100 $((55 + i * 20)),115" \
             -depth 8 -define png:color-type=2 "$work/shot-$i.png"
     done
     for i in $(seq 0 19); do

@@ -73,6 +73,13 @@ void Clipboard::letGo() {
         current_.reset();
 }
 
+std::int64_t Clipboard::bytesWaiting() const {
+    std::int64_t bytes = 0;
+    for (const ClipboardHolding& h : waiting_)
+        bytes += h.bytes.size();
+    return bytes;
+}
+
 void Clipboard::deliverHolding(ClipboardHolding holding) {
     waiting_.push_back(std::move(holding));
     // From the loop: the backend finishes its own event first.

@@ -84,8 +84,9 @@ class Clipboard : public QObject {
     // Fetching backends: one holding, whole. It is reported as changed() when the
     // clipboard is closed, after the holdings delivered before it.
     void deliverHolding(ClipboardHolding holding);
-    // Delivered and not yet read by a capture.
+    // Delivered and not yet read by a capture: how many, and their bytes.
     std::size_t holdingsWaiting() const { return waiting_.size(); }
+    std::int64_t bytesWaiting() const;
     // Fetching backends: what the clipboard holds now, read outside any change (waiting a
     // while for a slow owner). The default knows nothing.
     virtual ClipboardHolding fetchNow() { return {}; }

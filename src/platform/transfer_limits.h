@@ -13,6 +13,10 @@ struct TransferLimits {
     std::int64_t maxPixels = std::int64_t(16384) * 8192;
     // Distinct targets looked at; a longer list is nonsense and the rest is ignored.
     int maxTargets = 512;
+    // Fetched content waiting for the capture (with what fetches under way gathered so
+    // far), at most, before a further holding is dropped: a burst faster than the capture
+    // waits as its compressed bytes, some twenty 4K screenshots, and no more.
+    std::int64_t maxWaitingBytes = std::int64_t(64) << 20;
 };
 
 } // namespace velamo

@@ -171,12 +171,19 @@ Bitmap::Bitmap(int width, int height) {
     setSize(width, height);
 }
 
-Bitmap Bitmap::unwritten(int width, int height) {
+Bitmap Bitmap::unwritten(int width, int height, std::size_t spareBytes) {
     Bitmap bitmap;
     width = std::max(width, 0);
     height = std::max(height, 0);
     bitmap.stride_ = rowStride(PixelFormat::Device, width);
     bitmap.pixels_ = allocate(bitmap.stride_, width > 0 ? height : 0);
+    if (spareBytes > 0 && !bitmap.pixels_.empty()) {
+        try {
+            bitmap.pixels_.resize(bitmap.pixels_.size() + spareBytes);
+        } catch (const std::bad_alloc&) {
+            throw outOfMemory();
+        }
+    }
     bitmap.width_ = width;
     bitmap.height_ = height;
     return bitmap;

@@ -110,8 +110,10 @@ class Bitmap {
 
     // A w x h device-format bitmap whose pixels hold no defined value yet: for decoders and
     // copies, which write every pixel before anything reads one (or throw the bitmap away).
-    // Raises an Error like setSize.
-    static Bitmap unwritten(int width, int height);
+    // Raises an Error like setSize. spareBytes more are kept past the last row, room for
+    // a decoder to work in until it calls dropSpareBytes().
+    static Bitmap unwritten(int width, int height, std::size_t spareBytes = 0);
+    void dropSpareBytes() { pixels_.resize(stride_ * std::size_t(height_)); }
 
     // Bytes of pixel memory held (for memory accounting).
     std::size_t byteSize() const { return pixels_.size(); }

@@ -5,9 +5,12 @@
 #include <QRgb>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
 #include <memory>
 #include <spng.h>
+#include <vector>
 
 namespace velamo {
 
@@ -64,9 +67,220 @@ void alphaRow(std::uint32_t* row, int width) {
     }
 }
 
+// The common screenshot (8-bit RGB or RGBA, not interlaced) in one go: the whole pixel
+// stream inflated at once by libdeflate (several times faster than zlib's streaming
+// inflate), into the tail of the bitmap's own memory, then unfiltered row by row into the
+// head. A row written never reaches raw bytes not yet read, since a device row is at least
+// as long as a raw one (RGB), or the few spare bytes make up the difference (RGBA).
+// Anything unusual is left to the other paths: nothing reads differently from before.
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+struct WholeLayout {
+    int width = 0;
+    int height = 0;
+    int channels = 0;             // 3 or 4
+    std::vector<std::uint8_t> zlib; // the IDAT payloads joined, when there are several
+    const std::uint8_t* stream = nullptr;
+    std::size_t streamBytes = 0;
+};
+
+bool isCritical(const std::uint8_t* type) {
+    return (type[0] & 0x20) == 0;
+}
+
+// The chunks of a PNG this path takes, checked as the other decoders check them (CRCs,
+// order, a single run of IDAT, IEND); nothing when it takes another path.
+std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    if (size < 8 + 25 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return std::nullopt;
+    WholeLayout layout;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> idat;
+    bool idatEnded = false, ended = false, first = true;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint32_t length = bigEndian32(data + at);
+        const std::uint8_t* type = data + at + 4;
+        if (length > 0x7FFFFFFFu || length > size - at - 12)
+            return std::nullopt;
+        const std::uint8_t* body = type + 4;
+        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
+            return std::nullopt;
+        at += 12 + std::size_t(length);
+        if (first != (std::memcmp(type, "IHDR", 4) == 0))
+            return std::nullopt;
+        if (first) {
+            first = false;
+            if (length != 13)
+                return std::nullopt;
+            const std::uint32_t w = bigEndian32(body), h = bigEndian32(body + 4);
+            const int depth = body[8], colour = body[9];
+            if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu || depth != 8 ||
+                (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 ||
+                body[12] != 0 || qint64(w) * qint64(h) > maxPixels)
+                return std::nullopt;
+            layout.width = int(w);
+            layout.height = int(h);
+            layout.channels = colour == 6 ? 4 : 3;
+            continue;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (idatEnded)
+                return std::nullopt;
+            idat.emplace_back(body, length);
+            continue;
+        }
+        if (!idat.empty())
+            idatEnded = true;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+            break;
+        }
+        // A transparent colour, unknown critical chunks and outsized extras: elsewhere.
+        if (std::memcmp(type, "tRNS", 4) == 0 ||
+            (isCritical(type) && std::memcmp(type, "PLTE", 4) != 0) || length > kMaxChunkBytes)
+            return std::nullopt;
+    }
+    if (!ended || idat.empty())
+        return std::nullopt;
+    if (idat.size() == 1) {
+        layout.stream = idat.front().first;
+        layout.streamBytes = idat.front().second;
+        return layout;
+    }
+    std::size_t total = 0;
+    for (const auto& [p, n] : idat)
+        total += n;
+    layout.zlib.reserve(total);
+    for (const auto& [p, n] : idat)
+        layout.zlib.insert(layout.zlib.end(), p, p + n);
+    layout.stream = layout.zlib.data();
+    layout.streamBytes = layout.zlib.size();
+    return layout;
+}
+
+int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// One row's filter undone: from the raw bytes in, with the row above (unfiltered), into out.
+template <int Bpp>
+bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
+              std::size_t n) {
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, n);
+        return true;
+    case 1:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(in[i] + (i >= Bpp ? out[i - Bpp] : 0));
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(in[i] + above[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < Bpp; ++i)
+            out[i] = std::uint8_t(in[i] + (above[i] >> 1));
+        for (std::size_t i = Bpp; i < n; ++i)
+            out[i] = std::uint8_t(in[i] + ((out[i - Bpp] + above[i]) >> 1));
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < Bpp; ++i)
+            out[i] = std::uint8_t(in[i] + above[i]);
+        for (std::size_t i = Bpp; i < n; ++i)
+            out[i] = std::uint8_t(in[i] + paeth(out[i - Bpp], above[i], above[i - Bpp]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// R, G, B triples to the device's B, G, R, X: four pixels a step through one byte shuffle
+// (reading four bytes past the twelve used, which the row buffer has to spare).
+__attribute__((target_clones("avx2", "ssse3", "default"))) void
+rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
+    int x = 0;
+    const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    for (; x + 4 <= width; x += 4, rgb += 12, out += 16) {
+        Bytes16 in;
+        std::memcpy(&in, rgb, 16);
+        const Bytes16 shuffled =
+            __builtin_shufflevector(in, in, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
+        const Bytes16 pixels = (shuffled & Bytes16{0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0,
+                                                   0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}) |
+                               opaque;
+        std::memcpy(out, &pixels, 16);
+    }
+    for (; x < width; ++x, rgb += 3, out += 4) {
+        const std::uint32_t p =
+            0xFF000000u | (std::uint32_t(rgb[0]) << 16) | (std::uint32_t(rgb[1]) << 8) | rgb[2];
+        std::memcpy(out, &p, 4);
+    }
+}
+
+std::optional<Bitmap> decodeWhole(const WholeLayout& layout) {
+    const int width = layout.width, height = layout.height, bpp = layout.channels;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(bpp);
+    const std::size_t rawBytes = std::size_t(height) * (rowBytes + 1);
+    const std::size_t pixelBytes = std::size_t(height) * std::size_t(width) * 4;
+    const std::size_t spare = rawBytes > pixelBytes ? rawBytes - pixelBytes : 0;
+    Bitmap bitmap;
+    try {
+        bitmap = Bitmap::unwritten(width, height, spare);
+    } catch (const Error&) {
+        return std::nullopt; // the general decoder says what is wrong
+    }
+    if (bitmap.stride() != std::size_t(width) * 4)
+        return std::nullopt;
+    std::uint8_t* const base = bitmap.scanLine(0);
+    std::uint8_t* const raw = base + pixelBytes + spare - rawBytes;
+
+    struct DecompressorFree {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    const std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater || libdeflate_zlib_decompress(inflater.get(), layout.stream, layout.streamBytes,
+                                                raw, rawBytes, nullptr) != LIBDEFLATE_SUCCESS)
+        return std::nullopt;
+
+    // Two rows (this one and the one above), with room for the shuffle's overread.
+    std::vector<std::uint8_t> rows(2 * (rowBytes + 16), 0);
+    std::uint8_t* above = rows.data();
+    std::uint8_t* row = rows.data() + rowBytes + 16;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
+        const bool ok = bpp == 3 ? unfilter<3>(line[0], line + 1, above, row, rowBytes)
+                                 : unfilter<4>(line[0], line + 1, above, row, rowBytes);
+        if (!ok)
+            return std::nullopt;
+        std::uint8_t* out = base + std::size_t(y) * bitmap.stride();
+        if (bpp == 3) {
+            rgbToDevice(row, width, out);
+        } else {
+            std::memcpy(out, row, rowBytes);
+            alphaRow(reinterpret_cast<std::uint32_t*>(out), width);
+        }
+        std::swap(above, row);
+    }
+    bitmap.dropSpareBytes();
+    return bitmap;
+}
+
 } // namespace
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels) {
+    if (const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels)) {
+        if (std::optional<Bitmap> bitmap = decodeWhole(*layout))
+            return bitmap;
+    }
     Context ctx(spng_ctx_new(0));
     if (!ctx)
         return std::nullopt;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <libdeflate.h>
 #include <optional>
+#include <vector>
 
 namespace velamo {
 namespace {
@@ -75,6 +77,102 @@ TEST(PictureDecode, PngOfEveryLayout_GivesTheGeneralDecodersPixels) {
         const Bitmap decoded = load("image/png", png);
         EXPECT_EQ(decoded.pixelFormat(), PixelFormat::Device) << c.name;
         EXPECT_TRUE(sameBytes(decoded, expected)) << c.name;
+    }
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& body) {
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char(v >> shift));
+    };
+    be32(std::uint32_t(body.size()));
+    const QByteArray typed = QByteArray(type, 4) + body;
+    png.append(typed);
+    be32(libdeflate_crc32(0, typed.constData(), std::size_t(typed.size())));
+}
+
+// A PNG whose filtered rows are the given bytes as they stand (any bytes after a valid
+// filter type are a picture), its pixel stream cut into idatChunks IDAT chunks.
+QByteArray pngOfRows(int width, int height, int colourType, const QByteArray& filtered,
+                     int idatChunks) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    for (std::uint32_t v : {std::uint32_t(width), std::uint32_t(height)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char(v >> shift));
+    ihdr.append(char(8)).append(char(colourType)).append(3, char(0));
+    appendChunk(png, "IHDR", ihdr);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::vector<char> z(libdeflate_zlib_compress_bound(compressor, std::size_t(filtered.size())));
+    z.resize(libdeflate_zlib_compress(compressor, filtered.constData(),
+                                      std::size_t(filtered.size()), z.data(), z.size()));
+    libdeflate_free_compressor(compressor);
+    const qsizetype piece = qsizetype(z.size()) / idatChunks + 1;
+    for (qsizetype at = 0; at < qsizetype(z.size()); at += piece)
+        appendChunk(png, "IDAT",
+                    QByteArray(z.data() + at, std::min<qsizetype>(piece, qsizetype(z.size()) - at)));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// Rows of noise, each led by the filter type the pattern gives.
+QByteArray filteredNoise(int width, int height, int channels, quint32 seed,
+                         const std::vector<int>& filters) {
+    QRandomGenerator random(seed);
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        rows.append(char(filters[std::size_t(y) % filters.size()]));
+        for (int i = 0; i < width * channels; ++i)
+            rows.append(char(random.bounded(256)));
+    }
+    return rows;
+}
+
+TEST(PictureDecode, PngOfEveryFilter_GivesTheGeneralDecodersPixels) {
+    const std::vector<int> all{0, 1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        int width, height, colourType;
+        std::vector<int> filters;
+        int idatChunks;
+    } cases[] = {
+        {"RGB, every filter", 37, 11, 2, all, 3},
+        {"RGBA, every filter", 37, 11, 6, all, 1},
+        {"RGB, Paeth on every row", 9, 6, 2, {4}, 2},
+        {"RGBA, Average on every row", 9, 6, 6, {3}, 5},
+        {"RGB, four pixels a row", 4, 5, 2, all, 1},
+        {"RGB, one pixel", 1, 1, 2, {4}, 1},
+        {"RGBA, one column", 1, 9, 6, all, 2},
+    };
+    for (const Case& c : cases) {
+        const int channels = c.colourType == 6 ? 4 : 3;
+        const QByteArray png = pngOfRows(c.width, c.height, c.colourType,
+                                         filteredNoise(c.width, c.height, channels, 11, c.filters),
+                                         c.idatChunks);
+        const QImage reference = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(reference.isNull()) << c.name;
+        EXPECT_TRUE(sameBytes(load("image/png", png), fromQImage(reference))) << c.name;
+    }
+}
+
+// Damaged pixel data reads as the general decoder reads it: refused, or the same pixels.
+TEST(PictureDecode, DamagedPng_ReadsAsTheGeneralDecoderReadsIt) {
+    QByteArray badFilter = filteredNoise(8, 4, 3, 12, {0});
+    badFilter[2 * (1 + 8 * 3)] = char(5); // the third row's filter type
+    const struct {
+        const char* name;
+        QByteArray png;
+    } cases[] = {
+        {"filter type 5", pngOfRows(8, 4, 2, badFilter, 1)},
+        {"rows missing", pngOfRows(8, 4, 2, filteredNoise(8, 3, 3, 14, {0}), 1)},
+    };
+    for (const auto& c : cases) {
+        const QImage reference = QImage::fromData(c.png, "PNG");
+        if (reference.isNull()) {
+            EXPECT_THROW(load("image/png", c.png), Error) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(sameBytes(load("image/png", c.png), fromQImage(reference))) << c.name;
     }
 }
 

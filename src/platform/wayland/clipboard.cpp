@@ -4,10 +4,6 @@ namespace velamo {
 namespace {
 
 constexpr int kWaitMs = 3000;
-// Fetched selections waiting for capture at most: a burst faster than capture is not kept
-// whole in memory.
-constexpr std::size_t kMaxWaiting = 4;
-
 ClipboardHolding holdingOf(SelectionContent content) {
     return {std::move(content.formats), std::move(content.fetchedFormat),
             std::move(content.bytes)};
@@ -17,8 +13,9 @@ ClipboardHolding holdingOf(SelectionContent content) {
 
 WaylandClipboard::WaylandClipboard(std::unique_ptr<DataControl> control, TransferLimits limits)
     : fetcher_(std::move(control), limits) {
-    fetcher_.onFetched = [this](SelectionContent content) {
-        if (holdingsWaiting() >= kMaxWaiting) {
+    fetcher_.onFetched = [this, maxWaiting = limits.maxWaitingBytes](SelectionContent content) {
+        // A burst faster than the capture is not kept whole in memory.
+        if (holdingsWaiting() > 0 && bytesWaiting() + content.bytes.size() > maxWaiting) {
             qWarning("Velamo: a clipboard change was skipped (the queue was full); %zu "
                      "skipped so far",
                      ++dropped_);

@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 // One per transfer in flight, and a few more so that late pieces of a dropped transfer
 // never land in a new one's.
-constexpr int kProperties = 8;
+constexpr int kProperties = int(X11Clipboard::kMaxFetching) + 4;
 constexpr int kTickMs = 200;
 constexpr int kInitialWaitMs = 3000;
 // Target names kept: a flood of new names per change is not kept for ever.
@@ -356,7 +356,12 @@ void X11Clipboard::skip(const char* why) {
 
 void X11Clipboard::startWaiting() {
     // The bound covers what is fetched and what waits for the capture.
-    if (!waiting_ || flights_.size() + holdingsWaiting() >= kMaxInFlight)
+    if (!waiting_ || flights_.size() >= kMaxFetching)
+        return;
+    std::int64_t held = bytesWaiting();
+    for (const Flight& f : flights_)
+        held += f.transfer->snapshot().bytes.size();
+    if (held >= limits_.maxWaitingBytes)
         return;
     const auto [holding, time] = *waiting_;
     waiting_.reset();

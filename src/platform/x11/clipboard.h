@@ -22,16 +22,17 @@ namespace velamo {
 class X11Clipboard : public Clipboard, private SelectionLink {
     Q_OBJECT
   public:
-    // Pictures fetched or being fetched and not yet captured, at most.
-    static constexpr std::size_t kMaxInFlight = 4;
+    // Transfers under way at once, at most. What they and the fetched holdings waiting
+    // for the capture hold is bound by TransferLimits::maxWaitingBytes.
+    static constexpr std::size_t kMaxFetching = 8;
 
     // Null when there is no X display or it lacks XFixes.
     static std::unique_ptr<X11Clipboard> connectToDisplay(const char* display = nullptr,
                                                           TransferLimits limits = {});
     ~X11Clipboard() override;
 
-    // Holdings skipped so far: replaced before their fetch could start, or refused by a
-    // full queue.
+    // Holdings skipped so far: replaced before their fetch could start, or while no more
+    // could be held.
     int skipped() const { return skipped_; }
 
   protected:
