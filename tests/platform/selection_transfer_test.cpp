@@ -375,6 +375,125 @@ TEST_F(Transfer, BeginningAgainDropsTheUnfinishedTransfer) {
     EXPECT_EQ(transfer.ownership(), (Ownership{43, 9}));
 }
 
+namespace {
+
+constexpr XAtom kGuessProp = 202;
+
+// A transfer that asks for image/png beside TARGETS.
+class Guessing : public Transfer {
+  protected:
+    Guessing() { transfer.setAtoms({kTargets, kIncr, kAtom, kPng}); }
+    void start() { transfer.begin({42, 7}, kProp, kTime, 0, kGuessProp); }
+    void answerTargets(const std::vector<XAtom>& targets) {
+        link.setAtoms(kProp, targets);
+        transfer.selectionNotify(kTargets, kProp, kTime, 10);
+    }
+    void answerGuess(const QByteArray& bytes) {
+        link.setBytes(kGuessProp, bytes);
+        transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+    }
+};
+
+} // namespace
+
+TEST_F(Guessing, TheGuessedPictureIsTakenWhicheverAnswerComesFirst) {
+    for (bool guessFirst : {true, false}) {
+        SCOPED_TRACE(guessFirst ? "guess first" : "targets first");
+        link.conversions.clear();
+        start();
+        ASSERT_EQ(link.conversions.size(), 2u);
+        EXPECT_EQ(link.conversions[1].target, kPng);
+        EXPECT_EQ(link.conversions[1].property, kGuessProp);
+        if (guessFirst) {
+            answerGuess("png bytes");
+            EXPECT_EQ(transfer.state(), State::Targets);
+            answerTargets({kTargets, kPng});
+        } else {
+            answerTargets({kTargets, kPng});
+            EXPECT_EQ(transfer.state(), State::Data);
+            answerGuess("png bytes");
+        }
+        ASSERT_EQ(transfer.state(), State::Done);
+        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
+        EXPECT_EQ(transfer.snapshot().bytes, QByteArray("png bytes"));
+        EXPECT_EQ(link.conversions.size(), 2u); // nothing asked twice
+    }
+}
+
+TEST_F(Guessing, AGuessInPiecesGoesOnOnceTargetsChoseIt) {
+    start();
+    link.properties[kGuessProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+    link.setBytes(kGuessProp, "abc");
+    transfer.propertyNewValue(kGuessProp, 20);
+    answerTargets({kPng});
+    ASSERT_EQ(transfer.state(), State::Incremental);
+    link.setBytes(kGuessProp, "def");
+    transfer.propertyNewValue(kGuessProp, 30);
+    link.setBytes(kGuessProp, "");
+    transfer.propertyNewValue(kGuessProp, 40);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("abcdef"));
+}
+
+TEST_F(Guessing, TheGuessIsLetGoWhenTargetsChooseOtherwise) {
+    struct Case {
+        const char* name;
+        std::vector<XAtom> targets;
+        bool guessRefused;
+        XAtom asked; // the format asked for after TARGETS, 0 for none
+        State state;
+    } cases[] = {
+        {"another picture format first", {kJpeg, kPng}, false, kJpeg, State::Data},
+        {"text beside the picture", {kPng, kUtf8}, false, 0, State::Done},
+        {"no picture", {kFiles}, true, 0, State::Done},
+        {"the owner refused the guess", {kPng}, true, kPng, State::Data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.conversions.clear();
+        start();
+        if (c.guessRefused)
+            transfer.selectionNotify(kPng, 0, kTime, 5);
+        else
+            answerGuess("guessed");
+        answerTargets(c.targets);
+        EXPECT_EQ(transfer.state(), c.state);
+        EXPECT_EQ(link.conversions.size(), c.asked ? 3u : 2u);
+        if (c.asked) {
+            EXPECT_EQ(link.conversions.back().target, c.asked);
+            EXPECT_EQ(link.conversions.back().property, kProp);
+        }
+        EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
+    }
+}
+
+TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
+    // The server dealt with TARGETS and the guess (requests 1 and 2) before the change.
+    start();
+    transfer.replacedAfter(2, false);
+    answerTargets({kPng});
+    answerGuess("older");
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("older"));
+
+    // Only TARGETS was dealt with before: the guess reached the newer owner.
+    link.conversions.clear();
+    start();
+    transfer.replacedAfter(1, false);
+    answerGuess("newer");
+    answerTargets({kPng});
+    EXPECT_FALSE(transfer.running());
+    EXPECT_TRUE(transfer.replaced());
+    EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
+
+    // The same window took the clipboard again: it may answer anything with newer content.
+    link.conversions.clear();
+    start();
+    transfer.replacedAfter(2, true);
+    EXPECT_FALSE(transfer.running());
+}
+
 TEST(FormatOfTarget, MapsTextTargetsAndDropsBookkeeping) {
     EXPECT_EQ(formatOfTarget("UTF8_STRING"), "text/plain");
     EXPECT_EQ(formatOfTarget("STRING"), "text/plain");

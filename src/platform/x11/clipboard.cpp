@@ -17,9 +17,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
-// One per transfer in flight, and a few more so that late pieces of a dropped transfer
-// never land in a new one's.
-constexpr int kProperties = int(X11Clipboard::kMaxFetching) + 4;
+// Two per transfer in flight (TARGETS, then the picture; and the guessed format), and a
+// few more so that late pieces of a dropped transfer never land in a new one's.
+constexpr int kProperties = 2 * (int(X11Clipboard::kMaxFetching) + 4);
 constexpr int kTickMs = 200;
 constexpr int kInitialWaitMs = 3000;
 // Target names kept: a flood of new names per change is not kept for ever.
@@ -96,8 +96,9 @@ bool X11Clipboard::setUp(int screenNumber) {
     atoms_.targets = intern("TARGETS");
     atoms_.incr = intern("INCR");
     atoms_.atom = XCB_ATOM_ATOM;
+    atoms_.guess = intern("image/png");
     for (int i = 0; i < kProperties; ++i)
-        properties_.push_back(intern(QByteArray("VELAMO_CLIPBOARD_").append('0' + i).constData()));
+        properties_.push_back(intern(("VELAMO_CLIPBOARD_" + QByteArray::number(i)).constData()));
     if (!clipboardAtom_ || !atoms_.targets || !atoms_.incr)
         return false;
 
@@ -134,8 +135,9 @@ X11Clipboard::Flight X11Clipboard::makeFlight(Ownership holding, XTime time) {
     flight.transfer->setChooser([this](const QStringList& formats) {
         return chooser() ? chooser()(formats) : QString();
     });
-    flight.transfer->begin(holding, properties_[nextProperty_++ % properties_.size()], time,
-                           nowMs());
+    const XAtom property = properties_[nextProperty_++ % properties_.size()];
+    const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
+    flight.transfer->begin(holding, property, time, nowMs(), guessProperty);
     tick_.start();
     return flight;
 }
@@ -315,13 +317,7 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
     const auto replace = [&](Flight& f) {
-        SelectionTransfer& t = *f.transfer;
-        if (!t.running())
-            return;
-        t.markReplaced();
-        if (t.awaitingAnswer() &&
-            (!dealtWithBy(t.requestSequence(), lastDealt) || f.holding.owner == owner))
-            t.abandon();
+        f.transfer->replacedAfter(lastDealt, f.holding.owner == owner);
     };
     for (Flight& f : flights_)
         replace(f);
