@@ -89,6 +89,18 @@ class X11ClipboardTest : public testing::Test {
 
 } // namespace
 
+TEST_F(X11ClipboardTest, LargeContentInPiecesArrivesWhole) {
+    // xclip sends its next piece on any deletion at the requestor window, whichever the
+    // property: our other requests must not take a piece away. Several megabytes, in pieces.
+    QByteArray big(3 << 20, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 8);
+    xclip(big);
+    ASSERT_TRUE(pumpUntil([&] { return !captured_.empty(); }));
+    EXPECT_EQ(captured_.front().size(), big.size());
+    EXPECT_TRUE(captured_.front() == big);
+}
+
 TEST_F(X11ClipboardTest, TwoOwnersWithTheSameContentAreTwoHoldings) {
     xclip("same");
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 1; }));

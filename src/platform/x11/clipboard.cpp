@@ -58,6 +58,8 @@ X11Clipboard::~X11Clipboard() {
     delete notifier_;
     if (window_)
         xcb_destroy_window(connection_, window_);
+    for (std::uint32_t w : requestors_)
+        xcb_destroy_window(connection_, w);
     xcb_disconnect(connection_);
 }
 
@@ -65,6 +67,27 @@ XAtom X11Clipboard::intern(const char* name) {
     Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr)};
     return reply ? reply->atom : 0;
+}
+
+std::uint32_t X11Clipboard::createWindow(std::uint32_t root) {
+    const std::uint32_t window = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    return window;
+}
+
+std::uint32_t X11Clipboard::requestorOf(XAtom property) const {
+    for (std::size_t i = 0; i < properties_.size(); ++i) {
+        if (properties_[i] == property)
+            return requestors_[i];
+    }
+    return window_;
+}
+
+bool X11Clipboard::isRequestor(std::uint32_t window) const {
+    return std::find(requestors_.begin(), requestors_.end(), window) != requestors_.end();
 }
 
 bool X11Clipboard::setUp(int screenNumber) {
@@ -82,11 +105,7 @@ bool X11Clipboard::setUp(int screenNumber) {
         xcb_screen_next(&it);
     if (!it.rem)
         return false;
-    window_ = xcb_generate_id(connection_);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, it.data->root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+    window_ = createWindow(it.data->root);
     // Named, so that a look at the display shows who watches the clipboard.
     static const char kName[] = "Velamo clipboard watcher";
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
@@ -97,8 +116,10 @@ bool X11Clipboard::setUp(int screenNumber) {
     atoms_.incr = intern("INCR");
     atoms_.atom = XCB_ATOM_ATOM;
     atoms_.guess = intern("image/png");
-    for (int i = 0; i < kProperties; ++i)
+    for (int i = 0; i < kProperties; ++i) {
         properties_.push_back(intern(("VELAMO_CLIPBOARD_" + QByteArray::number(i)).constData()));
+        requestors_.push_back(createWindow(it.data->root));
+    }
     if (!clipboardAtom_ || !atoms_.targets || !atoms_.incr)
         return false;
 
@@ -200,7 +221,8 @@ void X11Clipboard::closeNow() {
 
 RequestSequence X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
     const xcb_void_cookie_t cookie =
-        xcb_convert_selection(connection_, window_, clipboardAtom_, target, property, time);
+        xcb_convert_selection(connection_, requestorOf(property), clipboardAtom_, target,
+                              property, time);
     xcb_flush(connection_);
     return cookie.sequence;
 }
@@ -210,7 +232,7 @@ PropertyValue X11Clipboard::take(XAtom property) {
     // A single request for any length: a value too large for one reply comes in INCR pieces.
     Freed<xcb_get_property_reply_t> reply{
         xcb_get_property_reply(connection_,
-                               xcb_get_property(connection_, 1, window_, property,
+                               xcb_get_property(connection_, 1, requestorOf(property), property,
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
                                nullptr)};
     if (!reply || reply->type == XCB_NONE)
@@ -224,7 +246,7 @@ PropertyValue X11Clipboard::take(XAtom property) {
 }
 
 void X11Clipboard::discard(XAtom property) {
-    xcb_delete_property(connection_, window_, property);
+    xcb_delete_property(connection_, requestorOf(property), property);
     xcb_flush(connection_);
 }
 
@@ -292,14 +314,14 @@ void X11Clipboard::handleEvent(const void* raw) {
             ownerGone(n->owner);
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_selection_notify_event_t*>(raw);
-        if (n->requestor != window_ || n->selection != clipboardAtom_)
+        if (!isRequestor(n->requestor) || n->selection != clipboardAtom_)
             return;
         forEachTransfer([&](SelectionTransfer& t) {
             t.selectionNotify(n->target, n->property, n->time, nowMs());
         });
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto* n = static_cast<const xcb_property_notify_event_t*>(raw);
-        if (n->window != window_ || n->state != XCB_PROPERTY_NEW_VALUE)
+        if (!isRequestor(n->window) || n->state != XCB_PROPERTY_NEW_VALUE)
             return;
         forEachTransfer([&](SelectionTransfer& t) { t.propertyNewValue(n->atom, nowMs()); });
     }

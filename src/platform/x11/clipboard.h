@@ -58,6 +58,9 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     std::vector<QString> names(const std::vector<XAtom>& atoms) override;
 
     XAtom intern(const char* name);
+    std::uint32_t createWindow(std::uint32_t root);
+    std::uint32_t requestorOf(XAtom property) const;
+    bool isRequestor(std::uint32_t window) const;
     void readEvents();
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
@@ -75,6 +78,10 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     XAtom clipboardAtom_ = 0;
     std::vector<XAtom> properties_; // a fresh one per transfer: late pieces of a dropped
                                     // transfer land elsewhere
+    // The window each property is asked into, one per property: some owners (xclip) send
+    // their next piece on any deletion at the requestor, so two transfers, or TARGETS
+    // and a picture, never share one.
+    std::vector<std::uint32_t> requestors_;
     std::size_t nextProperty_ = 0;
     TransferAtoms atoms_;
     TransferLimits limits_;
