@@ -12,24 +12,51 @@ namespace {
 // where every create reports a taken name cannot hang the program.
 constexpr int kMaxNameAttempts = 100000;
 
+// Runs a write, its errors naming the file: encoder errors do not know it; the user needs to.
+template <class Write> void namingTheFile(const QString& path, const Write& write) {
+    try {
+        write();
+    } catch (const FileExistsError&) {
+        throw;
+    } catch (const Error& e) {
+        if (e.message().contains(path))
+            throw;
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2").arg(path, e.message()));
+    }
+}
+
+// The rows stopped coming: the write is given up.
+struct RowsGone {};
+
 } // namespace
 
 void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
                   FileCreation creation) {
     FileSinkOptions options;
     options.creation = creation;
-    try {
+    namingTheFile(path, [&] {
         if (type == ImageFileType::Bmp)
             saveBmpFile(bitmap, path, options);
         else
             saveJpegFile(bitmap, path, options);
+    });
+}
+
+bool writeJpegWhileDecoded(RowProgress& progress, const QString& path) {
+    FileSinkOptions options;
+    options.creation = FileCreation::CreateNew;
+    try {
+        namingTheFile(path, [&] {
+            writeFileAtomically(path, options, [&](OutputSink& sink) {
+                if (!writeJpegAsDecoded(progress, sink))
+                    throw RowsGone{};
+            });
+        });
+        return true;
+    } catch (const RowsGone&) {
+        return false;
     } catch (const FileExistsError&) {
-        throw;
-    } catch (const Error& e) {
-        // Encoder errors do not know the file; the user needs to.
-        if (e.message().contains(path))
-            throw;
-        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2").arg(path, e.message()));
+        return false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include <exception>
+#include <thread>
 
 namespace velamo {
 namespace {
@@ -29,11 +30,12 @@ bool isVectorFormat(const QString& base) {
 
 // Decodes the format's bytes into the picture; throws (and keeps the old picture) when they
 // are unreadable, empty or too large to hold.
-void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes) {
+void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
+                 RowProgress* progress = nullptr) {
     if (bytes.isEmpty())
         throw Error(QStringLiteral("Pano %1 için veri vermiyor").arg(base));
     if (!isVectorFormat(base)) {
-        picture.loadFromClipboardFormat(base, bytes);
+        picture.loadFromClipboardFormat(base, bytes, progress);
         return;
     }
     // Every later step works on a bitmap: draw the vector picture into one right away.
@@ -114,25 +116,69 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     return request;
 }
 
+// The JPEG of an automatic save written beside the decoding, row by row as the decoder
+// finishes them, under the first name drawn.
+class EarlyJpeg {
+  public:
+    EarlyJpeg(RowProgress& progress, QString path)
+        : path_(std::move(path)), thread_([this, &progress] {
+              try {
+                  written_ = writeJpegWhileDecoded(progress, path_);
+              } catch (...) {
+                  failure_ = std::current_exception();
+              }
+          }) {}
+    ~EarlyJpeg() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Waits for it: the path written, or nothing when the picture is to be saved the usual
+    // way; throws what failed.
+    std::optional<QString> result() {
+        if (thread_.joinable())
+            thread_.join();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+        return written_ ? std::optional<QString>(path_) : std::nullopt;
+    }
+
+  private:
+    QString path_;
+    bool written_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 CaptureWork doCaptureWork(const CaptureRequest& request) {
     CaptureWork work;
     if (request.format.isEmpty())
         return work;
-    try {
-        Picture loaded;
-        loadPicture(loaded, request.format, request.bytes);
-        work.picture = std::move(loaded.bitmap());
-    } catch (const std::exception&) {
-        return work; // the old picture stays
-    }
-    if (!request.autoSave || request.prompt)
-        return work;
+    const bool saving = request.autoSave && !request.prompt;
     // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
     const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
+    // A PNG screenshot's JPEG is encoded while the rest is still being decoded.
+    RowProgress progress;
+    std::optional<EarlyJpeg> early;
+    if (saving && type == ImageFileType::Jpeg && !request.folderError &&
+        request.format == QLatin1String("image/png"))
+        early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex));
+    try {
+        Picture loaded;
+        loadPicture(loaded, request.format, request.bytes, &progress);
+        progress.stop();
+        work.picture = std::move(loaded.bitmap());
+    } catch (const std::exception&) {
+        progress.stop(); // the early JPEG leaves nothing
+        return work;     // the old picture stays
+    }
+    if (!saving)
+        return work;
     try {
         if (request.folderError)
             throw *request.folderError;
-        work.savedPath = saveUnderFreshName(*work.picture, type, [&] {
+        const std::optional<QString> written = early ? early->result() : std::nullopt;
+        work.savedPath = written ? *written : saveUnderFreshName(*work.picture, type, [&] {
             return MakeAutoSaveName(request.folder, request.formatIndex);
         });
     } catch (const Error& e) {

@@ -6,6 +6,8 @@
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
@@ -81,9 +83,9 @@ void termDestination(j_compress_ptr cinfo) {
     passOn(cinfo, d.size - d.pub.free_in_buffer);
 }
 
-void configure(jpeg_compress_struct& cinfo, const Bitmap& bitmap) {
-    cinfo.image_width = JDIMENSION(bitmap.width());
-    cinfo.image_height = JDIMENSION(bitmap.height());
+void configure(jpeg_compress_struct& cinfo, int width, int height) {
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -109,23 +111,29 @@ void configure(jpeg_compress_struct& cinfo, const Bitmap& bitmap) {
     }
 }
 
-// Returns false when libjpeg gave up (the error is in cinfo.err / errors.sinkError).
-// Everything with a destructor lives in the caller, as the longjmp skips this frame.
-bool encode(jpeg_compress_struct& cinfo, Destination& destination, const Bitmap& bitmap,
-            const RgbRows& rows, std::uint8_t* row) {
+// Row y (0 = top) as R, G, B bytes; false when the row will never come.
+using RowReader = std::function<bool(int y, std::uint8_t* rgb)>;
+
+enum class Encoded { Done, Failed, RowsGone };
+
+// Failed when libjpeg gave up (the error is in cinfo.err / errors.sinkError). Everything
+// with a destructor lives in the caller, as the longjmp skips this frame.
+Encoded encode(jpeg_compress_struct& cinfo, Destination& destination, int width, int height,
+               const RowReader& read, std::uint8_t* row) {
     if (setjmp(errorsOf(reinterpret_cast<j_common_ptr>(&cinfo)).jump))
-        return false;
+        return Encoded::Failed;
     jpeg_create_compress(&cinfo);
     cinfo.dest = &destination.pub;
-    configure(cinfo, bitmap);
+    configure(cinfo, width, height);
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rowPointer = row;
     while (cinfo.next_scanline < cinfo.image_height) {
-        rows.read(int(cinfo.next_scanline), row);
+        if (!read(int(cinfo.next_scanline), row))
+            return Encoded::RowsGone;
         jpeg_write_scanlines(&cinfo, &rowPointer, 1);
     }
     jpeg_finish_compress(&cinfo);
-    return true;
+    return Encoded::Done;
 }
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
@@ -209,11 +217,11 @@ void RgbRows::read(int y, std::uint8_t* rgb) const {
     }
 }
 
-void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
-    if (bitmap.isEmpty())
-        return;
-    const RgbRows rows(bitmap);
-    std::vector<std::uint8_t> row(std::size_t(bitmap.width()) * 3);
+namespace {
+
+// Encodes through the sink; false when the rows stopped coming. Throws Error as writeJpeg.
+bool writeRows(int width, int height, const RowReader& read, OutputSink& sink) {
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
     std::vector<JOCTET> output(kOutputChunk);
 
     ErrorManager errors{};
@@ -232,15 +240,42 @@ void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo); // a failed create leaves nothing to destroy
     cinfo.err = &errors.pub;
-    const bool ok = encode(cinfo, destination, bitmap, rows, row.data());
+    const Encoded result = encode(cinfo, destination, width, height, read, row.data());
     char message[JMSG_LENGTH_MAX] = {};
-    if (!ok && !errors.sinkError)
+    if (result == Encoded::Failed && !errors.sinkError)
         errors.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
     jpeg_destroy_compress(&cinfo);
     if (errors.sinkError)
         std::rethrow_exception(errors.sinkError);
-    if (!ok)
+    if (result == Encoded::Failed)
         throw Error(QStringLiteral("JPEG hatası: %1").arg(QString::fromLocal8Bit(message)));
+    return result == Encoded::Done;
+}
+
+} // namespace
+
+void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
+    if (bitmap.isEmpty())
+        return;
+    const RgbRows rows(bitmap);
+    writeRows(bitmap.width(), bitmap.height(),
+              [&](int y, std::uint8_t* rgb) {
+                  rows.read(y, rgb);
+                  return true;
+              },
+              sink);
+}
+
+bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink) {
+    const std::optional<RowProgress::Rows> rows = progress.waitStarted();
+    if (!rows || rows->width <= 0 || rows->height <= 0)
+        return false;
+    return writeRows(rows->width, rows->height,
+                     [&](int y, std::uint8_t* rgb) {
+                         return progress.readRow(
+                             y, [&](const std::uint8_t* row) { bgrxToRgb(row, rows->width, rgb); });
+                     },
+                     sink);
 }
 
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {

@@ -3,6 +3,7 @@
 // Huffman tables, no restart markers, density unit 0 with a 1:1 aspect.
 #include "raster/bitmap.h"
 #include "raster/output_sink.h"
+#include "raster/row_progress.h"
 
 #include <QString>
 
@@ -28,6 +29,11 @@ class RgbRows {
 // height writes nothing. Encoder errors (e.g. a side over 65500 pixels) throw Error;
 // errors of the sink are passed on as thrown.
 void writeJpeg(const Bitmap& bitmap, OutputSink& sink);
+
+// Encodes a picture still being decoded, each row as soon as the decoder has finished it.
+// False when the rows never came whole (the decoding failed or took a way that does not
+// tell its rows): the sink then holds nothing of use. Throws as writeJpeg.
+bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink);
 
 // Writes path atomically (see AtomicFileSink); an empty bitmap gives an empty file.
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options = {});

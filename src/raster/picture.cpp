@@ -71,14 +71,15 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     return fromQImage(image);
 }
 
-Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes) {
+Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
     // Before anything is allocated: a header may promise far more than the data holds.
     if (isCutOff(bytes))
         throw Error(QStringLiteral("Resim eksik (%1): verisi pikselleri bitmeden sona "
                                    "eriyor.")
                         .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
-        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxClipboardPixels))
+        if (std::optional<Bitmap> bitmap =
+                decodeTruecolourPng(bytes, kMaxClipboardPixels, progress))
             return std::move(*bitmap);
     }
     return decodeWithQt(mimeType, bytes);
@@ -189,13 +190,14 @@ void Picture::clear() {
     notify();
 }
 
-void Picture::loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes) {
+void Picture::loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes,
+                                      RowProgress* progress) {
     // Decode first: the old graphic stays when this throws.
     if (mimeType == QLatin1String("image/svg+xml")) {
         VectorPicture vector = VectorPicture::fromSvg(bytes);
         graphic_ = std::move(vector);
     } else {
-        Bitmap bitmap = decodeRaster(mimeType, bytes);
+        Bitmap bitmap = decodeRaster(mimeType, bytes, progress);
         graphic_.emplace<Bitmap>(std::move(bitmap));
         watchBitmap();
     }

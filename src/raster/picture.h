@@ -2,6 +2,7 @@
 // The picture container of the editor's image: one graphic (a bitmap or a vector picture)
 // or none.
 #include "raster/bitmap.h"
+#include "raster/row_progress.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -62,7 +63,10 @@ public:
     // white; image/svg+xml becomes a VectorPicture. Pictures claiming more than
     // 16384 x 8192 pixels are refused before they are decoded, and so are pictures whose
     // data ends before their pixels do (isCutOff).
-    void loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes);
+    // The rows of a bitmap being decoded are told to progress as they are finished (by
+    // the decoders that can).
+    void loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes,
+                                 RowProgress* progress = nullptr);
 
     // Told after every change the graphic signals (size, format, assign, drawing, load).
     void setChangeHandler(std::function<void()> handler);

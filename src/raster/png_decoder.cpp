@@ -25,6 +25,31 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
+// Tells the rows of a bitmap being decoded to a reader, a group at a time; gives them up
+// when the decoding ends without a picture (declared after the bitmap, so that this comes
+// before the bitmap is freed).
+class RowReport {
+  public:
+    explicit RowReport(RowProgress* progress) : progress_(progress) {}
+    ~RowReport() {
+        if (progress_ && !done_)
+            progress_->abandon();
+    }
+    void started(Bitmap& bitmap) {
+        if (progress_)
+            progress_->started({bitmap.scanLine(0), bitmap.stride(), bitmap.width(), bitmap.height()});
+    }
+    void finished(int rows, int height) {
+        if (progress_ && (rows % 16 == 0 || rows == height))
+            progress_->finished(rows);
+    }
+    void done() { done_ = true; }
+
+  private:
+    RowProgress* progress_;
+    bool done_ = false;
+};
+
 // R, G, B, A bytes to the device's B, G, R, X for an opaque picture.
 __attribute__((target_clones("avx2", "default"))) void opaqueRow(std::uint32_t* row, int width) {
     for (int x = 0; x < width; ++x) {
@@ -225,7 +250,7 @@ rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
     }
 }
 
-std::optional<Bitmap> decodeWhole(const WholeLayout& layout) {
+std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progress) {
     const int width = layout.width, height = layout.height, bpp = layout.channels;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(bpp);
     const std::size_t rawBytes = std::size_t(height) * (rowBytes + 1);
@@ -250,6 +275,8 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout) {
     if (!inflater || libdeflate_zlib_decompress(inflater.get(), layout.stream, layout.streamBytes,
                                                 raw, rawBytes, nullptr) != LIBDEFLATE_SUCCESS)
         return std::nullopt;
+    RowReport report(progress);
+    report.started(bitmap);
 
     // Two rows (this one and the one above), with room for the shuffle's overread.
     std::vector<std::uint8_t> rows(2 * (rowBytes + 16), 0);
@@ -268,18 +295,25 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout) {
             std::memcpy(out, row, rowBytes);
             alphaRow(reinterpret_cast<std::uint32_t*>(out), width);
         }
+        report.finished(y + 1, height);
         std::swap(above, row);
     }
     bitmap.dropSpareBytes();
+    report.done();
     return bitmap;
 }
 
 } // namespace
 
-std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels) {
+std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
+                                          RowProgress* progress) {
     if (const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels)) {
-        if (std::optional<Bitmap> bitmap = decodeWhole(*layout))
+        if (std::optional<Bitmap> bitmap = decodeWhole(*layout, progress))
             return bitmap;
+        // Rows a reader may have seen are not told again, from another decoding.
+        if (progress)
+            progress->stop();
+        progress = nullptr;
     }
     Context ctx(spng_ctx_new(0));
     if (!ctx)
@@ -313,6 +347,8 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
     };
     // An opaque picture is taken in its own packed layout: the decoder then only copies.
     const bool packed = !alpha && ihdr.interlace_method == SPNG_INTERLACE_NONE;
+    RowReport report(progress);
+    report.started(bitmap);
 
     if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
         // Passes write every row several times: decode the whole picture, then convert it.
@@ -321,6 +357,8 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
             return std::nullopt;
         for (int y = 0; y < height; ++y)
             finishRow(y);
+        report.finished(height, height);
+        report.done();
         return bitmap;
     }
     // Row by row, each converted while it is still in the cache.
@@ -339,7 +377,9 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
             packedRow(bitmap.scanLine(y), width);
         else
             finishRow(y);
+        report.finished(y + 1, height);
     }
+    report.done();
     return bitmap;
 }
 

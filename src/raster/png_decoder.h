@@ -1,6 +1,7 @@
 #pragma once
 // PNG decoding straight into a device bitmap's own rows: one allocation, one write per pixel.
 #include "raster/bitmap.h"
+#include "raster/row_progress.h"
 
 #include <QByteArray>
 
@@ -14,6 +15,9 @@ namespace velamo {
 // maxPixels pixels, and for data it cannot read whole: the general decoder then gives the
 // verdict (and its error), so no PNG reads differently from before. A bitmap it gives has
 // every pixel written from the data.
-std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels);
+// Its rows are told to progress (when given) as they are finished; progress is abandoned
+// when a decoding that started fails.
+std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
+                                          RowProgress* progress = nullptr);
 
 } // namespace velamo

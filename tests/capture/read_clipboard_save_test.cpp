@@ -2,12 +2,15 @@
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
 #include "raster/error.h"
+#include "raster/jpeg_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 using namespace velamo;
 using namespace velamo::test;
@@ -76,6 +79,92 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
         // save runs beside the window.
         EXPECT_EQ(host.log, (Log{"read autoSave", "read prompt", "read index", "picture changed",
                                  "cut back", "size 6x5", kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+    }
+}
+
+namespace {
+
+// Noise, so that every row differs; big enough that the rows pass between threads.
+QImage noise(int width, int height, QImage::Format format) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate());
+    return image.convertToFormat(format);
+}
+
+// A PNG whose last row has no valid filter type: its decoding fails at the very end.
+QByteArray pngFailingAtTheLastRow(int width, int height) {
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        rows.append(char(y == height - 1 ? 9 : 0));
+        rows.append(QByteArray(width * 3, char(y)));
+    }
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    QByteArray z(int(libdeflate_zlib_compress_bound(compressor, std::size_t(rows.size()))), '\0');
+    z.resize(int(libdeflate_zlib_compress(compressor, rows.constData(), std::size_t(rows.size()),
+                                          z.data(), std::size_t(z.size()))));
+    libdeflate_free_compressor(compressor);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&](const char* type, const QByteArray& body) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char(std::uint32_t(body.size()) >> shift));
+        const QByteArray typed = QByteArray(type, 4) + body;
+        png.append(typed);
+        const std::uint32_t crc = libdeflate_crc32(0, typed.constData(), std::size_t(typed.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char(crc >> shift));
+    };
+    QByteArray ihdr;
+    for (int v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char(std::uint32_t(v) >> shift));
+    ihdr.append(char(8)).append(char(2)).append(3, char(0));
+    chunk("IHDR", ihdr);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return png;
+}
+
+} // namespace
+
+TEST(ReadClipboardAutoSave, AJpegIsTheEncodersFileOfThePictureWhicheverWayItWasDecoded) {
+    // PNG screenshots are encoded while they are still being decoded; the file must be the
+    // one the encoder makes of the finished picture, and a picture that fails leaves nothing.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool saved;
+    } cases[] = {
+        {"truecolour PNG", encode(noise(301, 203, QImage::Format_RGB888), "PNG"), true},
+        {"PNG with alpha", encode(noise(301, 203, QImage::Format_ARGB32), "PNG"), true},
+        {"palette PNG", encode(noise(64, 40, QImage::Format_Indexed8), "PNG"), true},
+        {"BMP", encode(noise(64, 40, QImage::Format_RGB32), "BMP"), true},
+        {"PNG cut off", encode(noise(301, 203, QImage::Format_RGB888), "PNG").left(9000), false},
+        {"PNG failing at its last row", pngFailingAtTheLastRow(300, 200), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        RecordingHost host;
+        host.autoSave = true;
+        host.formatIndex = 0;
+        FakeClipboard clipboard;
+        clipboard.setContent({{c.name[0] == 'B' ? "image/bmp" : "image/png", c.bytes}});
+        ReadClipboard(host, clipboard, folder.path());
+
+        const QStringList files = filesIn(folder.path()); // temporary files too
+        if (!c.saved) {
+            EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        MemorySink expected;
+        writeJpeg(host.picture().bitmap(), expected);
+        const QByteArray written = readAll(folder.filePath(files[0]));
+        EXPECT_TRUE(written == QByteArray(reinterpret_cast<const char*>(expected.bytes().data()),
+                                          qsizetype(expected.bytes().size())));
     }
 }
 
