@@ -1,6 +1,7 @@
 #include "capture/picture_saver.h"
 
 #include "raster/bmp_writer.h"
+#include "raster/display_depth.h"
 #include "platform/desktop_folder.h"
 #include "raster/jpeg_writer.h"
 
@@ -42,13 +43,17 @@ void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
     });
 }
 
-bool writeJpegWhileDecoded(RowProgress& progress, const QString& path) {
+bool writeWhileDecoded(RowProgress& progress, const QString& path, ImageFileType type) {
     FileSinkOptions options;
     options.creation = FileCreation::CreateNew;
+    const int depth = type == ImageFileType::Bmp ? displayDepth() : 0;
     try {
         namingTheFile(path, [&] {
             writeFileAtomically(path, options, [&](OutputSink& sink) {
-                if (!writeJpegAsDecoded(progress, sink))
+                const bool whole = type == ImageFileType::Bmp
+                                       ? writeBmpAsDecoded(progress, sink, depth)
+                                       : writeJpegAsDecoded(progress, sink);
+                if (!whole)
                     throw RowsGone{};
             });
         });

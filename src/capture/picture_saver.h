@@ -27,11 +27,11 @@ void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
 QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type,
                            const std::function<QString()>& nextCandidate);
 
-// Writes the JPEG of a picture still being decoded to path, each row as soon as it is
+// Writes the file of a picture still being decoded to path, each row as soon as it is
 // finished, creating the file only when nothing holds the name. False, with nothing left
 // behind, when the rows did not come whole or the name was taken meanwhile: the picture is
 // then to be written the usual way. Throws Error for any other failure, as writePicture.
-bool writeJpegWhileDecoded(RowProgress& progress, const QString& path);
+bool writeWhileDecoded(RowProgress& progress, const QString& path, ImageFileType type);
 
 // The file type of the default format index: 0 JPEG, anything else BMP.
 ImageFileType autoSaveFileType(int formatIndex);

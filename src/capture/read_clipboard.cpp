@@ -116,19 +116,19 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     return request;
 }
 
-// The JPEG of an automatic save written beside the decoding, row by row as the decoder
+// The file of an automatic save written beside the decoding, row by row as the decoder
 // finishes them, under the first name drawn.
-class EarlyJpeg {
+class EarlySave {
   public:
-    EarlyJpeg(RowProgress& progress, QString path)
-        : path_(std::move(path)), thread_([this, &progress] {
+    EarlySave(RowProgress& progress, QString path, ImageFileType type)
+        : path_(std::move(path)), thread_([this, &progress, type] {
               try {
-                  written_ = writeJpegWhileDecoded(progress, path_);
+                  written_ = writeWhileDecoded(progress, path_, type);
               } catch (...) {
                   failure_ = std::current_exception();
               }
           }) {}
-    ~EarlyJpeg() {
+    ~EarlySave() {
         if (thread_.joinable())
             thread_.join();
     }
@@ -157,19 +157,18 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     const bool saving = request.autoSave && !request.prompt;
     // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
     const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
-    // A PNG screenshot's JPEG is encoded while the rest is still being decoded.
+    // A PNG screenshot's file is written while the rest is still being decoded.
     RowProgress progress;
-    std::optional<EarlyJpeg> early;
-    if (saving && type == ImageFileType::Jpeg && !request.folderError &&
-        request.format == QLatin1String("image/png"))
-        early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex));
+    std::optional<EarlySave> early;
+    if (saving && !request.folderError && request.format == QLatin1String("image/png"))
+        early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
     try {
         Picture loaded;
         loadPicture(loaded, request.format, request.bytes, &progress);
         progress.stop();
         work.picture = std::move(loaded.bitmap());
     } catch (const std::exception&) {
-        progress.stop(); // the early JPEG leaves nothing
+        progress.stop(); // the early file leaves nothing
         return work;     // the old picture stays
     }
     if (!saving)

@@ -124,21 +124,26 @@ struct Layout {
     std::uint64_t imageSize;
 };
 
-Layout layoutOf(const Bitmap& bitmap, PixelFormat format) {
+Layout layoutOf(int width, int height, PixelFormat format) {
     Layout l{};
     l.format = format;
     l.bpp = bitsPerPixel(format);
-    l.rowBytes = std::size_t((std::uint64_t(bitmap.width()) * unsigned(l.bpp) + 31) / 32 * 4);
+    l.rowBytes = std::size_t((std::uint64_t(width) * unsigned(l.bpp) + 31) / 32 * 4);
     if (hasPalette(format))
         l.paletteEntries = std::size_t(1) << l.bpp;
     l.masks = format == PixelFormat::Bits16 || format == PixelFormat::Bits32;
     l.offBits =
         kFileHeaderSize + kInfoHeaderSize + (l.masks ? kMasksSize : 0) + l.paletteEntries * 4;
-    l.imageSize = std::uint64_t(l.rowBytes) * std::uint64_t(bitmap.height());
+    l.imageSize = std::uint64_t(l.rowBytes) * std::uint64_t(height);
+    if (l.offBits + l.imageSize > std::numeric_limits<std::uint32_t>::max())
+        throw Error(QStringLiteral("Resim (%1 x %2) bir BMP dosyası için çok büyük")
+                        .arg(width)
+                        .arg(height));
     return l;
 }
 
-std::vector<std::uint8_t> headerOf(const Bitmap& bitmap, const Layout& l) {
+std::vector<std::uint8_t> headerOf(int width, int height, const std::vector<Colour>& palette,
+                                   const Layout& l) {
     std::vector<std::uint8_t> h(std::size_t(l.offBits), 0);
     std::uint8_t* p = h.data();
     p[0] = 'B';
@@ -148,8 +153,8 @@ std::vector<std::uint8_t> headerOf(const Bitmap& bitmap, const Layout& l) {
 
     p += kFileHeaderSize;
     put32(p + 0, kInfoHeaderSize);
-    put32(p + 4, std::uint32_t(bitmap.width()));
-    put32(p + 8, std::uint32_t(bitmap.height())); // positive: rows bottom-up
+    put32(p + 4, std::uint32_t(width));
+    put32(p + 8, std::uint32_t(height)); // positive: rows bottom-up
     put16(p + 12, 1);
     put16(p + 14, std::uint32_t(l.bpp));
     put32(p + 16, l.masks ? kBiBitfields : kBiRgb);
@@ -167,7 +172,6 @@ std::vector<std::uint8_t> headerOf(const Bitmap& bitmap, const Layout& l) {
         p += kMasksSize;
     }
     // Entries B, G, R, 0; a short palette is completed with black.
-    const std::vector<Colour>& palette = bitmap.palette();
     for (std::size_t i = 0; i < l.paletteEntries && i < palette.size(); ++i) {
         p[i * 4 + 0] = std::uint8_t(blueOf(palette[i]));
         p[i * 4 + 1] = std::uint8_t(greenOf(palette[i]));
@@ -176,20 +180,29 @@ std::vector<std::uint8_t> headerOf(const Bitmap& bitmap, const Layout& l) {
     return h;
 }
 
+// A device-format row in the file's layout, padding cleared.
+void deviceRow(const std::uint8_t* src, int w, const Layout& l, std::uint8_t* dst) {
+    std::size_t used = 0;
+    if (l.format == PixelFormat::Bits24) {
+        deviceTo24(src, w, dst);
+        used = std::size_t(w) * 3;
+    } else {
+        (l.format == PixelFormat::Bits15 ? deviceTo15 : deviceTo16)(src, w, dst);
+        used = std::size_t(w) * 2;
+    }
+    std::memset(dst + used, 0, l.rowBytes - used);
+}
+
 // One source row (top-first index y) in the file's layout, padding cleared.
 void fileRow(const Bitmap& bitmap, int y, const Layout& l, std::uint8_t* dst) {
     const std::uint8_t* src = bitmap.scanLine(y);
     const int w = bitmap.width();
     std::size_t used = 0;
     if (bitmap.pixelFormat() == PixelFormat::Device) {
-        if (l.format == PixelFormat::Bits24) {
-            deviceTo24(src, w, dst);
-            used = std::size_t(w) * 3;
-        } else {
-            (l.format == PixelFormat::Bits15 ? deviceTo15 : deviceTo16)(src, w, dst);
-            used = std::size_t(w) * 2;
-        }
-    } else if (l.format == PixelFormat::Bits32) {
+        deviceRow(src, w, l, dst);
+        return;
+    }
+    if (l.format == PixelFormat::Bits32) {
         copy32(src, w, dst);
         used = std::size_t(w) * 4;
     } else if (l.format == PixelFormat::Bits15) {
@@ -215,13 +228,10 @@ PixelFormat bmpFileFormat(PixelFormat format, int displayDepth) {
 void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth) {
     if (bitmap.isEmpty())
         return;
-    const Layout l = layoutOf(bitmap, bmpFileFormat(bitmap.pixelFormat(), displayDepth));
-    if (l.offBits + l.imageSize > std::numeric_limits<std::uint32_t>::max())
-        throw Error(QStringLiteral("Resim (%1 x %2) bir BMP dosyası için çok büyük")
-                        .arg(bitmap.width())
-                        .arg(bitmap.height()));
-
-    const std::vector<std::uint8_t> header = headerOf(bitmap, l);
+    const Layout l = layoutOf(bitmap.width(), bitmap.height(),
+                              bmpFileFormat(bitmap.pixelFormat(), displayDepth));
+    const std::vector<std::uint8_t> header =
+        headerOf(bitmap.width(), bitmap.height(), bitmap.palette(), l);
     sink.write(header.data(), header.size());
 
     const int rowsPerChunk = int(std::max<std::size_t>(1, kChunkSize / l.rowBytes));
@@ -235,6 +245,35 @@ void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth) {
             fileRow(bitmap, y, l, chunk.get() + filled);
         sink.write(chunk.get(), filled);
     }
+}
+
+bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth) {
+    const std::optional<RowProgress::Rows> rows = progress.waitStarted();
+    if (!rows || rows->width <= 0 || rows->height <= 0)
+        return false;
+    const int width = rows->width, height = rows->height;
+    const Layout l = layoutOf(width, height, bmpFileFormat(PixelFormat::Device, displayDepth));
+    const std::vector<std::uint8_t> header = headerOf(width, height, {}, l);
+    sink.writeAt(0, header.data(), header.size());
+
+    // The rows come top first and go bottom first: a chunk of them is filled from its end
+    // and placed where it belongs.
+    const int rowsPerChunk = int(std::max<std::size_t>(1, kChunkSize / l.rowBytes));
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(
+        std::size_t(std::min(rowsPerChunk, height)) * l.rowBytes);
+    for (int top = 0; top < height; top += rowsPerChunk) {
+        const int count = std::min(rowsPerChunk, height - top);
+        for (int k = 0; k < count; ++k) {
+            std::uint8_t* dst = chunk.get() + std::size_t(count - 1 - k) * l.rowBytes;
+            if (!progress.readRow(top + k, [&](const std::uint8_t* src) {
+                    deviceRow(src, width, l, dst);
+                }))
+                return false;
+        }
+        sink.writeAt(l.offBits + std::uint64_t(height - top - count) * l.rowBytes, chunk.get(),
+                     std::size_t(count) * l.rowBytes);
+    }
+    return true;
 }
 
 void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {

@@ -5,6 +5,7 @@
 #include "raster/bitmap.h"
 #include "raster/output_sink.h"
 #include "raster/pixel_format.h"
+#include "raster/row_progress.h"
 
 #include <QString>
 
@@ -18,6 +19,11 @@ PixelFormat bmpFileFormat(PixelFormat format, int displayDepth);
 // height writes nothing. Throws Error when the picture is too large for the format's
 // 32-bit sizes, and whatever the sink throws.
 void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth);
+
+// The same file of a device-format picture still being decoded, each row placed as soon as
+// it is finished (through OutputSink::writeAt). False when the rows never came whole: the
+// sink then holds nothing of use.
+bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth);
 
 // Writes path atomically at the depth of the display (see AtomicFileSink).
 void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options = {});

@@ -98,9 +98,19 @@ int removeLeftoverTemporaryFiles(const QString& folder) {
     return removed;
 }
 
+void OutputSink::writeAt(std::uint64_t, const void*, std::size_t) {
+    throw Error(QStringLiteral("Bu çıktı konumlu yazmayı desteklemiyor"));
+}
+
 void MemorySink::write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     bytes_.insert(bytes_.end(), bytes, bytes + size);
+}
+
+void MemorySink::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (bytes_.size() < offset + size)
+        bytes_.resize(std::size_t(offset + size));
+    std::memcpy(bytes_.data() + offset, data, size);
 }
 
 AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
@@ -180,6 +190,28 @@ void AtomicFileSink::write(const void* data, std::size_t size) {
         flushBuffer();
     std::memcpy(buffer_.data() + buffered_, bytes, size);
     buffered_ += size;
+}
+
+void AtomicFileSink::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (failed_ || fd_ < 0)
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. Dosya kapalı").arg(path_));
+    flushBuffer();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::uint64_t at = offset;
+    for (std::size_t left = size; left > 0;) {
+        const ssize_t n = ::pwrite(fd_, bytes, left, off_t(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2"), errno);
+        }
+        bytes += n;
+        at += std::uint64_t(n);
+        left -= std::size_t(n);
+    }
+    // Only a head start for the sync: a system that cannot is no failure.
+    if (options_.syncToDisk)
+        ::sync_file_range(fd_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
 }
 
 void AtomicFileSink::flushBuffer() {

@@ -18,6 +18,9 @@ class OutputSink {
   public:
     virtual ~OutputSink() = default;
     virtual void write(const void* data, std::size_t size) = 0;
+    // Places bytes at an offset from the start, for a format whose file order is not the
+    // order its parts come in; not to be mixed with write(). Sinks that cannot throw Error.
+    virtual void writeAt(std::uint64_t offset, const void* data, std::size_t size);
     virtual void commit() = 0;
     virtual void abort() noexcept = 0;
 };
@@ -26,6 +29,7 @@ class OutputSink {
 class MemorySink : public OutputSink {
   public:
     void write(const void* data, std::size_t size) override;
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size) override;
     void commit() override { committed_ = true; }
     void abort() noexcept override {
         bytes_.clear();
@@ -81,6 +85,9 @@ class AtomicFileSink : public OutputSink {
     AtomicFileSink& operator=(const AtomicFileSink&) = delete;
 
     void write(const void* data, std::size_t size) override;
+    // Written at once, and the system asked to start putting it on the disk, so that the
+    // sync at commit() has less left to wait for.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size) override;
     void commit() override;
     void abort() noexcept override;
 

@@ -2,6 +2,8 @@
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
 #include "raster/error.h"
+#include "raster/bmp_writer.h"
+#include "raster/display_depth.h"
 #include "raster/jpeg_writer.h"
 
 #include <QDir>
@@ -129,42 +131,52 @@ QByteArray pngFailingAtTheLastRow(int width, int height) {
 
 } // namespace
 
-TEST(ReadClipboardAutoSave, AJpegIsTheEncodersFileOfThePictureWhicheverWayItWasDecoded) {
-    // PNG screenshots are encoded while they are still being decoded; the file must be the
-    // one the encoder makes of the finished picture, and a picture that fails leaves nothing.
+TEST(ReadClipboardAutoSave, TheFileIsTheWritersFileOfThePictureWhicheverWayItWasDecoded) {
+    // PNG screenshots are written while they are still being decoded; the file must be the
+    // one the writer makes of the finished picture, and a picture that fails leaves nothing.
     const struct {
         const char* name;
+        const char* mime;
         QByteArray bytes;
         bool saved;
     } cases[] = {
-        {"truecolour PNG", encode(noise(301, 203, QImage::Format_RGB888), "PNG"), true},
-        {"PNG with alpha", encode(noise(301, 203, QImage::Format_ARGB32), "PNG"), true},
-        {"palette PNG", encode(noise(64, 40, QImage::Format_Indexed8), "PNG"), true},
-        {"BMP", encode(noise(64, 40, QImage::Format_RGB32), "BMP"), true},
-        {"PNG cut off", encode(noise(301, 203, QImage::Format_RGB888), "PNG").left(9000), false},
-        {"PNG failing at its last row", pngFailingAtTheLastRow(300, 200), false},
+        {"truecolour PNG", "image/png", encode(noise(301, 203, QImage::Format_RGB888), "PNG"),
+         true},
+        {"PNG with alpha", "image/png", encode(noise(301, 203, QImage::Format_ARGB32), "PNG"),
+         true},
+        {"palette PNG", "image/png", encode(noise(64, 40, QImage::Format_Indexed8), "PNG"), true},
+        {"BMP", "image/bmp", encode(noise(64, 40, QImage::Format_RGB32), "BMP"), true},
+        {"PNG cut off", "image/png",
+         encode(noise(301, 203, QImage::Format_RGB888), "PNG").left(9000), false},
+        {"PNG failing at its last row", "image/png", pngFailingAtTheLastRow(300, 200), false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir folder;
-        RecordingHost host;
-        host.autoSave = true;
-        host.formatIndex = 0;
-        FakeClipboard clipboard;
-        clipboard.setContent({{c.name[0] == 'B' ? "image/bmp" : "image/png", c.bytes}});
-        ReadClipboard(host, clipboard, folder.path());
+    for (int index : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (index ? " to BMP" : " to JPEG"));
+            QTemporaryDir folder;
+            RecordingHost host;
+            host.autoSave = true;
+            host.formatIndex = index;
+            FakeClipboard clipboard;
+            clipboard.setContent({{c.mime, c.bytes}});
+            ReadClipboard(host, clipboard, folder.path());
 
-        const QStringList files = filesIn(folder.path()); // temporary files too
-        if (!c.saved) {
-            EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
-            continue;
+            const QStringList files = filesIn(folder.path()); // temporary files too
+            if (!c.saved) {
+                EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+                continue;
+            }
+            ASSERT_EQ(files.size(), 1);
+            MemorySink expected;
+            if (index == 1)
+                writeBmp(host.picture().bitmap(), expected, displayDepth());
+            else
+                writeJpeg(host.picture().bitmap(), expected);
+            const QByteArray written = readAll(folder.filePath(files[0]));
+            EXPECT_TRUE(written ==
+                        QByteArray(reinterpret_cast<const char*>(expected.bytes().data()),
+                                   qsizetype(expected.bytes().size())));
         }
-        ASSERT_EQ(files.size(), 1);
-        MemorySink expected;
-        writeJpeg(host.picture().bitmap(), expected);
-        const QByteArray written = readAll(folder.filePath(files[0]));
-        EXPECT_TRUE(written == QByteArray(reinterpret_cast<const char*>(expected.bytes().data()),
-                                          qsizetype(expected.bytes().size())));
     }
 }
 

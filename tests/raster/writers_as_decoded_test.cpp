@@ -1,0 +1,96 @@
+// Files written while their picture is still being decoded: the very bytes the writers make
+// of the finished picture, whatever order and pace the rows come in, and nothing of use
+// when the rows stop coming.
+#include "raster/bitmap.h"
+#include "raster/bmp_writer.h"
+#include "raster/jpeg_writer.h"
+#include "raster/row_progress.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace velamo {
+namespace {
+
+Bitmap noise(int width, int height) {
+    Bitmap bitmap = Bitmap::unwritten(width, height);
+    QRandomGenerator random(3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(bitmap.scanLine(y))[x] = random.generate() | 0xFF000000u;
+    return bitmap;
+}
+
+// Tells the bitmap's rows to the progress from another thread, step rows at a time, and
+// gives up after stopAt rows (never when it is past the height).
+std::thread decodeLater(Bitmap& bitmap, RowProgress& progress, int step, int stopAt) {
+    return std::thread([&bitmap, &progress, step, stopAt] {
+        progress.started({bitmap.scanLine(0), bitmap.stride(), bitmap.width(), bitmap.height()});
+        for (int rows = step; rows < bitmap.height() + step; rows += step) {
+            const int done = std::min(rows, bitmap.height());
+            if (done > stopAt) {
+                progress.abandon();
+                return;
+            }
+            progress.finished(done);
+            std::this_thread::yield();
+        }
+        progress.stop();
+    });
+}
+
+TEST(WritersAsDecoded, GiveTheFileOfTheFinishedPicture) {
+    // Tall enough for the BMP writer to place several chunks, the last one short.
+    Bitmap bitmap = noise(2001, 1503);
+    const struct {
+        const char* name;
+        int depth; // 0: JPEG
+        int step;
+    } cases[] = {
+        {"JPEG", 0, 37}, {"BMP at depth 24", 24, 1}, {"BMP at depth 16", 16, 500},
+        {"BMP at depth 15", 15, 1503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink expected;
+        if (c.depth)
+            writeBmp(bitmap, expected, c.depth);
+        else
+            writeJpeg(bitmap, expected);
+        RowProgress progress;
+        std::thread decoder = decodeLater(bitmap, progress, c.step, bitmap.height());
+        MemorySink streamed;
+        const bool whole = c.depth ? writeBmpAsDecoded(progress, streamed, c.depth)
+                                   : writeJpegAsDecoded(progress, streamed);
+        decoder.join();
+        EXPECT_TRUE(whole);
+        EXPECT_TRUE(streamed.bytes() == expected.bytes());
+    }
+}
+
+TEST(WritersAsDecoded, StopWhenTheRowsStopComing) {
+    Bitmap bitmap = noise(64, 300);
+    for (int depth : {0, 24}) {
+        for (int stopAt : {0, 150}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << ", stopped at " << stopAt);
+            RowProgress progress;
+            std::thread decoder = decodeLater(bitmap, progress, 10, stopAt);
+            MemorySink sink;
+            const bool whole = depth ? writeBmpAsDecoded(progress, sink, depth)
+                                     : writeJpegAsDecoded(progress, sink);
+            decoder.join();
+            EXPECT_FALSE(whole);
+        }
+    }
+    // A decoding that never tells its rows (it took another way).
+    RowProgress progress;
+    progress.stop();
+    MemorySink sink;
+    EXPECT_FALSE(writeJpegAsDecoded(progress, sink));
+    EXPECT_FALSE(writeBmpAsDecoded(progress, sink, 24));
+}
+
+} // namespace
+} // namespace velamo
