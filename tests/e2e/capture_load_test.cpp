@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ void waitUntilWatching(E2eSession& session) {
     QThread::msleep(500);
 }
 
-// Resident and peak resident memory of a process, in MB.
 // A screenshot-like picture that does not compress to nothing: noise in flat bands.
 QImage screenshot(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -43,7 +43,56 @@ QImage screenshot(int width, int height, quint32 seed) {
     return image;
 }
 
+// Waits until no new file came for two seconds; the files' different contents.
+int differentFilesOnceSettled(E2eSession& session) {
+    int count = -1;
+    while (count != int(session.desktopFiles().size())) {
+        count = int(session.desktopFiles().size());
+        QThread::msleep(2000);
+    }
+    QSet<QByteArray> contents;
+    for (const QString& name : session.desktopFiles()) {
+        QFile f(session.desktop() + "/" + name);
+        if (f.open(QIODevice::ReadOnly))
+            contents.insert(f.readAll());
+    }
+    return int(contents.size());
+}
+
 } // namespace
+
+// Every holding is one capture, also when holdings come faster than captures: they wait
+// as their bytes. (The benchmarks hold the full rates: 4K shots held 150 ms, pictures
+// back to back.)
+TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
+    struct Case {
+        const char* name;
+        int width, height, pictures, heldMs;
+    } cases[] = {
+        {"4K screenshots", 3840, 2160, 5, 400},
+        {"small pictures", 320, 240, 20, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eSession session;
+        ASSERT_TRUE(session.ok());
+        writeSettings(session, 1); // BMP: equal pictures would give equal files
+        session.startVelamo({"-hd"});
+        waitUntilWatching(session);
+        std::vector<QByteArray> pngs;
+        for (int i = 0; i < c.pictures; ++i)
+            pngs.push_back(encoded(screenshot(c.width, c.height, quint32(i + 1))));
+        for (const QByteArray& png : pngs) {
+            session.offerClipboard("image/png", png);
+            QThread::msleep(c.heldMs);
+        }
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return int(session.desktopFiles().size()) >= c.pictures; },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(differentFilesOnceSettled(session), c.pictures);
+        EXPECT_EQ(int(session.desktopFiles().size()), c.pictures);
+    }
+}
 
 // Before: the window answered Ctrl+F12 only after 4.7 to 6 s, decoding and saving on its
 // own thread.

@@ -468,6 +468,54 @@ TEST_F(Guessing, TheGuessIsLetGoWhenTargetsChooseOtherwise) {
     }
 }
 
+TEST_F(Guessing, AnOwnerAnsweringEveryTargetWithItsOneFormatIsReadOnce) {
+    // xclip answers the guess with its own format, in pieces when it is large, and hears
+    // no other request meanwhile.
+    for (bool targetsFirst : {true, false}) {
+        SCOPED_TRACE(targetsFirst ? "targets first" : "first piece first");
+        link.conversions.clear();
+        start();
+        link.properties[kGuessProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+        transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+        if (targetsFirst)
+            answerTargets({kTargets, kJpeg});
+        link.setBytes(kGuessProp, "jp", kJpeg);
+        transfer.propertyNewValue(kGuessProp, 20);
+        if (!targetsFirst)
+            answerTargets({kTargets, kJpeg});
+        ASSERT_EQ(transfer.state(), State::Incremental);
+        link.setBytes(kGuessProp, "eg", kJpeg);
+        transfer.propertyNewValue(kGuessProp, 30);
+        link.setBytes(kGuessProp, "", kJpeg);
+        transfer.propertyNewValue(kGuessProp, 40);
+        ASSERT_EQ(transfer.state(), State::Done);
+        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/jpeg");
+        EXPECT_EQ(transfer.snapshot().bytes, QByteArray("jpeg"));
+        EXPECT_EQ(link.conversions.size(), 2u);
+    }
+}
+
+TEST_F(Guessing, AGuessInPiecesOfAnotherFormatIsTakenToItsEndBeforeTheChosenOneIsAsked) {
+    start();
+    link.properties[kGuessProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+    answerTargets({kJpeg, kPng});
+    link.setBytes(kGuessProp, "png piece");
+    transfer.propertyNewValue(kGuessProp, 20);
+    link.setBytes(kGuessProp, "png piece");
+    transfer.propertyNewValue(kGuessProp, 30);
+    EXPECT_EQ(link.conversions.size(), 2u); // not yet: the owner would not hear it
+    EXPECT_FALSE(link.properties.count(kGuessProp)); // every piece taken
+    link.setBytes(kGuessProp, "");
+    transfer.propertyNewValue(kGuessProp, 40);
+    ASSERT_EQ(link.conversions.size(), 3u);
+    EXPECT_EQ(link.conversions.back().target, kJpeg);
+    link.setBytes(kProp, "jpeg bytes", kJpeg);
+    transfer.selectionNotify(kJpeg, kProp, kTime, 50);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("jpeg bytes"));
+}
+
 TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // The server dealt with TARGETS and the guess (requests 1 and 2) before the change.
     start();
