@@ -1,8 +1,8 @@
 #include "capture/picture_saver.h"
 
+#include "platform/desktop_folder.h"
 #include "raster/bmp_writer.h"
 #include "raster/display_depth.h"
-#include "platform/desktop_folder.h"
 #include "raster/jpeg_writer.h"
 
 namespace velamo {

@@ -160,8 +160,13 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     // A PNG screenshot's file is written while the rest is still being decoded.
     RowProgress progress;
     std::optional<EarlySave> early;
-    if (saving && !request.folderError && request.format == QLatin1String("image/png"))
-        early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
+    if (saving && !request.folderError && request.format == QLatin1String("image/png")) {
+        try {
+            early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
+        } catch (const std::exception&) {
+            // No thread to be had: the file is written the usual way.
+        }
+    }
     try {
         Picture loaded;
         loadPicture(loaded, request.format, request.bytes, &progress);

@@ -2,8 +2,8 @@
 
 #include "raster/error.h"
 #include "raster/palettes.h"
-#include "raster/pixel_pages.h"
 #include "raster/pixel_convert.h"
+#include "raster/pixel_pages.h"
 
 #include <algorithm>
 #include <cstdlib>

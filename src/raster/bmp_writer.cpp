@@ -265,9 +265,8 @@ bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth
         const int count = std::min(rowsPerChunk, height - top);
         for (int k = 0; k < count; ++k) {
             std::uint8_t* dst = chunk.get() + std::size_t(count - 1 - k) * l.rowBytes;
-            if (!progress.readRow(top + k, [&](const std::uint8_t* src) {
-                    deviceRow(src, width, l, dst);
-                }))
+            if (!progress.readRow(top + k,
+                                  [&](const std::uint8_t* src) { deviceRow(src, width, l, dst); }))
                 return false;
         }
         sink.writeAt(l.offBits + std::uint64_t(height - top - count) * l.rowBytes, chunk.get(),

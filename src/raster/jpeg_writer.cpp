@@ -258,24 +258,26 @@ void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
     if (bitmap.isEmpty())
         return;
     const RgbRows rows(bitmap);
-    writeRows(bitmap.width(), bitmap.height(),
-              [&](int y, std::uint8_t* rgb) {
-                  rows.read(y, rgb);
-                  return true;
-              },
-              sink);
+    writeRows(
+        bitmap.width(), bitmap.height(),
+        [&](int y, std::uint8_t* rgb) {
+            rows.read(y, rgb);
+            return true;
+        },
+        sink);
 }
 
 bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink) {
     const std::optional<RowProgress::Rows> rows = progress.waitStarted();
     if (!rows || rows->width <= 0 || rows->height <= 0)
         return false;
-    return writeRows(rows->width, rows->height,
-                     [&](int y, std::uint8_t* rgb) {
-                         return progress.readRow(
-                             y, [&](const std::uint8_t* row) { bgrxToRgb(row, rows->width, rgb); });
-                     },
-                     sink);
+    return writeRows(
+        rows->width, rows->height,
+        [&](int y, std::uint8_t* rgb) {
+            return progress.readRow(
+                y, [&](const std::uint8_t* row) { bgrxToRgb(row, rows->width, rgb); });
+        },
+        sink);
 }
 
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {

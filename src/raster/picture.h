@@ -16,19 +16,19 @@ namespace velamo {
 // A vector picture as offered on the clipboard (SVG here): kept as its bytes with its
 // natural size; render() draws it into a device-format bitmap of that size on white.
 class VectorPicture {
-public:
+  public:
     static VectorPicture fromSvg(const QByteArray& bytes); // throws Error when unreadable
     QSize size() const { return size_; }
     const QByteArray& bytes() const { return bytes_; }
     Bitmap render() const;
 
-private:
+  private:
     QByteArray bytes_;
     QSize size_;
 };
 
 class Picture {
-public:
+  public:
     Picture() = default;
     // A copy holds its own copy of the graphic. As with bitmaps, the change handler stays
     // with its object: a copy has none, an assigned picture keeps its own and tells it.
@@ -71,7 +71,7 @@ public:
     // Told after every change the graphic signals (size, format, assign, drawing, load).
     void setChangeHandler(std::function<void()> handler);
 
-private:
+  private:
     void watchBitmap();
     void notify() const {
         if (onChange_)

@@ -37,7 +37,8 @@ class RowReport {
     }
     void started(Bitmap& bitmap) {
         if (progress_)
-            progress_->started({bitmap.scanLine(0), bitmap.stride(), bitmap.width(), bitmap.height()});
+            progress_->started(
+                {bitmap.scanLine(0), bitmap.stride(), bitmap.width(), bitmap.height()});
     }
     void finished(int rows, int height) {
         if (progress_ && (rows % 16 == 0 || rows == height))
@@ -106,7 +107,7 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 struct WholeLayout {
     int width = 0;
     int height = 0;
-    int channels = 0;             // 3 or 4
+    int channels = 0;               // 3 or 4
     std::vector<std::uint8_t> zlib; // the IDAT payloads joined, when there are several
     const std::uint8_t* stream = nullptr;
     std::size_t streamBytes = 0;
@@ -144,8 +145,8 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
             const std::uint32_t w = bigEndian32(body), h = bigEndian32(body + 4);
             const int depth = body[8], colour = body[9];
             if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu || depth != 8 ||
-                (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 ||
-                body[12] != 0 || qint64(w) * qint64(h) > maxPixels)
+                (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0 ||
+                qint64(w) * qint64(h) > maxPixels)
                 return std::nullopt;
             layout.width = int(w);
             layout.height = int(h);
@@ -238,8 +239,8 @@ rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
         std::memcpy(&in, rgb, 16);
         const Bytes16 shuffled =
             __builtin_shufflevector(in, in, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
-        const Bytes16 pixels = (shuffled & Bytes16{0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0,
-                                                   0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}) |
+        const Bytes16 pixels = (shuffled & Bytes16{0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF,
+                                                   0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}) |
                                opaque;
         std::memcpy(out, &pixels, 16);
     }

@@ -11,12 +11,11 @@ namespace velamo {
 
 // Decodes an 8-bit truecolour PNG (with or without alpha, interlaced or not; transparent
 // pixels composed over white). The usual screenshot (RGB or RGBA, not interlaced, no
-// transparent colour) is inflated whole by libdeflate; the others go through libspng. Gives nothing for every other PNG, for one of more than
-// maxPixels pixels, and for data it cannot read whole: the general decoder then gives the
-// verdict (and its error), so no PNG reads differently from before. A bitmap it gives has
-// every pixel written from the data.
-// Its rows are told to progress (when given) as they are finished; progress is abandoned
-// when a decoding that started fails.
+// transparent colour) is inflated whole by libdeflate; the others go through libspng. Gives nothing
+// for every other PNG, for one of more than maxPixels pixels, and for data it cannot read whole:
+// the general decoder then gives the verdict (and its error), so no PNG reads differently from
+// before. A bitmap it gives has every pixel written from the data. Its rows are told to progress
+// (when given) as they are finished; progress is abandoned when a decoding that started fails.
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress = nullptr);
 

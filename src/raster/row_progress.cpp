@@ -37,5 +37,4 @@ std::optional<RowProgress::Rows> RowProgress::waitStarted() {
     return rows_;
 }
 
-
 } // namespace velamo

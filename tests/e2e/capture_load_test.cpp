@@ -21,7 +21,8 @@ namespace {
 void writeSettings(E2eSession& session, int type) {
     QFile ini(session.configHome() + "/velamo.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
+    ini.write(
+        QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
 }
 
 void waitUntilWatching(E2eSession& session) {
@@ -86,9 +87,9 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
             session.offerClipboard("image/png", png);
             QThread::msleep(c.heldMs);
         }
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return int(session.desktopFiles().size()) >= c.pictures; },
-            std::chrono::seconds(120)));
+        ASSERT_TRUE(
+            E2eSession::waitUntil([&] { return int(session.desktopFiles().size()) >= c.pictures; },
+                                  std::chrono::seconds(120)));
         EXPECT_EQ(differentFilesOnceSettled(session), c.pictures);
         EXPECT_EQ(int(session.desktopFiles().size()), c.pictures);
     }

@@ -504,7 +504,7 @@ TEST_F(Guessing, AGuessInPiecesOfAnotherFormatIsTakenToItsEndBeforeTheChosenOneI
     transfer.propertyNewValue(kGuessProp, 20);
     link.setBytes(kGuessProp, "png piece");
     transfer.propertyNewValue(kGuessProp, 30);
-    EXPECT_EQ(link.conversions.size(), 2u); // not yet: the owner would not hear it
+    EXPECT_EQ(link.conversions.size(), 2u);          // not yet: the owner would not hear it
     EXPECT_FALSE(link.properties.count(kGuessProp)); // every piece taken
     link.setBytes(kGuessProp, "");
     transfer.propertyNewValue(kGuessProp, 40);

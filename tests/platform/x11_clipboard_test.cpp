@@ -27,9 +27,8 @@ class X11ClipboardTest : public testing::Test {
             GTEST_SKIP() << "no private X server (Xvfb) could be started";
         clipboard_ = X11Clipboard::connectToDisplay(session_.display().toLatin1());
         ASSERT_NE(clipboard_, nullptr);
-        clipboard_->setFetchChooser([](const QStringList& formats) {
-            return formats.contains(kPng) ? kPng : QString();
-        });
+        clipboard_->setFetchChooser(
+            [](const QStringList& formats) { return formats.contains(kPng) ? kPng : QString(); });
         // As the capture reads: open, the bytes, close.
         QObject::connect(clipboard_.get(), &velamo::Clipboard::changed, [this] {
             clipboard_->open();
@@ -150,9 +149,8 @@ TEST_F(X11ClipboardTest, ABurstIsHandedOverInOrderWithoutRepeats) {
         f.write(QByteArray::number(i));
     }
     QProcess& owner = badOwner({"burst", kPng, prefix, QString::number(kCount)});
-    ASSERT_TRUE(pumpUntil([&] {
-        return !captured_.empty() && captured_.back() == QByteArray::number(kCount - 1);
-    }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !captured_.empty() && captured_.back() == QByteArray::number(kCount - 1); }));
     settle();
     // Each holding at most once, in holding order; the last one always.
     int last = -1;
@@ -161,8 +159,8 @@ TEST_F(X11ClipboardTest, ABurstIsHandedOverInOrderWithoutRepeats) {
         last = bytes.toInt();
     }
     EXPECT_EQ(last, kCount - 1);
-    std::printf("[ Burst ] %zu of %d holdings handed over, %d skipped\n", captured_.size(),
-                kCount, clipboard_->skipped());
+    std::printf("[ Burst ] %zu of %d holdings handed over, %d skipped\n", captured_.size(), kCount,
+                clipboard_->skipped());
     owner.kill();
 }
 

@@ -109,8 +109,9 @@ QByteArray pngOfRows(int width, int height, int colourType, const QByteArray& fi
     libdeflate_free_compressor(compressor);
     const qsizetype piece = qsizetype(z.size()) / idatChunks + 1;
     for (qsizetype at = 0; at < qsizetype(z.size()); at += piece)
-        appendChunk(png, "IDAT",
-                    QByteArray(z.data() + at, std::min<qsizetype>(piece, qsizetype(z.size()) - at)));
+        appendChunk(
+            png, "IDAT",
+            QByteArray(z.data() + at, std::min<qsizetype>(piece, qsizetype(z.size()) - at)));
     appendChunk(png, "IEND", {});
     return png;
 }
@@ -146,9 +147,9 @@ TEST(PictureDecode, PngOfEveryFilter_GivesTheGeneralDecodersPixels) {
     };
     for (const Case& c : cases) {
         const int channels = c.colourType == 6 ? 4 : 3;
-        const QByteArray png = pngOfRows(c.width, c.height, c.colourType,
-                                         filteredNoise(c.width, c.height, channels, 11, c.filters),
-                                         c.idatChunks);
+        const QByteArray png =
+            pngOfRows(c.width, c.height, c.colourType,
+                      filteredNoise(c.width, c.height, channels, 11, c.filters), c.idatChunks);
         const QImage reference = QImage::fromData(png, "PNG");
         ASSERT_FALSE(reference.isNull()) << c.name;
         EXPECT_TRUE(sameBytes(load("image/png", png), fromQImage(reference))) << c.name;

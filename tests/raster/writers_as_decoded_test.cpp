@@ -19,7 +19,8 @@ Bitmap noise(int width, int height) {
     QRandomGenerator random(3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            reinterpret_cast<std::uint32_t*>(bitmap.scanLine(y))[x] = random.generate() | 0xFF000000u;
+            reinterpret_cast<std::uint32_t*>(bitmap.scanLine(y))[x] =
+                random.generate() | 0xFF000000u;
     return bitmap;
 }
 
@@ -49,7 +50,9 @@ TEST(WritersAsDecoded, GiveTheFileOfTheFinishedPicture) {
         int depth; // 0: JPEG
         int step;
     } cases[] = {
-        {"JPEG", 0, 37}, {"BMP at depth 24", 24, 1}, {"BMP at depth 16", 16, 500},
+        {"JPEG", 0, 37},
+        {"BMP at depth 24", 24, 1},
+        {"BMP at depth 16", 16, 500},
         {"BMP at depth 15", 15, 1503},
     };
     for (const auto& c : cases) {

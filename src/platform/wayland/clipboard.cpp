@@ -5,8 +5,7 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 ClipboardHolding holdingOf(SelectionContent content) {
-    return {std::move(content.formats), std::move(content.fetchedFormat),
-            std::move(content.bytes)};
+    return {std::move(content.formats), std::move(content.fetchedFormat), std::move(content.bytes)};
 }
 
 } // namespace

@@ -152,10 +152,11 @@ bool X11Clipboard::setUp(int screenNumber) {
 }
 
 X11Clipboard::Flight X11Clipboard::makeFlight(Ownership holding, XTime time) {
-    Flight flight{std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_), holding};
-    flight.transfer->setChooser([this](const QStringList& formats) {
-        return chooser() ? chooser()(formats) : QString();
-    });
+    Flight flight{
+        std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_),
+        holding};
+    flight.transfer->setChooser(
+        [this](const QStringList& formats) { return chooser() ? chooser()(formats) : QString(); });
     const XAtom property = properties_[nextProperty_++ % properties_.size()];
     const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
     flight.transfer->begin(holding, property, time, nowMs(), guessProperty);
@@ -207,8 +208,7 @@ ClipboardHolding X11Clipboard::fetchNow() {
         ClipboardSnapshot& s = paste_->transfer->snapshot();
         holding = {s.formats, s.fetchedFormat, std::move(s.bytes)};
     } else if (paste_->transfer->state() == SelectionTransfer::State::Failed) {
-        qWarning("Velamo: clipboard content not read: %s",
-                 qPrintable(paste_->transfer->failure()));
+        qWarning("Velamo: clipboard content not read: %s", qPrintable(paste_->transfer->failure()));
     }
     paste_.reset();
     return holding;
@@ -220,9 +220,8 @@ void X11Clipboard::closeNow() {
 }
 
 RequestSequence X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
-    const xcb_void_cookie_t cookie =
-        xcb_convert_selection(connection_, requestorOf(property), clipboardAtom_, target,
-                              property, time);
+    const xcb_void_cookie_t cookie = xcb_convert_selection(connection_, requestorOf(property),
+                                                           clipboardAtom_, target, property, time);
     xcb_flush(connection_);
     return cookie.sequence;
 }
