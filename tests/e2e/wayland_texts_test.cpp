@@ -19,6 +19,12 @@ TEST(WaylandTexts, EveryWindowShowsItsTextsWhole) {
     WaylandSession session;
     ASSERT_TRUE(session.ok()) << session.failure().toStdString();
     session.setVariable("QT_QPA_PLATFORM", "wayland");
+    // The leak checks of these tests run in their own entries. Under Qt's Wayland platform
+    // a system library's allocation is reported from an address the leak checker cannot
+    // name, so no suppression can match it: here only the texts are checked.
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+        session.setVariable("ASAN_OPTIONS",
+                            qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
     const QString tests = QFileInfo(QStringLiteral(VELAMO_BINARY)).absolutePath() + "/tests/";
     const Case cases[] = {
         {"editor", "velamo_editor_tests", "EditorTexts.*"},
