@@ -22,6 +22,9 @@ constexpr std::uint32_t kBiBitfields = 3;
 // Rows are gathered into chunks of about this size before they go to the sink: each write
 // to a file has a fixed cost that small pieces would pay hundreds of times.
 constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
+// Rows written while the picture is still being decoded go out in smaller chunks: the disk
+// starts on the first ones sooner, and less is left to wait for after the last row.
+constexpr std::size_t kDecodedChunkSize = 1024 * 1024;
 
 void put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);
@@ -258,7 +261,7 @@ bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth
 
     // The rows come top first and go bottom first: a chunk of them is filled from its end
     // and placed where it belongs.
-    const int rowsPerChunk = int(std::max<std::size_t>(1, kChunkSize / l.rowBytes));
+    const int rowsPerChunk = int(std::max<std::size_t>(1, kDecodedChunkSize / l.rowBytes));
     const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(
         std::size_t(std::min(rowsPerChunk, height)) * l.rowBytes);
     for (int top = 0; top < height; top += rowsPerChunk) {
