@@ -5,6 +5,7 @@
 #include "raster/display_depth.h"
 #include "raster/error.h"
 #include "raster/jpeg_writer.h"
+#include "support/png_chunks.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 
 using namespace velamo;
 using namespace velamo::test;
@@ -103,30 +103,7 @@ QByteArray pngFailingAtTheLastRow(int width, int height) {
         rows.append(char(y == height - 1 ? 9 : 0));
         rows.append(QByteArray(width * 3, char(y)));
     }
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-    QByteArray z(int(libdeflate_zlib_compress_bound(compressor, std::size_t(rows.size()))), '\0');
-    z.resize(int(libdeflate_zlib_compress(compressor, rows.constData(), std::size_t(rows.size()),
-                                          z.data(), std::size_t(z.size()))));
-    libdeflate_free_compressor(compressor);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&](const char* type, const QByteArray& body) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.append(char(std::uint32_t(body.size()) >> shift));
-        const QByteArray typed = QByteArray(type, 4) + body;
-        png.append(typed);
-        const std::uint32_t crc = libdeflate_crc32(0, typed.constData(), std::size_t(typed.size()));
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.append(char(crc >> shift));
-    };
-    QByteArray ihdr;
-    for (int v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            ihdr.append(char(std::uint32_t(v) >> shift));
-    ihdr.append(char(8)).append(char(2)).append(3, char(0));
-    chunk("IHDR", ihdr);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    return png;
+    return pngOfFilteredRows(width, height, 2, rows);
 }
 
 } // namespace

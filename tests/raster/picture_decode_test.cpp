@@ -4,6 +4,7 @@
 #include "raster/picture.h"
 #include "raster/qimage_bridge.h"
 #include "support/fixtures.h"
+#include "support/png_chunks.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <libdeflate.h>
 #include <optional>
 #include <vector>
 
@@ -80,42 +80,6 @@ TEST(PictureDecode, PngOfEveryLayout_GivesTheGeneralDecodersPixels) {
     }
 }
 
-void appendChunk(QByteArray& png, const char* type, const QByteArray& body) {
-    const auto be32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.append(char(v >> shift));
-    };
-    be32(std::uint32_t(body.size()));
-    const QByteArray typed = QByteArray(type, 4) + body;
-    png.append(typed);
-    be32(libdeflate_crc32(0, typed.constData(), std::size_t(typed.size())));
-}
-
-// A PNG whose filtered rows are the given bytes as they stand (any bytes after a valid
-// filter type are a picture), its pixel stream cut into idatChunks IDAT chunks.
-QByteArray pngOfRows(int width, int height, int colourType, const QByteArray& filtered,
-                     int idatChunks) {
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray ihdr;
-    for (std::uint32_t v : {std::uint32_t(width), std::uint32_t(height)})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            ihdr.append(char(v >> shift));
-    ihdr.append(char(8)).append(char(colourType)).append(3, char(0));
-    appendChunk(png, "IHDR", ihdr);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-    std::vector<char> z(libdeflate_zlib_compress_bound(compressor, std::size_t(filtered.size())));
-    z.resize(libdeflate_zlib_compress(compressor, filtered.constData(),
-                                      std::size_t(filtered.size()), z.data(), z.size()));
-    libdeflate_free_compressor(compressor);
-    const qsizetype piece = qsizetype(z.size()) / idatChunks + 1;
-    for (qsizetype at = 0; at < qsizetype(z.size()); at += piece)
-        appendChunk(
-            png, "IDAT",
-            QByteArray(z.data() + at, std::min<qsizetype>(piece, qsizetype(z.size()) - at)));
-    appendChunk(png, "IEND", {});
-    return png;
-}
-
 // Rows of noise, each led by the filter type the pattern gives.
 QByteArray filteredNoise(int width, int height, int channels, quint32 seed,
                          const std::vector<int>& filters) {
@@ -147,9 +111,9 @@ TEST(PictureDecode, PngOfEveryFilter_GivesTheGeneralDecodersPixels) {
     };
     for (const Case& c : cases) {
         const int channels = c.colourType == 6 ? 4 : 3;
-        const QByteArray png =
-            pngOfRows(c.width, c.height, c.colourType,
-                      filteredNoise(c.width, c.height, channels, 11, c.filters), c.idatChunks);
+        const QByteArray png = pngOfFilteredRows(
+            c.width, c.height, c.colourType,
+            filteredNoise(c.width, c.height, channels, 11, c.filters), c.idatChunks);
         const QImage reference = QImage::fromData(png, "PNG");
         ASSERT_FALSE(reference.isNull()) << c.name;
         EXPECT_TRUE(sameBytes(load("image/png", png), fromQImage(reference))) << c.name;
@@ -164,8 +128,8 @@ TEST(PictureDecode, DamagedPng_ReadsAsTheGeneralDecoderReadsIt) {
         const char* name;
         QByteArray png;
     } cases[] = {
-        {"filter type 5", pngOfRows(8, 4, 2, badFilter, 1)},
-        {"rows missing", pngOfRows(8, 4, 2, filteredNoise(8, 3, 3, 14, {0}), 1)},
+        {"filter type 5", pngOfFilteredRows(8, 4, 2, badFilter, 1)},
+        {"rows missing", pngOfFilteredRows(8, 4, 2, filteredNoise(8, 3, 3, 14, {0}), 1)},
     };
     for (const auto& c : cases) {
         const QImage reference = QImage::fromData(c.png, "PNG");
