@@ -169,7 +169,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     }
     try {
         Picture loaded;
-        loadPicture(loaded, request.format, request.bytes, &progress);
+        // Rows are told only when something is waiting for them.
+        loadPicture(loaded, request.format, request.bytes, early ? &progress : nullptr);
         progress.stop();
         work.picture = std::move(loaded.bitmap());
     } catch (const std::exception&) {
