@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -28,18 +27,6 @@ QImage numbered(int n, int width = 24, int height = 16) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(n % 256, (n * 7) % 256, 255 - n % 256));
     image.setPixel(0, 0, qRgb(1, 2, 3)); // an asymmetric corner shows flips
-    return image;
-}
-
-// Noise does not compress: a picture of about 3 bytes per pixel as PNG.
-QImage noise(int width, int height, quint32 seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
     return image;
 }
 

@@ -83,4 +83,7 @@ private:
 // writes ("png", "bmp", "jpg" at a quality), PNG by default.
 QByteArray encoded(const QImage& image, const char* format = "png", int quality = -1);
 
+// Noise does not compress: a picture of about 3 bytes per pixel as PNG.
+QImage noise(int width, int height, quint32 seed);
+
 } // namespace velamo::test
