@@ -64,14 +64,14 @@ class FakeLink : public SelectionLink {
     }
 };
 
-QString firstPicture(const QStringList& formats) {
+QStringList firstPicture(const QStringList& formats) {
     for (const QString& f : formats) {
         if (f == "text/plain")
             return {};
     }
     for (const QString& f : formats) {
         if (f.startsWith("image/"))
-            return f;
+            return {f};
     }
     return {};
 }
@@ -83,7 +83,8 @@ class Transfer : public testing::Test {
     }
     static TransferLimits limits() {
         TransferLimits l;
-        l.progressTimeoutMs = 1000;
+        l.ownerWaitMs = 1000;
+        l.replacedGraceMs = 1000;
         l.maxBytes = 64;
         l.maxTargets = 8;
         return l;
@@ -183,7 +184,8 @@ class MisbehavingOwner : public testing::TestWithParam<Misbehaviour> {};
 TEST_P(MisbehavingOwner, EndsTheTransferAsFailed) {
     FakeLink link;
     TransferLimits limits;
-    limits.progressTimeoutMs = 1000;
+    limits.ownerWaitMs = 1000;
+    limits.replacedGraceMs = 1000;
     limits.maxBytes = 64;
     SelectionTransfer transfer(link, {kTargets, kIncr, kAtom}, limits);
     transfer.setChooser(firstPicture);
@@ -320,7 +322,7 @@ TEST_F(Transfer, PicturesWithinTheLimitsPassTheHeaderCheck) {
 TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
     // Replaced before the picture was asked for: asked now, the newer owner would answer.
     transfer.begin({42, 7}, kProp, kTime, 0);
-    transfer.markReplaced();
+    transfer.markReplaced(0);
     link.setAtoms(kProp, {kPng});
     transfer.selectionNotify(kTargets, kProp, kTime, 10);
     EXPECT_EQ(link.conversions.size(), 1u);
@@ -329,7 +331,7 @@ TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
 
     // Replaced once the picture was asked for: its answer still comes from the old owner.
     offer({kPng});
-    transfer.markReplaced();
+    transfer.markReplaced(0);
     link.setBytes(kProp, "picture");
     transfer.selectionNotify(kPng, kProp, kTime, 20);
     EXPECT_EQ(transfer.state(), State::Done);
@@ -519,7 +521,7 @@ TEST_F(Guessing, AGuessInPiecesOfAnotherFormatIsTakenToItsEndBeforeTheChosenOneI
 TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // The server dealt with TARGETS and the guess (requests 1 and 2) before the change.
     start();
-    transfer.replacedAfter(2, false);
+    transfer.replacedAfter(2, false, 0);
     answerTargets({kPng});
     answerGuess("older");
     ASSERT_EQ(transfer.state(), State::Done);
@@ -528,7 +530,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // Only TARGETS was dealt with before: the guess reached the newer owner.
     link.conversions.clear();
     start();
-    transfer.replacedAfter(1, false);
+    transfer.replacedAfter(1, false, 0);
     answerGuess("newer");
     answerTargets({kPng});
     EXPECT_FALSE(transfer.running());
@@ -538,7 +540,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // The same window took the clipboard again: it may answer anything with newer content.
     link.conversions.clear();
     start();
-    transfer.replacedAfter(2, true);
+    transfer.replacedAfter(2, true, 0);
     EXPECT_FALSE(transfer.running());
 }
 
