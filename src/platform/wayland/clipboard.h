@@ -19,6 +19,8 @@ class WaylandClipboard : public Clipboard {
     void setFetchChooser(FetchChooser chooser) override;
     void readCurrent() override { fetcher_.readNow(); }
 
+    bool fetches() const override { return true; }
+
   protected:
     bool openNow() override { return true; }
     void closeNow() override {}

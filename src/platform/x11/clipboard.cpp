@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 constexpr int kProperties = 2 * (int(X11Clipboard::kMaxFetching) + 4);
 constexpr int kTickMs = 200;
 // A clipboard manager takes the content of an owner that went away within this long.
-constexpr std::int64_t kTakeoverMs = 2000;
+constexpr std::int64_t kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 

@@ -38,6 +38,8 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     // The holding being fetched is reported when it is complete; else it is fetched anew.
     void readCurrent() override;
 
+    bool fetches() const override { return true; }
+
   protected:
     bool openNow() override { return true; }
     void closeNow() override;
