@@ -209,6 +209,23 @@ TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile)
     owner.kill();
 }
 
+// Before: the paste button waited for the owner with the window frozen, then gave up
+// without a word.
+TEST(PasteButton, ReadsBesideTheWindowAndSaysWhenThePictureCannotBeRead) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, false);
+    session.startVelamo();
+    QString id;
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    QProcess& owner = startOwner(session, "refuse", encoded(numbered(4)));
+    // The paste button sits at 3,8 (25 x 25) in the tool column.
+    session.run("xdotool", {"mousemove", "--window", id, "15", "20", "click", "1"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo$").isEmpty(); }));
+    owner.kill();
+}
+
 // Before: when the program that copied went away, the clipboard manager took the clipboard
 // over with the same picture and it was saved a second time.
 TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
