@@ -125,6 +125,9 @@ struct Desk {
     std::function<QProcess&(const QString& script, const QStringList& args)> startOwner;
     // Waits until the clipboard holds what a takeover leaves after the owner quit.
     std::function<bool()> takenOver;
+    // Told to the owner before it quits, answered once a manager that keeps a copy has it:
+    // one that has not by then keeps nothing, and there is no takeover to see.
+    QString beforeQuit;
 };
 
 // A copies P (a file), copies P again (a new copy: a second file), quits (with a manager,
@@ -155,6 +158,9 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
 
     const int before = count();
     const qsizetype lines = errors.count();
+    if (!desk.beforeQuit.isEmpty()) {
+        ASSERT_EQ(a.tell(desk.beforeQuit), desk.beforeQuit.section(' ', 0, 0));
+    }
     clock.restart();
     ASSERT_TRUE(a.quit());
     if (desk.takenOver) {
@@ -211,6 +217,7 @@ struct X11Case {
     const char* script;
     bool manager; // xfce4-clipman (with trayer for its icon) runs
 };
+void PrintTo(const X11Case& c, std::ostream* os) { *os << c.name; }
 
 class ToolkitOnX11 : public testing::TestWithParam<X11Case> {};
 
@@ -240,7 +247,8 @@ TEST_P(ToolkitOnX11, EachCopyGivesOneExactFile) {
               [&](const QString& script, const QStringList& args) -> QProcess& {
                   return session.start(kPython, QStringList{script} + args);
               },
-              nullptr};
+              nullptr,
+              {}};
     if (c.manager) {
         desk.takenOver = [&] {
             return !session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
@@ -315,6 +323,7 @@ struct MutterCase {
     const char* script;
     bool wayland; // a native Wayland client; otherwise an X client of the Xwayland
 };
+void PrintTo(const MutterCase& c, std::ostream* os) { *os << c.name; }
 
 class ToolkitUnderMutter : public testing::TestWithParam<MutterCase> {};
 
@@ -346,7 +355,10 @@ TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
                   return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
                              .out.split('\n')
                              .first() == "image/png";
-              }};
+              },
+              // Mutter reads its copy as the clipboard changes hands; a Qt program that
+              // quits before it is whole leaves nothing behind.
+              c.wayland ? QString() : QStringLiteral("quiet 1000")};
     // A Wayland client's copy counts only while it has the focus: a window of its own.
     const QStringList args = c.wayland ? QStringList{"--window"} : QStringList{};
     copyTwiceQuitAndCopyAgain(desk, errors, QString::fromUtf8(c.script), args, session.home(),
