@@ -271,6 +271,45 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
     }
 }
 
+// Before: the time between the owner going away and a new owner taking the clipboard was
+// read off this process's clock as it dealt with each event, so a takeover 200 ms after the
+// owner went, seen a second late by a busy Velamo, counted as a new copy: a second file.
+TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIsSeen) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    const QImage copied = noise(300, 200, 27);
+    QProcess& keeper =
+        session.start(BAD_OWNER_BINARY, {"keeper", "image/png",
+                                         writeFile(session, "kept.png", encoded(copied)), "200"});
+    ASSERT_TRUE(keeper.waitForReadyRead(5000));
+    keeper.readLine();
+    QProcess& owner = startOwner(session, "good", encoded(copied));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    owner.kill();
+    // Velamo sees the owner go, then nothing for a second, while the keeper takes over.
+    QThread::msleep(100);
+    const pid_t pid = pid_t(velamo.processId());
+    ::kill(pid, SIGSTOP);
+    const bool took = E2eSession::waitUntil([&] {
+        keeper.waitForReadyRead(50);
+        return keeper.canReadLine();
+    });
+    QThread::msleep(1000);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(took);
+
+    const QImage next = numbered(11);
+    session.offerClipboard("image/png", encoded(next));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }));
+    QThread::msleep(300);
+    expectSavedExactly(session, {copied, next});
+    keeper.kill();
+}
+
 // Before: at 37 pictures a second, notices piled up during a capture and each read what
 // the clipboard held by then: 100 files, but only 87 to 97 different pictures.
 TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {

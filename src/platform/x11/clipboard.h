@@ -79,10 +79,10 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void readEvents();
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
-    void ownerGone(XWindowId owner);
+    void ownerGone(XWindowId owner, XTime eventTime);
     // Why a new owner's holding may be a takeover of the last one's content; empty for a
     // copy of its own.
-    QString takeoverBy(XWindowId owner) const;
+    QString takeoverBy(XWindowId owner, XTime eventTime) const;
     XWindowId selectionOwner(XAtom selection) const;
     bool sameClient(XWindowId a, XWindowId b) const { return (a & ~idMask_) == (b & ~idMask_); }
     void skip(const char* why);
@@ -112,9 +112,9 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     Ownership latest_;                 // the newest holding announced
     std::deque<Flight> flights_;       // being fetched, in holding order
     std::optional<Announced> waiting_; // announced while the queue was full
-    // The last holding whose owner went away with it, and when: a holding right after it
-    // may be a clipboard manager keeping its content.
-    std::optional<std::pair<XWindowId, std::int64_t>> gone_;
+    // The last holding whose owner went away with it, and when by the server's clock: a
+    // holding right after it may be a clipboard manager keeping its content.
+    std::optional<std::pair<XWindowId, XTime>> gone_;
     QStringList lastFormats_; // of the holding handed over last
     int skipped_ = 0;
 
