@@ -4,8 +4,8 @@
 // Velamo reads, as on GNOME. Each copy gives one file with the source's exact pixels; a
 // takeover of the same picture when its owner leaves gives none.
 //
-// By hand: ctest --test-dir build -R 'e2e\.Toolkit' --output-on-failure
-// (the Mutter cases alone: -R 'e2e\.ToolkitUnderMutter').
+// By hand: ctest --test-dir build -R Toolkit --output-on-failure
+// (the Mutter cases alone: -R ToolkitUnderMutter).
 #include "support/e2e_session.h"
 #include "support/mutter_session.h"
 
@@ -219,11 +219,11 @@ struct X11Case {
 };
 void PrintTo(const X11Case& c, std::ostream* os) { *os << c.name; }
 
-class ToolkitOnX11 : public testing::TestWithParam<X11Case> {};
+class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
 
 // Before: with clipman, the manager's takeover after the program quit was saved as a second
 // file (in the first format of its reversed list: image/xbm for Qt, image/tiff for GTK).
-TEST_P(ToolkitOnX11, EachCopyGivesOneExactFile) {
+TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
     const X11Case c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
@@ -260,7 +260,7 @@ TEST_P(ToolkitOnX11, EachCopyGivesOneExactFile) {
                               c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ToolkitOnX11,
+INSTANTIATE_TEST_SUITE_P(Programs, ToolkitUnderXvfb,
                          testing::Values(X11Case{"Qt5", VELAMO_SOURCE_DIR
                                                  "/tests/tools/qt5_owner.py",
                                                  false},
@@ -357,8 +357,8 @@ TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
                              .first() == "image/png";
               },
               // Mutter reads its copy as the clipboard changes hands; a Qt program that
-              // quits before it is whole leaves nothing behind.
-              c.wayland ? QString() : QStringLiteral("quiet 1000")};
+              // quits before it is whole leaves nothing behind. Velamo and Mutter ask.
+              c.wayland ? QString() : QStringLiteral("quiet 500 2")};
     // A Wayland client's copy counts only while it has the focus: a window of its own.
     const QStringList args = c.wayland ? QStringList{"--window"} : QStringList{};
     copyTwiceQuitAndCopyAgain(desk, errors, QString::fromUtf8(c.script), args, session.home(),

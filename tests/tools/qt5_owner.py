@@ -5,8 +5,9 @@
 #   copy FILE         QClipboard.setImage of the picture in FILE
 #   copy-png FILE     the file's bytes offered as image/png alone (setMimeData)
 #   copy-busy FILE MS setImage, then the event loop blocked for MS milliseconds
-#   quiet MS          answers once no program has asked for the clipboard or taken a piece
-#                     of it for MS milliseconds (X11 only): a manager that keeps a copy has it
+#   quiet MS N        answers once N programs asked for the copy and none has asked or taken
+#                     a piece of it for MS milliseconds (X11 only): a manager that keeps a
+#                     copy has it
 #   quit              leaves, handing the clipboard to a clipboard manager as Qt does
 import ctypes
 import sys
@@ -22,18 +23,39 @@ SELECTION_REQUEST = 30
 PROPERTY_NOTIFY = 28  # a requestor deleted a piece of an INCR transfer
 
 
-class Traffic(QAbstractNativeEventFilter):
-    """When the clipboard was last asked for or read from, as the X events tell."""
+def resource_id_mask():
+    """The part of a resource id that names it within its client, from the server's setup."""
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_get_setup.restype = ctypes.c_void_p
+    xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    mask = ctypes.c_uint32.from_address(xcb.xcb_get_setup(connection) + 16).value
+    xcb.xcb_disconnect(connection)
+    return mask
 
-    def __init__(self):
+
+class Traffic(QAbstractNativeEventFilter):
+    """Who asked for the clipboard since the last copy, and when it was last asked for or
+    read from, as the X events tell."""
+
+    def __init__(self, mask):
         super().__init__()
+        self.mask = mask
+        self.clients = set()
         self.since = QElapsedTimer()
         self.since.start()
 
     def nativeEventFilter(self, kind, message):
         if kind == b"xcb_generic_event_t":
-            if ctypes.c_uint8.from_address(int(message)).value & 0x7F in (SELECTION_REQUEST,
-                                                                           PROPERTY_NOTIFY):
+            address = int(message)
+            event = ctypes.c_uint8.from_address(address).value & 0x7F
+            if event == SELECTION_REQUEST:
+                requestor = ctypes.c_uint32.from_address(address + 12).value
+                self.clients.add(requestor & ~self.mask)
+            if event in (SELECTION_REQUEST, PROPERTY_NOTIFY):
                 self.since.restart()
         return False, 0
 
@@ -41,14 +63,14 @@ class Traffic(QAbstractNativeEventFilter):
 def main():
     app = QApplication(sys.argv[:1])
     clipboard = QApplication.clipboard()
-    traffic = Traffic()
+    traffic = Traffic(resource_id_mask() if QApplication.platformName() == "xcb" else 0)
     QAbstractEventDispatcher.instance().installNativeEventFilter(traffic)
     quiet = QTimer()
     quiet.setInterval(20)
-    quiet_ms = [0]
+    wanted = [0, 0]  # milliseconds, programs
 
     def check_quiet():
-        if traffic.since.elapsed() >= quiet_ms[0]:
+        if len(traffic.clients) >= wanted[1] and traffic.since.elapsed() >= wanted[0]:
             quiet.stop()
             print("quiet", flush=True)
 
@@ -63,6 +85,7 @@ def main():
             if image.isNull():
                 print("error: cannot read", words[1], flush=True)
                 return
+            traffic.clients.clear()
             clipboard.setImage(image)
         elif words[0] == "copy-png":
             data = QMimeData()
@@ -70,7 +93,7 @@ def main():
                 data.setData("image/png", f.read())
             clipboard.setMimeData(data)
         elif words[0] == "quiet":
-            quiet_ms[0] = int(words[1])
+            wanted[:] = [int(words[1]), int(words[2])]
             quiet.start()
             return
         elif words[0] == "quit":
