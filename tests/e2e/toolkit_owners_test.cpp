@@ -60,7 +60,7 @@ int filesWith(const QString& desktop, const QStringList& files, const QImage& ex
 
 // A toolkit program driven through its standard input, answering a line per command.
 class Owner {
-public:
+  public:
     explicit Owner(QProcess& process) : p_(process) {}
 
     bool ready() { return answer(30s) == "ready"; }
@@ -88,13 +88,13 @@ public:
         return p_.waitForFinished(40000);
     }
 
-private:
+  private:
     QProcess& p_;
 };
 
 // What Velamo says on standard error, gathered as it comes.
 class ErrorLines {
-public:
+  public:
     explicit ErrorLines(QProcess& velamo) : p_(velamo) {}
     QStringList all() {
         p_.waitForReadyRead(0);
@@ -103,7 +103,7 @@ public:
     }
     qsizetype count() { return all().size(); }
 
-private:
+  private:
     QProcess& p_;
     QString text_;
 };
@@ -112,8 +112,7 @@ private:
 // standard error (a picture not saved is said so), or ten seconds.
 void settleAfterTakeover(ErrorLines& errors, const std::function<int()>& files, int before,
                          qsizetype linesBefore) {
-    E2eSession::waitUntil([&] { return files() > before || errors.count() > linesBefore; },
-                          10s);
+    E2eSession::waitUntil([&] { return files() > before || errors.count() > linesBefore; }, 10s);
     for (const QString& line : errors.all().mid(linesBefore))
         std::printf("    velamo: %s\n", qPrintable(line));
 }
@@ -146,8 +145,8 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
     ASSERT_TRUE(E2eSession::waitUntil([&] { return count() >= 1; }, 30s))
         << qPrintable(errors.all().join('\n'));
     const qint64 firstMs = clock.elapsed();
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return filesWith(desk.desktop, desk.files(), p) == 1; },
-                                      5s))
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return filesWith(desk.desktop, desk.files(), p) == 1; }, 5s))
         << "the saved file does not hold the copied pixels";
 
     clock.restart();
@@ -188,7 +187,7 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
 
 // A process tree of its own (a program and the private D-Bus it needs), ended as a whole.
 class Group {
-public:
+  public:
     Group(const QProcessEnvironment& env, const QStringList& command) {
         p_.setProcessEnvironment(env);
         p_.setChildProcessModifier([] { ::setsid(); });
@@ -208,7 +207,7 @@ public:
         ::kill(-group, SIGKILL);
     }
 
-private:
+  private:
     QProcess p_;
 };
 
@@ -217,7 +216,9 @@ struct X11Case {
     const char* script;
     bool manager; // xfce4-clipman (with trayer for its icon) runs
 };
-void PrintTo(const X11Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const X11Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
 
@@ -239,11 +240,14 @@ TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
             session.environment(),
             QStringList{"dbus-run-session", "--", "sh", "-c", "trayer & exec xfce4-clipman"});
         ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes"; },
+            [&] {
+                return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
+            },
             20s))
             << "xfce4-clipman did not take CLIPBOARD_MANAGER";
     }
-    Desk desk{session.desktop(), [&] { return session.desktopFiles(); },
+    Desk desk{session.desktop(),
+              [&] { return session.desktopFiles(); },
               [&](const QString& script, const QStringList& args) -> QProcess& {
                   return session.start(kPython, QStringList{script} + args);
               },
@@ -260,22 +264,14 @@ TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
                               c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ToolkitUnderXvfb,
-                         testing::Values(X11Case{"Qt5", VELAMO_SOURCE_DIR
-                                                 "/tests/tools/qt5_owner.py",
-                                                 false},
-                                         X11Case{"Gtk3", VELAMO_SOURCE_DIR
-                                                 "/tests/tools/gtk3_owner.py",
-                                                 false},
-                                         X11Case{"Qt5WithClipman", VELAMO_SOURCE_DIR
-                                                 "/tests/tools/qt5_owner.py",
-                                                 true},
-                                         X11Case{"Gtk3WithClipman", VELAMO_SOURCE_DIR
-                                                 "/tests/tools/gtk3_owner.py",
-                                                 true}),
-                         [](const testing::TestParamInfo<X11Case>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ToolkitUnderXvfb,
+    testing::Values(X11Case{"Qt5", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false},
+                    X11Case{"Gtk3", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py", false},
+                    X11Case{"Qt5WithClipman", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", true},
+                    X11Case{"Gtk3WithClipman", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py",
+                            true}),
+    [](const testing::TestParamInfo<X11Case>& info) { return info.param.name; });
 
 // Before: Velamo gave up after 4 s ("the owner stopped answering") on a Qt program that
 // blocked its event loop for 6 s right after copying: the picture was lost.
@@ -323,7 +319,9 @@ struct MutterCase {
     const char* script;
     bool wayland; // a native Wayland client; otherwise an X client of the Xwayland
 };
-void PrintTo(const MutterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MutterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolkitUnderMutter : public testing::TestWithParam<MutterCase> {};
 
@@ -365,16 +363,11 @@ TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
                               c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ToolkitUnderMutter,
-                         testing::Values(MutterCase{"Gtk3Wayland", VELAMO_SOURCE_DIR
-                                                    "/tests/tools/gtk3_owner.py",
-                                                    true},
-                                         MutterCase{"Qt5X11", VELAMO_SOURCE_DIR
-                                                    "/tests/tools/qt5_owner.py",
-                                                    false}),
-                         [](const testing::TestParamInfo<MutterCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ToolkitUnderMutter,
+    testing::Values(MutterCase{"Gtk3Wayland", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py", true},
+                    MutterCase{"Qt5X11", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false}),
+    [](const testing::TestParamInfo<MutterCase>& info) { return info.param.name; });
 
 // Qt 5's Wayland client writes a copy to Mutter's pipe in one write(), so every format of a
 // picture over 64 KiB arrives cut at 65536 bytes (a truncated PNG, JPEG, BMP, ...).

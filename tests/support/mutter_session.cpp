@@ -36,17 +36,19 @@ MutterSession::MutterSession() {
     }
 
     // Mutter picks the lowest free X display numbers itself (two: one public, one for its
-    // own services) and hands them to its command, which prints them once the seat has a
-    // keyboard. Its own process group lets the whole tree be stopped at the end.
+    // own services; it has no option to choose) and hands them to its command, which prints
+    // them once the seat has a keyboard. It takes a number by its lock file, as the Xvfb of
+    // the other sessions does with -displayfd, so no two servers share one. Its own process
+    // group lets the whole tree be stopped at the end.
     mutter_ = std::make_unique<QProcess>();
     mutter_->setProcessEnvironment(env);
     mutter_->setWorkingDirectory(home());
     mutter_->setStandardErrorFile(dir_.path() + "/mutter.log");
     mutter_->setChildProcessModifier([] { ::setsid(); });
     mutter_->start("dbus-run-session",
-                   {"--", "mutter", "--headless", "--wayland",
-                    "--virtual-monitor", "1280x1024", "--wayland-display", "velamo-wayland", "--",
-                    "/usr/bin/python3", VELAMO_SOURCE_DIR "/tests/tools/mutter_session.py"});
+                   {"--", "mutter", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
+                    "--wayland-display", "velamo-wayland", "--", "/usr/bin/python3",
+                    VELAMO_SOURCE_DIR "/tests/tools/mutter_session.py"});
     if (!mutter_->waitForStarted(5000)) {
         failure_ = "dbus-run-session could not be started";
         return;

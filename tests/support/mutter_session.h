@@ -17,7 +17,7 @@
 namespace velamo::test {
 
 class MutterSession {
-public:
+  public:
     MutterSession();
     ~MutterSession();
     MutterSession(const MutterSession&) = delete;
@@ -44,10 +44,9 @@ public:
     QProcess& start(const QString& program, const QStringList& args,
                     const QProcessEnvironment& env);
     // Runs an X program (xclip, xdotool) to its end.
-    E2eSession::Result run(const QString& program, const QStringList& args,
-                           int timeoutMs = 10000);
+    E2eSession::Result run(const QString& program, const QStringList& args, int timeoutMs = 10000);
 
-private:
+  private:
     QTemporaryDir dir_;
     QString failure_ = QStringLiteral("not started");
     QString display_;
