@@ -104,10 +104,9 @@ TEST_F(FetchQueueTest, FailuresAndSkipsAreNotHandedOverAndAnAskedOneSaysSo) {
         bool asked;
         int skipped, askedFailed;
     };
-    for (const Case c : {Case{FetchEnd::Kind::Failed, false, 0, 0},
-                         Case{FetchEnd::Kind::Failed, true, 0, 1},
-                         Case{FetchEnd::Kind::Skipped, false, 1, 0},
-                         Case{FetchEnd::Kind::Skipped, true, 1, 1}}) {
+    for (const Case c :
+         {Case{FetchEnd::Kind::Failed, false, 0, 0}, Case{FetchEnd::Kind::Failed, true, 0, 1},
+          Case{FetchEnd::Kind::Skipped, false, 1, 0}, Case{FetchEnd::Kind::Skipped, true, 1, 1}}) {
         Harness t;
         t.queue_.announce(t.start("a"));
         if (c.asked)

@@ -348,11 +348,11 @@ FetchEnd X11Clipboard::Flight::end() {
         return {FetchEnd::Kind::Skipped,
                 {},
                 QStringLiteral("replaced before its content was asked for")};
-    ClipboardSnapshot& s = transfer.snapshot();
-    ClipboardHolding got{s.formats, s.fetchedFormat, std::move(s.bytes), false, takeover};
+    ClipboardHolding got = std::move(transfer.content());
+    got.takeover = takeover;
     const bool fewerFormats =
-        s.formats.size() < lastFormats->size() &&
-        std::all_of(s.formats.begin(), s.formats.end(),
+        got.formats.size() < lastFormats->size() &&
+        std::all_of(got.formats.begin(), got.formats.end(),
                     [&](const QString& f) { return lastFormats->contains(f); });
     if (got.takeover.isEmpty() && retakenByCompositor && fewerFormats)
         got.takeover =

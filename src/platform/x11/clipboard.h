@@ -49,7 +49,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         QStringList* lastFormats; // of the holding handed over last
 
         bool running() const { return transfer.running(); }
-        std::int64_t bytesHeld() const { return transfer.snapshot().bytes.size(); }
+        std::int64_t bytesHeld() const { return transfer.content().bytes.size(); }
         void tick(std::int64_t nowMs) { transfer.tick(nowMs); }
         FetchEnd end();
     };
