@@ -143,7 +143,9 @@ void Timg_duzenle::buildToolColumn() {
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(design.bounds);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab (the style marks it then) and pressed with Space; a click leaves
+        // the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QString::fromUtf8(design.hint));
         button->setIcon(toolIcon(design.icon));
         button->setIconSize(design.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
@@ -160,7 +162,7 @@ void Timg_duzenle::buildToolColumn() {
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
     SpeedButton5->setGeometry(3, 504, 57, 22);
     SpeedButton5->setAutoRaise(true);
-    SpeedButton5->setFocusPolicy(Qt::NoFocus);
+    SpeedButton5->setFocusPolicy(Qt::TabFocus);
     SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton5->setText(QStringLiteral("Ayarlar"));
     QFont bold = font();

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -79,12 +78,6 @@ void Tbmp_resize::setVisible(bool visible) {
 void Tbmp_resize::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
-}
-
-void Tbmp_resize::keyPressEvent(QKeyEvent* event) {
-    if (isSwallowedKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void Tbmp_resize::FormShow() {

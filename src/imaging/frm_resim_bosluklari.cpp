@@ -4,7 +4,6 @@
 #include "widgets/spin_edit.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -56,12 +55,6 @@ void Tresim_bosluklari::setVisible(bool visible) {
     if (visible && !isVisible())
         centreOnScreen(*this);
     QDialog::setVisible(visible);
-}
-
-void Tresim_bosluklari::keyPressEvent(QKeyEvent* event) {
-    if (isSwallowedKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void Tresim_bosluklari::q2Change() {

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -115,15 +114,6 @@ void Tfayarlar::fitTexts() {
     constexpr int kLabelGap = 3;
     const int comboLeft = std::max(ComboBox1->x(), Label1->geometry().right() + 1 + kLabelGap);
     ComboBox1->move(comboLeft, ComboBox1->y());
-}
-
-void Tfayarlar::keyPressEvent(QKeyEvent* event) {
-    // The dialog closes only by its close box, the system menu or Alt+F4; Esc does nothing.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void Tfayarlar::setVisible(bool visible) {
