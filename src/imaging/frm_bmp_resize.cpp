@@ -2,6 +2,7 @@
 
 #include "imaging/dialog_parts.h"
 #include "imaging/var_global.h"
+#include "widgets/accessible_names.h"
 #include "widgets/spin_edit.h"
 
 #include <QCheckBox>
@@ -48,6 +49,11 @@ Tbmp_resize::Tbmp_resize(QWidget* parent) : QDialog(parent) {
     chk1->setGeometry(79, 62, 97, 17);
     chk1->setChecked(true);
     fitWidth(chk1);
+
+    tieLabel(Label2, wi, QStringLiteral("Genişlik"));
+    tieLabel(Label3, he, QStringLiteral("Yükseklik"));
+    c1->setAccessibleName(QStringLiteral("Genişlik birimi"));
+    c2->setAccessibleName(QStringLiteral("Yükseklik birimi"));
 
     setTabOrder(wi, he);
     setTabOrder(he, Button1);

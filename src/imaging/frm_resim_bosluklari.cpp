@@ -1,11 +1,14 @@
 #include "imaging/frm_resim_bosluklari.h"
 
 #include "imaging/dialog_parts.h"
+#include "widgets/accessible_names.h"
 #include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace velamo {
 
@@ -36,6 +39,12 @@ Tresim_bosluklari::Tresim_bosluklari(QWidget* parent) : QDialog(parent) {
     chk1->setObjectName(QStringLiteral("chk1"));
     chk1->setGeometry(85, 107, 73, 17);
     fitWidth(chk1);
+
+    for (const auto& [label, edit] : {std::pair(Label1, q1), std::pair(Label2, q2),
+                                      std::pair(Label3, q3), std::pair(Label4, q4)}) {
+        tieLabel(label, edit, label->text());
+        edit->setAccessibleDescription(QStringLiteral("piksel"));
+    }
 
     setTabOrder(q1, q2);
     setTabOrder(q2, q3);
