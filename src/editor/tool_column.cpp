@@ -7,6 +7,7 @@
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "widgets/design_font.h"
+#include "widgets/focus_mark.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -143,8 +144,8 @@ void Timg_duzenle::buildToolColumn() {
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(design.bounds);
         button->setAutoRaise(true);
-        // Reached with Tab (the style marks it then) and pressed with Space; a click leaves
-        // the focus where it was.
+        // Reached with Tab (and marked then) and pressed with Space; a click leaves the focus
+        // where it was.
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QString::fromUtf8(design.hint));
         button->setIcon(toolIcon(design.icon));
@@ -168,6 +169,9 @@ void Timg_duzenle::buildToolColumn() {
     QFont bold = font();
     bold.setBold(true);
     SpeedButton5->setFont(bold);
+
+    for (QToolButton* button : Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        showFocusMark(button);
 }
 
 void Timg_duzenle::buildReadouts() {
