@@ -28,8 +28,11 @@ TEST(DesignFont, ReachesTooltipsMenusBoxesAndDialogs) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 12), "QMessageBoxLabel");
 
     useDesignFontThroughout();
-
     expectDesignFont(QToolTip::font(), "tooltip");
+    // A theme that sets its font again once the program runs.
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 13));
+    QCoreApplication::processEvents();
+    expectDesignFont(QToolTip::font(), "tooltip after the theme's font");
 
     SpinEdit edit;
     edit.show();
