@@ -1,7 +1,7 @@
 #include "widgets/accessible_names.h"
 
-#include <QAccessibleWidget>
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>

@@ -97,10 +97,10 @@ class ScreenReader : public testing::Test {
         // What a screen reader's start does: the accessibility bus comes up, and programs
         // are told to be on it.
         ASSERT_EQ(session
-                      .run("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus",
-                                         "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                                         "string:org.a11y.Status", "string:IsEnabled",
-                                         "variant:boolean:true"})
+                      .run("dbus-send",
+                           {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                            "string:IsEnabled", "variant:boolean:true"})
                       .exitCode,
                   0);
         QFile ini(session.configHome() + "/velamo.ini");
@@ -108,15 +108,14 @@ class ScreenReader : public testing::Test {
         ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n");
         ini.close();
         session.startVelamo();
-        ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+        ASSERT_TRUE(
+            E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     }
 
     QJsonObject tree() {
-        const E2eSession::Result r =
-            session.run("/usr/bin/python3",
-                        {QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/accessibility_tree.py"),
-                         "20"},
-                        60000);
+        const E2eSession::Result r = session.run(
+            "/usr/bin/python3",
+            {QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/accessibility_tree.py"), "20"}, 60000);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).object();
     }
@@ -166,10 +165,17 @@ TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
         bool checked;
     };
     const Button buttons[] = {
-        {"Panodan resim oku", false}, {"Çıkış", false},       {"İşaretçi", true},
-        {"Kalem", false},             {"resimden renk seç", false},
-        {"Çizgi rengi", false},       {"üst kısmı sil", false}, {"Serbest Alan Seç", false},
-        {"Kırp", false},              {"Geçmiş", false},      {"ölçü birimi", false},
+        {"Panodan resim oku", false},
+        {"Çıkış", false},
+        {"İşaretçi", true},
+        {"Kalem", false},
+        {"resimden renk seç", false},
+        {"Çizgi rengi", false},
+        {"üst kısmı sil", false},
+        {"Serbest Alan Seç", false},
+        {"Kırp", false},
+        {"Geçmiş", false},
+        {"ölçü birimi", false},
         {"Ayarlar", false},
     };
     for (const Button& b : buttons) {
@@ -210,7 +216,8 @@ TEST_F(ScreenReader, TheColourSwatchSaysTheColourUnderTheCursor) {
     session.run("xdotool", {"mousemove", QString::number(canvas->value("x").toInt() + 10),
                             QString::number(canvas->value("y").toInt() + 20)});
     const QString name = QStringLiteral("İmlecin altındaki renk: kırmızı 20, yeşil 60, mavi 100");
-    EXPECT_TRUE(E2eSession::waitUntil([&] { return first(tree(), named("label", name)).has_value(); }));
+    EXPECT_TRUE(
+        E2eSession::waitUntil([&] { return first(tree(), named("label", name)).has_value(); }));
 }
 
 TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {

@@ -1,8 +1,8 @@
 // What the toolkit's accessibility layer reports for the controls given names and roles.
 #include "widgets/accessible_names.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
