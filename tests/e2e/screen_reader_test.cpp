@@ -1,8 +1,7 @@
 // What a screen reader finds in the running program: the accessibility tree read over AT-SPI
-// (on a private session bus with its own accessibility bus), with the window, its dialogs
-// and the history window opened by clicks at the places the tree gives.
+// on the session's own bus, with the window, its dialogs and the history window opened by
+// clicks at the places the tree gives.
 #include "support/e2e_session.h"
-#include "support/fake_portal.h"
 
 #include <QFile>
 #include <QImage>
@@ -91,8 +90,18 @@ class ScreenReader : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        ASSERT_TRUE(bus.ok());
-        session.setVariable("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        // The session's own bus, started inside it: the accessibility bus it brings up then
+        // lives on the session's display and in its folders, not the user's.
+        QProcess& bus =
+            session.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QString address;
+        E2eSession::waitUntil([&] {
+            bus.waitForReadyRead(100);
+            address += QString::fromUtf8(bus.readAllStandardOutput());
+            return address.contains('\n') || bus.state() == QProcess::NotRunning;
+        });
+        ASSERT_FALSE(address.trimmed().isEmpty());
+        session.setVariable("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
         session.setVariable("QT_ACCESSIBILITY", "1");
         // What a screen reader's start does: the accessibility bus comes up, and programs
         // are told to be on it.
@@ -145,7 +154,6 @@ class ScreenReader : public testing::Test {
     }
 
     E2eSession session;
-    FakePortal bus{QString()};
 };
 
 TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
