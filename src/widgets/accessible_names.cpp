@@ -66,9 +66,10 @@ class ToggleButton : public QAccessibleWidget {
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
-// A list to choose from, named by the label beside it where it has been given that name.
-// The toolkit's own interface names it by the entry it shows, and tells the label only as a
-// relation.
+// A list to choose from, named by the label beside it (where it has been given that name)
+// and the entry it shows. The toolkit's own interface names it by the entry alone and tells
+// the label only as a relation; the entry stays in the name, since readers here speak the
+// name again when the entry changes.
 class NamedComboBox : public QAccessibleWidget {
   public:
     explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
@@ -76,8 +77,11 @@ class NamedComboBox : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return box()->currentText();
-        if (t == QAccessible::Name && box()->accessibleName().isEmpty())
-            return box()->currentText();
+        if (t == QAccessible::Name) {
+            const QString label = box()->accessibleName();
+            return label.isEmpty() ? box()->currentText()
+                                   : label + QStringLiteral(": ") + box()->currentText();
+        }
         return QAccessibleWidget::text(t);
     }
     // The one child is the list that pops up, as with the toolkit's interface.

@@ -11,7 +11,7 @@ class QWidget;
 namespace velamo {
 
 // Checkable tool buttons are reported as buttons that are down or up, not as check boxes,
-// lists to choose from that were given a name by it rather than by the entry they show, and
+// lists to choose from that were given a name by that name and the entry they show, and
 // widgets given a role below with it. Installed before the first control is made: the
 // toolkit keeps the interface it made first.
 void installAccessibleRoles();

@@ -241,8 +241,8 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
         EXPECT_TRUE(first(*edit, named("push button", "Artır"))) << field;
         EXPECT_TRUE(first(*edit, named("push button", "Azalt"))) << field;
     }
-    EXPECT_TRUE(first(*dialog, named("combo box", "Genişlik birimi")));
-    EXPECT_TRUE(first(*dialog, named("combo box", "Yükseklik birimi")));
+    EXPECT_TRUE(first(*dialog, named("combo box", "Genişlik birimi: Pix")));
+    EXPECT_TRUE(first(*dialog, named("combo box", "Yükseklik birimi: Pix")));
     clickButton(*dialog, "Vazgeç");
 
     clickButton(tree(), "Marj ayarları");
@@ -261,7 +261,7 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     ASSERT_TRUE(dialog);
     expectEveryControlNamed(*dialog);
     const std::optional<QJsonObject> format =
-        first(*dialog, named("combo box", "Varsayılan Dosya formatı"));
+        first(*dialog, named("combo box", "Varsayılan Dosya formatı: JPG"));
     ASSERT_TRUE(format);
     EXPECT_EQ(relation(*format, "labelled-by"),
               QStringList{QStringLiteral("Varsayılan Dosya formatı :")});

@@ -70,9 +70,10 @@ TEST(AccessibleNames, FieldsAndListsAreNamedByTheirLabels) {
 
     QAccessibleInterface* comboFace = of(combo);
     EXPECT_EQ(comboFace->role(), QAccessible::ComboBox);
-    EXPECT_EQ(comboFace->text(QAccessible::Name), QStringLiteral("Varsayılan Dosya formatı"));
+    EXPECT_EQ(comboFace->text(QAccessible::Name), QStringLiteral("Varsayılan Dosya formatı: JPG"));
     EXPECT_EQ(comboFace->text(QAccessible::Value), QStringLiteral("JPG"));
     combo->setCurrentIndex(1);
+    EXPECT_EQ(comboFace->text(QAccessible::Name), QStringLiteral("Varsayılan Dosya formatı: BMP"));
     EXPECT_EQ(comboFace->text(QAccessible::Value), QStringLiteral("BMP"));
     ASSERT_EQ(comboFace->childCount(), 1);
     EXPECT_EQ(comboFace->child(0)->object(), static_cast<QObject*>(combo->view()));
