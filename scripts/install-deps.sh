@@ -13,6 +13,8 @@ packages=(
     # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
     libwayland-dev libwayland-bin qt6-wayland dbus
     sway wl-clipboard wtype python3-dbus python3-gi
+    # screen-reader tests: the accessibility bus and its Python client that reads the tree
+    at-spi2-core python3-pyatspi
     # benchmarks only: the references the capture and the picture routines are measured against
     libvips-dev libvips-tools
 )
