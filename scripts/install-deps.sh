@@ -16,6 +16,8 @@ packages=(
     # real programs that copy: Qt 5 and GTK 3, xfce4-clipman (its icon needs a tray) and a
     # headless Mutter with its Xwayland, as on GNOME
     python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
+    # screen-reader tests: the accessibility bus and its Python client that reads the tree
+    at-spi2-core python3-pyatspi
     # benchmarks only: the references the capture and the picture routines are measured against
     libvips-dev libvips-tools
 )

@@ -32,6 +32,8 @@ public:
     QString configDirs() const { return dir_.path() + "/etc-xdg"; }
     QString runtimeDir() const { return dir_.path() + "/runtime"; }
     QProcessEnvironment environment() const { return env_; }
+    // A variable for the programs started from now on.
+    void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
 
     // Starts build/velamo with these arguments; the session stops it at the end.
     QProcess& startVelamo(const QStringList& args = {});
