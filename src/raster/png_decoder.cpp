@@ -117,8 +117,20 @@ bool isCritical(const std::uint8_t* type) {
     return (type[0] & 0x20) == 0;
 }
 
-// The chunks of a PNG this path takes, checked as the other decoders check them (CRCs,
-// order, a single run of IDAT, IEND); nothing when it takes another path.
+// Four ASCII letters: libpng refuses the whole file over any other chunk type.
+bool isChunkType(const std::uint8_t* type) {
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t upper = type[i] & ~0x20;
+        if (upper < 'A' || upper > 'Z')
+            return false;
+    }
+    return true;
+}
+
+// The chunks of a PNG this path takes, checked as the other decoders check them (types,
+// CRCs, order, a single run of IDAT, IEND); nothing when it takes another path. Ancillary
+// chunks before and after the pixel data are skipped: Qt's reader applies none of them
+// (gamma, colour profile, background) to the pixels unless asked.
 std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
@@ -133,7 +145,8 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
         if (length > 0x7FFFFFFFu || length > size - at - 12)
             return std::nullopt;
         const std::uint8_t* body = type + 4;
-        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
+        if (!isChunkType(type) ||
+            libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
             return std::nullopt;
         at += 12 + std::size_t(length);
         if (first != (std::memcmp(type, "IHDR", 4) == 0))
@@ -305,6 +318,12 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
 }
 
 } // namespace
+
+std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
+                                     RowProgress* progress) {
+    const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels);
+    return layout ? decodeWhole(*layout, progress) : std::nullopt;
+}
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress) {
