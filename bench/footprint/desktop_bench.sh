@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole-program figures on a private Xvfb, each against a baseline measured in the same run:
-#  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, made by
-#    make_screenshot.sh) put on the clipboard by xclip until the complete JPEG (then BMP) is
-#    on the desktop, against `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against
-#    the clipboard transfer alone, each ratio taken within one run;
+#  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, with the ancillary
+#    chunks screenshot tools write; made by make_screenshot.sh) put on the clipboard by xclip
+#    until the complete JPEG (then BMP) is on the desktop, against
+#    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against the clipboard transfer
+#    alone, each ratio taken within one run;
 #  - memory: resident size after every capture and its peak during one, above the idle size;
 #  - catch rate: 20 different 3840x2160 screenshots each held 150 ms, 100 different 800x600
 #    pictures back to back, and the same picture copied twice in three ways;
