@@ -201,6 +201,26 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
     return layout;
 }
 
+// Whether libpng (Qt's reader) refuses the file over one of its chunks before IEND: a type
+// of other than four letters, or a critical chunk it does not know. libspng reads past both
+// when they follow the pixel data, and past the first kind anywhere.
+bool hasChunkLibpngRefuses(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint8_t* type = data + at + 4;
+        if (!isChunkType(type))
+            return true;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return false;
+        if (isCritical(type) && std::memcmp(type, "IHDR", 4) != 0 &&
+            std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IDAT", 4) != 0)
+            return true;
+        at += 12 + std::size_t(bigEndian32(data + at));
+    }
+    return false;
+}
+
 int paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
@@ -335,6 +355,8 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
             progress->stop();
         progress = nullptr;
     }
+    if (hasChunkLibpngRefuses(bytes))
+        return std::nullopt;
     Context ctx(spng_ctx_new(0));
     if (!ctx)
         return std::nullopt;

@@ -233,8 +233,8 @@ QByteArray damaged(QByteArray chunk) {
 }
 
 // Whatever the whole path does not check as Qt's reader does is left to the other
-// decoders: a damaged ancillary chunk (libpng skips it with a warning), an unknown critical
-// chunk, a chunk type that is not four letters (both refused by libpng).
+// decoders, and the picture reads as Qt's reader reads it: a damaged ancillary chunk is
+// skipped, an unknown critical chunk or a chunk type that is not four letters refused.
 TEST(PictureDecode, PngWithADamagedOrUnknownChunk_IsLeftToTheOtherDecoders) {
     const Ancillary a;
     const struct {
@@ -259,6 +259,8 @@ TEST(PictureDecode, PngWithADamagedOrUnknownChunk_IsLeftToTheOtherDecoders) {
         EXPECT_EQ(!QImage::fromData(png, "PNG").isNull(), c.qtReadsIt);
         if (c.qtReadsIt) {
             EXPECT_TRUE(sameBytes(load("image/png", png), expectedOf(png)));
+        } else {
+            EXPECT_THROW(load("image/png", png), Error);
         }
     }
 }
