@@ -13,8 +13,9 @@ packages=(
     # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
     libwayland-dev libwayland-bin qt6-wayland dbus
     sway wl-clipboard wtype python3-dbus python3-gi
-    # benchmarks only: the references the capture and the picture routines are measured against
-    libvips-dev libvips-tools
+    # benchmarks only: the references the capture and the picture routines are measured against,
+    # and the interpreter that writes the screenshot's extra chunks
+    libvips-dev libvips-tools python3
 )
 
 missing=()

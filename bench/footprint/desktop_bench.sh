@@ -41,6 +41,8 @@ export DISPLAY=":$(head -1 "$work/displayfd")"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CONFIG_DIRS="$work/etc-xdg"
 export XDG_RUNTIME_DIR="$work/runtime"
+# A lock of its own: a Velamo already running for this user would make every start here end.
+export VELAMO_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 settings() { # $1 = auto-save type (0 JPEG, 1 BMP)
@@ -85,6 +87,7 @@ for r in $(seq "$runs"); do
     sleep 0.2
     t0=$(now_us)
     "$velamo" -hd & vp=$!
+    pids+=($vp)
     wait_for_files jpg 1
     t1=$(now_us)
     starts+=($(((t1 - t0) / 1000)))
