@@ -1,6 +1,7 @@
 #include "raster/pixel_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace velamo {
 
@@ -31,6 +32,16 @@ std::uint8_t* remapPixelBlock(std::uint8_t* block, std::size_t oldSize,
         return nullptr;
     adviseLargePages(grown, newSize);
     return static_cast<std::uint8_t*>(grown);
+}
+
+void populatePixelPages(std::uint8_t* from, std::size_t size) noexcept {
+    if (size == 0)
+        return;
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = std::uintptr_t(from) & ~(page - 1);
+    // Fails on kernels before 5.14: the first writes then take the faults, as without it.
+    ::madvise(reinterpret_cast<void*>(start), std::uintptr_t(from) + size - start,
+              MADV_POPULATE_WRITE);
 }
 
 void unmapPixelBlock(std::uint8_t* block, std::size_t size) noexcept {

@@ -1,6 +1,7 @@
 #include "raster/png_decoder.h"
 
 #include "raster/error.h"
+#include "raster/pixel_pages.h"
 
 #include <QRgb>
 
@@ -10,6 +11,8 @@
 #include <libdeflate.h>
 #include <memory>
 #include <spng.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velamo {
@@ -19,6 +22,8 @@ namespace {
 // Ancillary chunks are not used; cap what a hostile file can make the decoder keep.
 constexpr std::size_t kMaxChunkBytes = std::size_t(16) << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t(64) << 20;
+// From this size on, the bitmap's pages are asked for beside the inflating.
+constexpr std::size_t kPopulateBytes = std::size_t(2) << 20;
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -300,6 +305,19 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         return std::nullopt;
     std::uint8_t* const base = bitmap.scanLine(0);
     std::uint8_t* const raw = base + pixelBytes + spare - rawBytes;
+    // The pages of the raw bytes first, in the order the inflater writes them, then those
+    // of the rows before them, so that neither loop below waits on a fresh page.
+    std::jthread pages;
+    if (pixelBytes >= kPopulateBytes) {
+        try {
+            pages = std::jthread([=] {
+                populatePixelPages(raw, rawBytes);
+                populatePixelPages(base, std::size_t(raw - base));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come with the first writes.
+        }
+    }
 
     struct DecompressorFree {
         void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -332,6 +350,8 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         report.finished(y + 1, height);
         std::swap(above, row);
     }
+    if (pages.joinable())
+        pages.join(); // before the spare pages are given back
     bitmap.dropSpareBytes();
     report.done();
     return bitmap;

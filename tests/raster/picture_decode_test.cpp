@@ -110,6 +110,9 @@ TEST(PictureDecode, PngOfEveryFilter_GivesTheGeneralDecodersPixels) {
         {"RGB, four pixels a row", 4, 5, 2, all, 1},
         {"RGB, one pixel", 1, 1, 2, {4}, 1},
         {"RGBA, one column", 1, 9, 6, all, 2},
+        // Over 2 MiB of pixels: their pages are asked for on a thread beside the inflating.
+        {"RGB, large", 1031, 509, 2, all, 7},
+        {"RGBA, large", 1031, 509, 6, all, 4},
     };
     for (const Case& c : cases) {
         const int channels = c.colourType == 6 ? 4 : 3;
