@@ -226,9 +226,14 @@ bool hasChunkLibpngRefuses(const QByteArray& bytes) {
     return false;
 }
 
+// Left, above or upper left, whichever is nearest a + b - c (ties in that order), written
+// so that the compiler selects without branching: on photo-like rows a branch here is
+// mispredicted about as often as not.
 int paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    const int p = b - c, q = a - c;
+    const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
+    const int bOrC = pc < pb ? c : b;
+    return pb < pa || pc < pa ? bOrC : a;
 }
 
 // One row's filter undone: from the raw bytes in, with the row above (unfiltered), into out.
@@ -256,8 +261,12 @@ bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
     case 4:
         for (std::size_t i = 0; i < Bpp; ++i)
             out[i] = std::uint8_t(in[i] + above[i]);
-        for (std::size_t i = Bpp; i < n; ++i)
-            out[i] = std::uint8_t(in[i] + paeth(out[i - Bpp], above[i], above[i - Bpp]));
+        // A pixel a step: its channels are independent chains the processor runs side by side.
+        for (std::size_t i = Bpp; i < n; i += Bpp) {
+#pragma GCC unroll 4
+            for (std::size_t k = i; k < i + Bpp; ++k)
+                out[k] = std::uint8_t(in[k] + paeth(out[k - Bpp], above[k], above[k - Bpp]));
+        }
         return true;
     default:
         return false;
