@@ -318,6 +318,7 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
     // of the rows before them, so that neither loop below waits on a fresh page.
     std::jthread pages;
     if (pixelBytes >= kPopulateBytes) {
+        useSmallPixelPages(base, pixelBytes + spare);
         try {
             pages = std::jthread([=] {
                 populatePixelPages(raw, rawBytes);
