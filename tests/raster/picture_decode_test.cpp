@@ -160,7 +160,7 @@ QByteArray zlibOf(const QByteArray& bytes) {
 
 // Ancillary chunks as screenshot tools write them, with values that would change the
 // pixels if they were applied: a linear gamma, wide-gamut primaries and profile, a blue
-// background behind the transparent pixels.
+// background behind the transparent pixels, 5-6-5 significant bits, a two-colour palette.
 struct Ancillary {
     QByteArray gamma = pngChunk("gAMA", bigEndian({100000}));
     QByteArray chromaticities =
@@ -181,6 +181,8 @@ struct Ancillary {
     QByteArray exif = pngChunk("eXIf", QByteArray("MM\0\x2a\0\0\0\x08\0\0\0\0\0\0", 14));
     QByteArray privateChunk = pngChunk("vpAg", bigEndian({3840, 2160}) + char(0));
     QByteArray empty = pngChunk("prVt", {});
+    QByteArray significantBits = pngChunk("sBIT", QByteArray("\x05\x06\x05", 3));
+    QByteArray suggestedPalette = pngChunk("PLTE", QByteArray("\xff\x00\x00\x00\xff\x00", 6));
 };
 
 Bitmap expectedOf(const QByteArray& png) {
@@ -209,6 +211,8 @@ TEST(PictureDecode, PngWithAncillaryChunks_IsInflatedWholeToQtsPixels) {
         {"eXIf", a.exif, {}},
         {"a private chunk", a.privateChunk, {}},
         {"an empty chunk", a.empty, {}},
+        {"sBIT", a.significantBits, {}},
+        {"a suggested palette", a.suggestedPalette, {}},
         {"tEXt and tIME after the pixels", {}, a.text + a.time},
         {"zTXt and iTXt after the pixels", {}, a.compressedText + a.internationalText},
         {"a screenshot tool's set", a.gamma + a.chromaticities + a.background + a.density + a.time,
