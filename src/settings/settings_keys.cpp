@@ -1,12 +1,12 @@
 #include "settings/settings_keys.h"
 
-#include "platform/xdg/ini_file.h"
-#include "platform/xdg/autostart.h"
+#include "platform/config_folder.h"
+#include "settings/ini_file.h"
 
 namespace velamo {
 
 QString settingsFilePath() {
-    return xdgConfigHome() + QStringLiteral("/velamo.ini");
+    return configFolder() + QStringLiteral("/velamo.ini");
 }
 
 StoredSettings readSettings(const QString& path) {
