@@ -4,10 +4,12 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "raster/display_depth.h"
 
 #include <QImageReader>
 
 #include <exception>
+#include <functional>
 #include <thread>
 
 namespace velamo {
@@ -89,8 +91,8 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
             return std::nullopt;
     }
     CaptureRequest request;
-    request.autoSave = host.autoSaveOn(); // read once, as the capture starts
-    clipboard.open();                     // "Cannot open clipboard" goes to the caller
+    request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts
+    clipboard.open();                              // "Cannot open clipboard" goes to the caller
     for (const QString& format : clipboard.formats()) {
         if (!isReadablePictureFormat(format))
             continue;
@@ -101,10 +103,12 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     }
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
-    if (request.autoSave) {
-        request.prompt = host.fileNamePromptOn();
-        if (!request.prompt) {
-            request.formatIndex = host.defaultFormatIndex();
+    if (request.settings.autoSave) {
+        request.settings.askFileName = host.fileNamePromptOn();
+        if (!request.settings.askFileName) {
+            request.settings.autoSaveType = host.defaultFormatIndex();
+            request.names = &host.autoSaveNames();
+            request.displayDepth = displayDepth();
             try {
                 request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
             } catch (const Error& e) {
@@ -117,13 +121,15 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
 }
 
 // The file of an automatic save written beside the decoding, row by row as the decoder
-// finishes them, under the first name drawn.
+// finishes them. Its name is drawn on its own thread once the rows start; the worker draws
+// none until it has joined it.
 class EarlySave {
   public:
-    EarlySave(RowProgress& progress, QString path, ImageFileType type)
-        : path_(std::move(path)), thread_([this, &progress, type] {
+    EarlySave(RowProgress& progress, std::function<QString()> nextName, ImageFileType type,
+              int displayDepth)
+        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth] {
               try {
-                  written_ = writeWhileDecoded(progress, path_, type);
+                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth);
               } catch (...) {
                   failure_ = std::current_exception();
               }
@@ -140,12 +146,12 @@ class EarlySave {
             thread_.join();
         if (failure_)
             std::rethrow_exception(std::exchange(failure_, nullptr));
-        return written_ ? std::optional<QString>(path_) : std::nullopt;
+        return written_;
     }
 
   private:
-    QString path_;
-    bool written_ = false;
+    std::function<QString()> nextName_;
+    std::optional<QString> written_;
     std::exception_ptr failure_;
     std::thread thread_;
 };
@@ -154,15 +160,18 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     CaptureWork work;
     if (request.format.isEmpty())
         return work;
-    const bool saving = request.autoSave && !request.prompt;
-    // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
-    const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
+    const Settings& settings = request.settings;
+    const bool saving = settings.autoSave && !settings.askFileName;
+    const ImageFileType type = autoSaveFile(settings.autoSaveType).type;
+    const auto nextName = [&] {
+        return MakeAutoSaveName(request.folder, settings.autoSaveType, *request.names);
+    };
     // A PNG screenshot's file is written while the rest is still being decoded.
     RowProgress progress;
     std::optional<EarlySave> early;
     if (saving && !request.folderError && request.format == QLatin1String("image/png")) {
         try {
-            early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
+            early.emplace(progress, nextName, type, request.displayDepth);
         } catch (const std::exception&) {
             // No thread to be had: the file is written the usual way.
         }
@@ -183,9 +192,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (request.folderError)
             throw *request.folderError;
         const std::optional<QString> written = early ? early->result() : std::nullopt;
-        work.savedPath = written ? *written : saveUnderFreshName(*work.picture, type, [&] {
-            return MakeAutoSaveName(request.folder, request.formatIndex);
-        });
+        work.savedPath =
+            written ? *written
+                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName);
     } catch (const Error& e) {
         work.saveError = Error(kAutoSaveFailed + e.message());
     } catch (const std::exception& e) {
@@ -205,13 +214,13 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
         } closer{clipboard};
         if (work.picture) {
             host.picture().assign(std::move(*work.picture));
-            if (!request.autoSave) {
+            if (!request.settings.autoSave) {
                 // A window already on screen is left where it is, not brought forward.
                 if (!host.isMainWindowVisible()) {
                     host.setShowMainWindow(true);
                     host.showMainWindow();
                 }
-            } else if (request.prompt) {
+            } else if (request.settings.askFileName) {
                 try {
                     host.runSaveAs(); // with the clipboard still open
                 } catch (const Error& e) {

@@ -7,14 +7,13 @@
 #include "editor/image_control.h"
 #include "editor/window_hosts.h"
 #include "history/frm_BitmapChache.h"
-#include "widgets/message_boxes.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
 #include "platform/window_visibility.h"
 #include "settings/frm_fayarlar.h"
+#include "widgets/message_boxes.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QWindow>
 
@@ -137,7 +136,7 @@ void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
     if (!saveAs_)
         saveAs_ = std::make_unique<SaveAsCommand>(this);
-    saveAs_->Button3Click(imgx->picture(), fayarlarForm->ComboBox1->currentIndex());
+    saveAs_->Button3Click(imgx->picture(), fayarlarForm->settings().autoSaveType);
 }
 
 void Timg_duzenle::SpeedButton3Click() {

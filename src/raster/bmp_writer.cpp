@@ -1,6 +1,5 @@
 #include "raster/bmp_writer.h"
 
-#include "raster/display_depth.h"
 #include "raster/pixel_convert.h"
 
 #include <algorithm>
@@ -278,9 +277,10 @@ bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth
     return true;
 }
 
-void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {
-    const int depth = displayDepth();
-    writeFileAtomically(path, options, [&](OutputSink& sink) { writeBmp(bitmap, sink, depth); });
+void saveBmpFile(const Bitmap& bitmap, const QString& path, int displayDepth,
+                 FileSinkOptions options) {
+    writeFileAtomically(path, options,
+                        [&](OutputSink& sink) { writeBmp(bitmap, sink, displayDepth); });
 }
 
 } // namespace velamo
