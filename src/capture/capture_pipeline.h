@@ -1,4 +1,22 @@
 #pragma once
+// Threads of a capture, and what each owns:
+//
+// | thread     | runs                                        | owns                              |
+// |------------|---------------------------------------------|-----------------------------------|
+// | window     | prepareCapture, finishCapture, Save As;     | the host, the clipboard, the      |
+// |            | reads the settings, the display's depth     | editor's picture; a Job until it  |
+// |            | and the clipboard's bytes into the request  | is handed over and once it is back|
+// | worker     | doCaptureWork: decoding, the usual save;    | the Job in between, and through it|
+// | (thread_)  | joins the row writer before drawing a name  | the names' generator              |
+// | row writer | writeWhileDecoded (EarlySave): draws its    | its file; reads the decoder's rows|
+// | (per PNG)  | name once the rows start, writes the file   | under RowProgress's lock          |
+//
+// A Job goes to the worker and back through queued calls, one at a time, so the window and
+// the worker never hold it together. Neither the worker nor the row writer touches a widget
+// or the screen; the one global they read, the notes of writes under way, is set before
+// they start and cleared after they end. The first capture at start runs all three parts
+// on the window thread, before the worker exists.
+//
 // Captures one after another, the heavy part (decoding, encoding, writing the file) on a
 // worker thread beside the window: the window keeps answering while a large picture is
 // decoded and saved, and the clipboard goes on fetching the next holdings meanwhile.
