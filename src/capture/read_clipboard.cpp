@@ -15,10 +15,6 @@
 namespace velamo {
 namespace {
 
-// The largest picture a vector format may claim: the same bound the raster decoder keeps
-// (16384 x 8192 pixels of 32 bits), so that a hostile SVG cannot make us allocate gigabytes.
-constexpr qint64 kMaxVectorPixels = qint64(16384) * 8192;
-
 const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilemedi: ");
 
 // The MIME type without parameters, lower-cased ("Text/Plain;charset=utf-8" -> "text/plain").
@@ -26,31 +22,14 @@ QString baseType(const QString& mimeType) {
     return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
 }
 
-bool isVectorFormat(const QString& base) {
-    return base == QLatin1String("image/svg+xml");
-}
-
-// Decodes the format's bytes into the picture; throws (and keeps the old picture) when they
+// Decodes the format's bytes into the picture, a vector one drawn into a bitmap right away
+// since every later step works on a bitmap; throws (and keeps the old picture) when they
 // are unreadable, empty or too large to hold.
 void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
                  RowProgress* progress = nullptr) {
     if (bytes.isEmpty())
         throw Error(QStringLiteral("Pano %1 için veri vermiyor").arg(base));
-    if (!isVectorFormat(base)) {
-        picture.loadFromClipboardFormat(base, bytes, progress);
-        return;
-    }
-    // Every later step works on a bitmap: draw the vector picture into one right away.
-    const VectorPicture vector = VectorPicture::fromSvg(bytes);
-    const QSize size = vector.size();
-    if (size.width() <= 0 || size.height() <= 0)
-        throw Error(QStringLiteral("Vektör resmin boyutu yok"));
-    if (qint64(size.width()) * size.height() > kMaxVectorPixels)
-        throw Error(QStringLiteral("Vektör resim çok büyük"));
-    const Bitmap drawn = vector.render();
-    if (drawn.isEmpty())
-        throw Error(QStringLiteral("Vektör resim çizilemedi"));
-    picture.assign(drawn);
+    picture.assign(clipboardBitmap(base, bytes, progress));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "raster/png_decoder.h"
 
+#include "raster/byte_reader.h"
 #include "raster/error.h"
+#include "raster/pixel_shuffle.h"
 
 #include <QRgb>
 
@@ -100,10 +102,6 @@ void alphaRow(std::uint32_t* row, int width) {
 // as long as a raw one (RGB), or the few spare bytes make up the difference (RGBA).
 // Anything unusual is left to the other paths: nothing reads differently from before.
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
 struct WholeLayout {
     int width = 0;
     int height = 0;
@@ -120,20 +118,22 @@ bool isCritical(const std::uint8_t* type) {
 // The chunks of a PNG this path takes, checked as the other decoders check them (CRCs,
 // order, a single run of IDAT, IEND); nothing when it takes another path.
 std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const std::size_t size = std::size_t(bytes.size());
+    const ByteReader b = ByteReader::of(bytes);
+    const std::uint8_t* data = b.data;
+    const std::size_t size = b.size;
     if (size < 8 + 25 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
         return std::nullopt;
     WholeLayout layout;
     std::vector<std::pair<const std::uint8_t*, std::size_t>> idat;
     bool idatEnded = false, ended = false, first = true;
     for (std::size_t at = 8; at + 12 <= size;) {
-        const std::uint32_t length = bigEndian32(data + at);
+        const std::uint32_t length = b.be32(at);
         const std::uint8_t* type = data + at + 4;
         if (length > 0x7FFFFFFFu || length > size - at - 12)
             return std::nullopt;
-        const std::uint8_t* body = type + 4;
-        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
+        const std::size_t bodyAt = at + 8;
+        const std::uint8_t* body = data + bodyAt;
+        if (libdeflate_crc32(0, type, length + 4) != b.be32(bodyAt + length))
             return std::nullopt;
         at += 12 + std::size_t(length);
         if (first != (std::memcmp(type, "IHDR", 4) == 0))
@@ -142,7 +142,7 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
             first = false;
             if (length != 13)
                 return std::nullopt;
-            const std::uint32_t w = bigEndian32(body), h = bigEndian32(body + 4);
+            const std::uint32_t w = b.be32(bodyAt), h = b.be32(bodyAt + 4);
             const int depth = body[8], colour = body[9];
             if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu || depth != 8 ||
                 (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0 ||
@@ -223,31 +223,6 @@ bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
         return true;
     default:
         return false;
-    }
-}
-
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// R, G, B triples to the device's B, G, R, X: four pixels a step through one byte shuffle
-// (reading four bytes past the twelve used, which the row buffer has to spare).
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
-    int x = 0;
-    const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
-    for (; x + 4 <= width; x += 4, rgb += 12, out += 16) {
-        Bytes16 in;
-        std::memcpy(&in, rgb, 16);
-        const Bytes16 shuffled =
-            __builtin_shufflevector(in, in, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
-        const Bytes16 pixels = (shuffled & Bytes16{0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF,
-                                                   0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}) |
-                               opaque;
-        std::memcpy(out, &pixels, 16);
-    }
-    for (; x < width; ++x, rgb += 3, out += 4) {
-        const std::uint32_t p =
-            0xFF000000u | (std::uint32_t(rgb[0]) << 16) | (std::uint32_t(rgb[1]) << 8) | rgb[2];
-        std::memcpy(out, &p, 4);
     }
 }
 
