@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace velamo {
@@ -65,9 +66,13 @@ bool isBlockingFormat(const QString& mimeType);
 // a bitmap of its natural size on white.
 bool isReadablePictureFormat(const QString& mimeType);
 
-// The format whose bytes a capture of these offered formats reads: the first readable one,
-// none when a blocking format is offered or no format is readable.
-QString formatToFetch(const QStringList& offered);
+// The formats a capture of these offered formats may read, best first; none when a blocking
+// format is offered. On X11 and Wayland the owner's order says nothing of a format's
+// worth (toolkits, bridges and clipboard managers set it), so lossless picture formats
+// come first, then the others that keep what they are given, then lossy JPEG; among
+// formats of equal worth the owner's order holds. The capture reads the first whose bytes
+// look decodable.
+QStringList formatsToFetch(const QStringList& offered);
 
 // A capture in three parts, so that the heavy middle one (decoding, encoding, writing) can
 // run beside the window: the window's part before (what to read and how to save it, with
@@ -76,7 +81,7 @@ QString formatToFetch(const QStringList& offered);
 // Everything the middle part needs, so that it never asks the window, the screen or the
 // settings dialog.
 struct CaptureRequest {
-    QString format;   // the first readable format, empty when there is none
+    QString format;   // the format read, empty when there is none
     QByteArray bytes; // its bytes
     // As the capture started; the file-name prompt (Save As on the window's part) is read
     // only with autoSave on, the format only when an automatic save is due.
@@ -87,10 +92,16 @@ struct CaptureRequest {
     std::optional<Error> folderError; // no folder could be had: the save fails with it
     RandomGenerator* names = nullptr;
     int displayDepth = 24;
+    // Why the holding may be no new copy (a takeover of the clipboard), and the digest of
+    // the picture captured last: the same picture again is then not captured at all.
+    QString takeover;
+    std::optional<std::uint64_t> previousDigest;
 };
 
 struct CaptureWork {
     std::optional<Bitmap> picture; // none: nothing readable, or it failed to load
+    std::uint64_t digest = 0;      // of the picture, when one was loaded
+    bool repeated = false;         // a takeover of the picture captured last: nothing to do
     QString savedPath;
     std::optional<Error> saveError;
 };
