@@ -1,12 +1,17 @@
 #pragma once
 // A private configuration for one settings test: its own XDG folders, put back afterwards.
+#include "raster/error.h"
 #include "support/scoped_env.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velamo::test {
 
@@ -38,6 +43,21 @@ public:
     void blockMachineFolder() {
         writeFile(path("file"), "x");
         qputenv("XDG_CONFIG_DIRS", path("file/etc-xdg").toUtf8()); // dirs_ restores the old
+    }
+
+    // Puts a folder where the settings file goes, runs write and expects it to fail saying
+    // why the folder was left as it is; the folder is still there.
+    void expectFolderAtTheFileKept(const std::function<void()>& write) const {
+        ASSERT_TRUE(QDir().mkpath(ini() + "/inner"));
+        try {
+            write();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Unable to write to " + ini() +
+                                       ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
+                                       "bırakıldı");
+        }
+        EXPECT_TRUE(QFileInfo(ini() + "/inner").isDir());
     }
 
 private:

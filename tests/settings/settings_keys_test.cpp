@@ -90,17 +90,7 @@ TEST(WriteSettings, CreatesFolderAndFile) {
 
 TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
     SettingsEnv env;
-    ASSERT_TRUE(QDir().mkpath(env.ini() + "/inner")); // a folder where the file should be
-    try {
-        writeSettings(env.ini(), {true, true, AutoSaveFormat::Bmp});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        // A folder at the file's name was not read: the message says why it is kept.
-        EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
-                                   ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
-                                   "bırakıldı");
-    }
-    EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
+    env.expectFolderAtTheFileKept([&] { writeSettings(env.ini(), {true, true, AutoSaveFormat::Bmp}); });
 }
 
 } // namespace
