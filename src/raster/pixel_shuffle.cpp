@@ -1,5 +1,7 @@
 #include "raster/pixel_shuffle.h"
 
+#include "raster/cpu_versions.h"
+
 #include <cstring>
 
 namespace velamo {
@@ -13,8 +15,8 @@ using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 // The usual case of a BMP (a screenshot at depth 24): one shuffle drops the X of four
 // pixels; the last four bytes stored are overwritten by the next step, so the loop stops
 // while 16 bytes still fit.
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
+VELAMO_CPU_VERSIONS("avx2", "ssse3", "default")
+void deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
     int x = 0;
     for (; x + 6 <= width; x += 4, src += 16, dst += 12) {
         Bytes16 in;
@@ -33,8 +35,8 @@ deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
 // The JPEG writer's hot path, the screenshot's own layout: one shuffle turns four pixels
 // B, G, R, X into twelve bytes R, G, B (the last four bytes stored are overwritten by the
 // next step, so the loop stops while 16 bytes still fit).
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
+VELAMO_CPU_VERSIONS("avx2", "ssse3", "default")
+void bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
     int x = 0;
     for (; x + 6 <= width; x += 4, src += 16, rgb += 12) {
         Bytes16 in;
@@ -52,8 +54,8 @@ bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
 
 // R, G, B triples to the device's B, G, R, X: four pixels a step through one byte shuffle
 // (reading four bytes past the twelve used, which the row buffer has to spare).
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
+VELAMO_CPU_VERSIONS("avx2", "ssse3", "default")
+void rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
     int x = 0;
     const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
     for (; x + 4 <= width; x += 4, rgb += 12, out += 16) {

@@ -1,6 +1,7 @@
 #include "raster/png_decoder.h"
 
 #include "raster/byte_reader.h"
+#include "raster/cpu_versions.h"
 #include "raster/error.h"
 #include "raster/pixel_shuffle.h"
 
@@ -54,7 +55,7 @@ class RowReport {
 };
 
 // R, G, B, A bytes to the device's B, G, R, X for an opaque picture.
-__attribute__((target_clones("avx2", "default"))) void opaqueRow(std::uint32_t* row, int width) {
+VELAMO_CPU_VERSIONS("avx2", "default") void opaqueRow(std::uint32_t* row, int width) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x];
         row[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
