@@ -110,6 +110,10 @@ struct OwnerCase {
     bool picturesSaved; // whether the owner's picture is saved at all
 };
 
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MisbehavingOwner : public testing::TestWithParam<OwnerCase> {};
 
 // Before: Qt's clipboard re-read the old content after each failure and saved it again,

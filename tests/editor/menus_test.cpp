@@ -86,7 +86,8 @@ TEST_F(MenusTest, ColourDialogOpensOnThePenColourAndOnlyConfirmChangesIt) {
         const char* name;
         bool confirm;
         QColor after;
-    } cases[] = {{"confirmed", true, QColor(200, 100, 50)}, {"cancelled", false, QColor(10, 20, 30)}};
+    } cases[] = {{"confirmed", true, QColor(200, 100, 50)},
+                 {"cancelled", false, QColor(10, 20, 30)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window->setPenColour(rgb(10, 20, 30));

@@ -1,8 +1,8 @@
 // A failed save during the start and the failed saves after it: one error box, one count.
 #include "editor/frm_img_duzenle.h"
 #include "platform/platform_services.h"
-#include "support/scoped_env.h"
 #include "support/fake_clipboard.h"
+#include "support/scoped_env.h"
 #include "widgets/message_boxes.h"
 
 #include <QApplication>

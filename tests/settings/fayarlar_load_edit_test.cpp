@@ -1,8 +1,8 @@
 #include "settings/frm_fayarlar.h"
 #include "settings_env.h"
 
-#include "raster/error.h"
 #include "platform/xdg/autostart.h"
+#include "raster/error.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -28,7 +28,7 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // XDG_CONFIG_HOME = <tmp>/config, XDG_CONFIG_DIRS = <tmp>/etc-xdg for the object's life.
 class SettingsEnv {
-public:
+  public:
     SettingsEnv()
         : home_("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8()),
           dirs_("XDG_CONFIG_DIRS", (dir_.path() + "/etc-xdg").toUtf8()) {}
@@ -60,7 +60,7 @@ public:
         EXPECT_TRUE(QFileInfo(ini() + "/inner").isDir());
     }
 
-private:
+  private:
     QTemporaryDir dir_;
     ScopedEnv home_;
     ScopedEnv dirs_;

@@ -90,7 +90,9 @@ TEST(WriteSettings, CreatesFolderAndFile) {
 
 TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
     SettingsEnv env;
-    env.expectFolderAtTheFileKept([&] { writeSettings(env.ini(), {true, true, AutoSaveFormat::Bmp}); });
+    env.expectFolderAtTheFileKept([&] {
+        writeSettings(env.ini(), {true, true, AutoSaveFormat::Bmp});
+    });
 }
 
 } // namespace
