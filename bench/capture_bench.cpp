@@ -88,7 +88,7 @@ void writeFile(benchmark::State& state, bool jpeg) {
         if (jpeg)
             saveJpegFile(screenshotBitmap(), path);
         else
-            saveBmpFile(screenshotBitmap(), path);
+            saveBmpFile(screenshotBitmap(), path, 24);
     }
 }
 

@@ -142,7 +142,7 @@ void bmpWrite(benchmark::State& state, bool sync) {
     const Bitmap& b = screenshot();
     const QString path = benchFolder() + "/shot.bmp";
     for (auto _ : state)
-        saveBmpFile(b, path, {FileCreation::Replace, sync});
+        saveBmpFile(b, path, 24, {FileCreation::Replace, sync});
     state.counters["bytes"] = double(QFile(path).size());
 }
 

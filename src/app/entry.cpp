@@ -8,7 +8,7 @@
 #include "platform/desktop_folder.h"
 #include "widgets/message_boxes.h"
 #include "raster/output_sink.h"
-#include "platform/posix/show_request.h"
+#include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/write_notes.h"
@@ -44,6 +44,13 @@ int runVelamo(int argc, char** argv) {
     // Read before the toolkit takes its own options out of the arguments.
     const bool hidden = isHiddenStart(argc, argv);
 
+    // The notes of writes under way outlive the windows: the main window's capture worker
+    // may still be finishing a file while they go.
+    std::unique_ptr<WriteNotes> notes;
+    struct NotesOff {
+        ~NotesOff() { setTemporaryFileNotes(nullptr); }
+    } notesOff;
+
     Application app(argc, argv);
     if (hidden)
         app.setShowMainForm(false);
@@ -64,7 +71,6 @@ int runVelamo(int argc, char** argv) {
     });
     // What a process killed while writing left on the desktop, and anywhere else its notes
     // say. Only the holder of the lock may clean: no other copy is writing then.
-    std::unique_ptr<WriteNotes> notes;
     if (claim == SingleInstance::Claim::First) {
         notes = std::make_unique<WriteNotes>(QFile::decodeName(instance.folder().c_str()));
         notes->removeLeftovers();
@@ -94,9 +100,7 @@ int runVelamo(int argc, char** argv) {
     if (img_duzenle)
         QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app,
                          [&instance] { instance.release(); });
-    const int exitCode = app.run();
-    setTemporaryFileNotes(nullptr);
-    return exitCode;
+    return app.run();
 }
 
 } // namespace velamo

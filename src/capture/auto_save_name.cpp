@@ -1,5 +1,7 @@
 #include "capture/auto_save_name.h"
 
+#include "capture/save_format.h"
+
 #include <QFileInfo>
 
 namespace velamo {
@@ -7,11 +9,6 @@ namespace velamo {
 int RandomGenerator::next(int range) {
     state_ = state_ * 134775813u + 1u;
     return int((std::uint64_t(std::uint32_t(range)) * state_) >> 32);
-}
-
-RandomGenerator& programRandom() {
-    static RandomGenerator generator;
-    return generator;
 }
 
 QString drawAutoSaveName(RandomGenerator& random) {
@@ -22,12 +19,8 @@ QString drawAutoSaveName(RandomGenerator& random) {
     return name;
 }
 
-QString autoSaveExtension(int formatIndex) {
-    return formatIndex == 0 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
-}
-
-QString MakeAutoSaveName(const QString& folder, int formatIndex, RandomGenerator& random) {
-    const QString extension = autoSaveExtension(formatIndex);
+QString MakeAutoSaveName(const QString& folder, AutoSaveFormat format, RandomGenerator& random) {
+    const QLatin1StringView extension = autoSaveFile(format).extension;
     for (;;) {
         const QString path = folder + QLatin1Char('/') + drawAutoSaveName(random) + extension;
         // Anything that is not a folder counts as taken, a dangling link included.

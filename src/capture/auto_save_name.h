@@ -2,6 +2,8 @@
 // Automatic file names: 11 characters drawn from fileNameChars by the program's one random
 // generator, which starts from the same state every run, so the candidates always come in
 // the same order.
+#include "settings/settings.h"
+
 #include <QString>
 
 #include <array>
@@ -29,19 +31,12 @@ class RandomGenerator {
     std::uint32_t state_;
 };
 
-// The generator every automatic name of this run is drawn from (state 0 at start).
-RandomGenerator& programRandom();
-
 // 11 characters of fileNameChars, each from a fresh draw.
 QString drawAutoSaveName(RandomGenerator& random);
 
-// ".jpg" for the default format index 0, ".bmp" for anything else (1, or -1 for none).
-QString autoSaveExtension(int formatIndex);
-
-// folder + '/' + a fresh name + extension, drawn until no file of that path exists (a folder
-// of that name does not count). The caller still creates the file exclusively: the name may
-// be taken before it gets there.
-QString MakeAutoSaveName(const QString& folder, int formatIndex,
-                         RandomGenerator& random = programRandom());
+// folder + '/' + a fresh name + the format's extension (save_format.h), drawn until no file
+// of that path exists (a folder of that name does not count). The caller still creates the
+// file exclusively: the name may be taken before it gets there.
+QString MakeAutoSaveName(const QString& folder, AutoSaveFormat format, RandomGenerator& random);
 
 } // namespace velamo

@@ -4,7 +4,31 @@
 
 #include <exception>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace velamo {
+
+namespace {
+
+// A Job goes from thread to thread through Qt's event queue, whose locks the thread
+// sanitizer cannot see (Qt is not built with it): the hand-over is told to it here, or every
+// read of the Job on the other side would look like a race.
+void handOver([[maybe_unused]] void* job) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(job);
+#endif
+}
+
+void takeOver([[maybe_unused]] void* job) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(job);
+#endif
+}
+
+} // namespace
 
 CapturePipeline::CapturePipeline(CaptureHost& host, Clipboard& clipboard, QObject* parent)
     : QObject(parent), host_(host), clipboard_(clipboard) {
@@ -60,10 +84,13 @@ void CapturePipeline::start() {
         stop();
         return;
     }
+    handOver(job.get());
     QMetaObject::invokeMethod(
         &worker_,
         [this, job] {
+            takeOver(job.get());
             job->work = doCaptureWork(job->request);
+            handOver(job.get());
             QMetaObject::invokeMethod(
                 this, [this, job] { finish(job); }, Qt::QueuedConnection);
         },
@@ -71,6 +98,7 @@ void CapturePipeline::start() {
 }
 
 void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
+    takeOver(job.get());
     std::exception_ptr failure;
     if (job->work.picture)
         lastDigest_ = job->work.digest;

@@ -1,4 +1,25 @@
 #pragma once
+// Threads of a capture, and what each owns:
+//
+// | thread     | runs                                        | owns                              |
+// |------------|---------------------------------------------|-----------------------------------|
+// | window     | prepareCapture, finishCapture, Save As, the | the host, the clipboard and its   |
+// |            | clipboard's fetching; reads the settings,   | fetches, the editor's picture, the|
+// |            | the display's depth and the clipboard's     | last picture's digest; a Job until|
+// |            | bytes into the request                      | it is handed over and once back   |
+// | worker     | doCaptureWork: decoding, the usual save;    | the Job in between, and through it|
+// | (thread_)  | joins the row writer before drawing a name  | the names' generator              |
+// | row writer | writeWhileDecoded (EarlySave): draws its    | its file; reads the decoder's rows|
+// | (per PNG)  | name once the rows start, writes the file   | under RowProgress's lock          |
+//
+// A Job goes to the worker and back through queued calls, one at a time, so the window and
+// the worker never hold it together. Neither the worker nor the row writer touches a widget
+// or the screen; the one global they read, the notes of writes under way, is an atomic
+// pointer set before they start and cleared after they end. The X11 and Wayland clipboards
+// bring the first capture at start through here like any other; only a backend that is
+// asked (offscreen, tests' doubles) has it run in full on the window thread, before the
+// worker exists.
+//
 // Captures one after another, the heavy part (decoding, encoding, writing the file) on a
 // worker thread beside the window: the window keeps answering while a large picture is
 // decoded and saved, and the clipboard goes on fetching the next holdings meanwhile.

@@ -1,8 +1,6 @@
 #include "capture/picture_saver.h"
 
-#include "platform/desktop_folder.h"
 #include "raster/bmp_writer.h"
-#include "raster/display_depth.h"
 #include "raster/jpeg_writer.h"
 
 namespace velamo {
@@ -31,51 +29,52 @@ struct RowsGone {};
 
 } // namespace
 
-void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
+void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type, int displayDepth,
                   FileCreation creation) {
     FileSinkOptions options;
     options.creation = creation;
     namingTheFile(path, [&] {
         if (type == ImageFileType::Bmp)
-            saveBmpFile(bitmap, path, options);
+            saveBmpFile(bitmap, path, displayDepth, options);
         else
             saveJpegFile(bitmap, path, options);
     });
 }
 
-bool writeWhileDecoded(RowProgress& progress, const QString& path, ImageFileType type) {
+std::optional<QString> writeWhileDecoded(RowProgress& progress,
+                                         const std::function<QString()>& nextCandidate,
+                                         ImageFileType type, int displayDepth) {
+    // A picture that goes another way never starts its rows: no name is spent on it.
+    if (!progress.waitStarted())
+        return std::nullopt;
+    const QString path = nextCandidate();
     FileSinkOptions options;
     options.creation = FileCreation::CreateNew;
-    const int depth = type == ImageFileType::Bmp ? displayDepth() : 0;
     try {
         namingTheFile(path, [&] {
             writeFileAtomically(path, options, [&](OutputSink& sink) {
                 const bool whole = type == ImageFileType::Bmp
-                                       ? writeBmpAsDecoded(progress, sink, depth)
+                                       ? writeBmpAsDecoded(progress, sink, displayDepth)
                                        : writeJpegAsDecoded(progress, sink);
                 if (!whole)
                     throw RowsGone{};
             });
         });
-        return true;
+        return path;
     } catch (const RowsGone&) {
-        return false;
+        return std::nullopt;
     } catch (const FileExistsError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
-ImageFileType autoSaveFileType(int formatIndex) {
-    return formatIndex == 0 ? ImageFileType::Jpeg : ImageFileType::Bmp;
-}
-
-QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type,
+QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type, int displayDepth,
                            const std::function<QString()>& nextCandidate) {
     QString path;
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         path = nextCandidate();
         try {
-            writePicture(bitmap, path, type, FileCreation::CreateNew);
+            writePicture(bitmap, path, type, displayDepth, FileCreation::CreateNew);
             return path;
         } catch (const FileExistsError&) {
             // Taken since the name was chosen, or a folder of that name: draw the next.
@@ -84,14 +83,10 @@ QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type,
     throw Error(QStringLiteral("\"%1\" gibi boş bir dosya adı bulunamadı").arg(path));
 }
 
-QString autoSavePicture(const Bitmap& bitmap, int formatIndex, const QString& folder,
-                        RandomGenerator& random) {
-    return saveUnderFreshName(bitmap, autoSaveFileType(formatIndex),
-                              [&] { return MakeAutoSaveName(folder, formatIndex, random); });
-}
-
-QString autoSavePicture(const Bitmap& bitmap, int formatIndex) {
-    return autoSavePicture(bitmap, formatIndex, desktopFolder());
+QString autoSavePicture(const Bitmap& bitmap, AutoSaveFormat format, const QString& folder,
+                        RandomGenerator& random, int displayDepth) {
+    return saveUnderFreshName(bitmap, autoSaveFile(format).type, displayDepth,
+                              [&] { return MakeAutoSaveName(folder, format, random); });
 }
 
 } // namespace velamo

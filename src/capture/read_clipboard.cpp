@@ -5,20 +5,18 @@
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
 #include "raster/cut_off.h"
+#include "raster/display_depth.h"
 #include "raster/pixel_digest.h"
 
 #include <QImageReader>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <thread>
 
 namespace velamo {
 namespace {
-
-// The largest picture a vector format may claim: the same bound the raster decoder keeps
-// (16384 x 8192 pixels of 32 bits), so that a hostile SVG cannot make us allocate gigabytes.
-constexpr qint64 kMaxVectorPixels = qint64(16384) * 8192;
 
 const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilemedi: ");
 
@@ -27,31 +25,14 @@ QString baseType(const QString& mimeType) {
     return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
 }
 
-bool isVectorFormat(const QString& base) {
-    return base == QLatin1String("image/svg+xml");
-}
-
-// Decodes the format's bytes into the picture; throws (and keeps the old picture) when they
+// Decodes the format's bytes into the picture, a vector one drawn into a bitmap right away
+// since every later step works on a bitmap; throws (and keeps the old picture) when they
 // are unreadable, empty or too large to hold.
 void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
                  RowProgress* progress = nullptr) {
     if (bytes.isEmpty())
         throw Error(QStringLiteral("Pano %1 için veri vermiyor").arg(base));
-    if (!isVectorFormat(base)) {
-        picture.loadFromClipboardFormat(base, bytes, progress);
-        return;
-    }
-    // Every later step works on a bitmap: draw the vector picture into one right away.
-    const VectorPicture vector = VectorPicture::fromSvg(bytes);
-    const QSize size = vector.size();
-    if (size.width() <= 0 || size.height() <= 0)
-        throw Error(QStringLiteral("Vektör resmin boyutu yok"));
-    if (qint64(size.width()) * size.height() > kMaxVectorPixels)
-        throw Error(QStringLiteral("Vektör resim çok büyük"));
-    const Bitmap drawn = vector.render();
-    if (drawn.isEmpty())
-        throw Error(QStringLiteral("Vektör resim çizilemedi"));
-    picture.assign(drawn);
+    picture.assign(clipboardBitmap(base, bytes, progress));
 }
 
 } // namespace
@@ -120,8 +101,8 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
             return std::nullopt;
     }
     CaptureRequest request;
-    request.autoSave = host.autoSaveOn(); // read once, as the capture starts
-    clipboard.open();                     // "Cannot open clipboard" goes to the caller
+    request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts
+    clipboard.open();                              // "Cannot open clipboard" goes to the caller
     // The best format whose answer may be a picture; when none looks like one, the best
     // that answered at all, so that the capture says what is wrong with it.
     for (const QString& format : formatsToFetch(clipboard.formats())) {
@@ -141,10 +122,12 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     request.takeover = clipboard.takeover();
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
-    if (request.autoSave) {
-        request.prompt = host.fileNamePromptOn();
-        if (!request.prompt) {
-            request.formatIndex = host.defaultFormatIndex();
+    if (request.settings.autoSave) {
+        request.settings.askFileName = host.fileNamePromptOn();
+        if (!request.settings.askFileName) {
+            request.settings.autoSaveType = host.defaultFormatIndex();
+            request.names = &host.autoSaveNames();
+            request.displayDepth = displayDepth();
             try {
                 request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
             } catch (const Error& e) {
@@ -157,13 +140,15 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
 }
 
 // The file of an automatic save written beside the decoding, row by row as the decoder
-// finishes them, under the first name drawn.
+// finishes them. Its name is drawn on its own thread once the rows start; the worker draws
+// none until it has joined it.
 class EarlySave {
   public:
-    EarlySave(RowProgress& progress, QString path, ImageFileType type)
-        : path_(std::move(path)), thread_([this, &progress, type] {
+    EarlySave(RowProgress& progress, std::function<QString()> nextName, ImageFileType type,
+              int displayDepth)
+        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth] {
               try {
-                  written_ = writeWhileDecoded(progress, path_, type);
+                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth);
               } catch (...) {
                   failure_ = std::current_exception();
               }
@@ -180,12 +165,12 @@ class EarlySave {
             thread_.join();
         if (failure_)
             std::rethrow_exception(std::exchange(failure_, nullptr));
-        return written_ ? std::optional<QString>(path_) : std::nullopt;
+        return written_;
     }
 
   private:
-    QString path_;
-    bool written_ = false;
+    std::function<QString()> nextName_;
+    std::optional<QString> written_;
     std::exception_ptr failure_;
     std::thread thread_;
 };
@@ -194,9 +179,12 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     CaptureWork work;
     if (request.format.isEmpty())
         return work;
-    const bool saving = request.autoSave && !request.prompt;
-    // Only index 1 is BMP; "none" (-1) writes a JPEG under the ".bmp" name it is given.
-    const ImageFileType type = request.formatIndex == 1 ? ImageFileType::Bmp : ImageFileType::Jpeg;
+    const Settings& settings = request.settings;
+    const bool saving = settings.autoSave && !settings.askFileName;
+    const ImageFileType type = autoSaveFile(settings.autoSaveType).type;
+    const auto nextName = [&] {
+        return MakeAutoSaveName(request.folder, settings.autoSaveType, *request.names);
+    };
     // A PNG screenshot's file is written while the rest is still being decoded.
     RowProgress progress;
     std::optional<EarlySave> early;
@@ -204,7 +192,7 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     if (saving && !request.folderError && request.takeover.isEmpty() &&
         request.format == QLatin1String("image/png")) {
         try {
-            early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
+            early.emplace(progress, nextName, type, request.displayDepth);
         } catch (const std::exception&) {
             // No thread to be had: the file is written the usual way.
         }
@@ -245,9 +233,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (request.folderError)
             throw *request.folderError;
         const std::optional<QString> written = early ? early->result() : std::nullopt;
-        work.savedPath = written ? *written : saveUnderFreshName(*work.picture, type, [&] {
-            return MakeAutoSaveName(request.folder, request.formatIndex);
-        });
+        work.savedPath =
+            written ? *written
+                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName);
     } catch (const Error& e) {
         work.saveError = Error(kAutoSaveFailed + e.message());
     } catch (const std::exception& e) {
@@ -275,13 +263,13 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
         } closer{clipboard};
         if (work.picture) {
             host.picture().assign(std::move(*work.picture));
-            if (!request.autoSave) {
+            if (!request.settings.autoSave) {
                 // A window already on screen is left where it is, not brought forward.
                 if (!host.isMainWindowVisible()) {
                     host.setShowMainWindow(true);
                     host.showMainWindow();
                 }
-            } else if (request.prompt) {
+            } else if (request.settings.askFileName) {
                 try {
                     host.runSaveAs(); // with the clipboard still open
                 } catch (const Error& e) {

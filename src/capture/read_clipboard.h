@@ -1,9 +1,11 @@
 #pragma once
 // Capture: the clipboard's first picture becomes the editor's picture, which is then saved
 // at once or shown, and the window's caption, image size and colour-depth tick follow it.
+#include "capture/auto_save_name.h"
 #include "platform/clipboard.h"
 #include "raster/error.h"
 #include "raster/picture.h"
+#include "settings/settings.h"
 
 #include <QString>
 
@@ -12,15 +14,19 @@
 
 namespace velamo {
 
-// What capture needs of the main window. Settings are read at the moment of use, from
-// the controls of the settings dialog.
+// What capture needs of the main window. Settings are read as the capture starts, from the
+// settings the dialog holds, and go with the capture.
 class CaptureHost {
   public:
     virtual ~CaptureHost() = default;
 
-    virtual bool autoSaveOn() const = 0;        // chk2, read once as a capture starts
-    virtual bool fileNamePromptOn() const = 0;  // chk3, read when a save is due
-    virtual int defaultFormatIndex() const = 0; // ComboBox1: 0 JPG, 1 BMP, -1 none
+    virtual bool autoSaveOn() const = 0;                   // chk2, read once as a capture starts
+    virtual bool fileNamePromptOn() const = 0;             // chk3, read when a save is due
+    virtual AutoSaveFormat defaultFormatIndex() const = 0; // ComboBox1, read when a save is due
+
+    // The generator every automatic name of this run is drawn from (state 0 at start). It
+    // is handed to the capture, which draws from it beside the window.
+    virtual RandomGenerator& autoSaveNames() = 0;
 
     // The picture of imgx.
     virtual Picture& picture() = 0;
@@ -72,14 +78,20 @@ QStringList formatsToFetch(const QStringList& offered);
 // run beside the window: the window's part before (what to read and how to save it, with
 // the clipboard opened) and after (the picture, the window, the caption; the clipboard
 // closed). ReadClipboard runs all three in a row.
+// Everything the middle part needs, so that it never asks the window, the screen or the
+// settings dialog.
 struct CaptureRequest {
     QString format;   // the format read, empty when there is none
     QByteArray bytes; // its bytes
-    bool autoSave = false;
-    bool prompt = false; // the file-name prompt: Save As on the window's part
-    int formatIndex = 0;
-    QString folder;                   // where automatic names are drawn
+    // As the capture started; the file-name prompt (Save As on the window's part) is read
+    // only with autoSave on, the format only when an automatic save is due.
+    Settings settings;
+    // For an automatic save: where names are drawn, from which generator, and the
+    // display's depth, at which a device-format picture is written as BMP.
+    QString folder;
     std::optional<Error> folderError; // no folder could be had: the save fails with it
+    RandomGenerator* names = nullptr;
+    int displayDepth = 24;
     // Why the holding may be no new copy (a takeover of the clipboard), and the digest of
     // the picture captured last: the same picture again is then not captured at all.
     QString takeover;

@@ -1,5 +1,6 @@
 #include "capture/save_as.h"
 
+#include "raster/display_depth.h"
 #include "widgets/message_boxes.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,8 @@ SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
 
 SaveAsCommand::~SaveAsCommand() = default;
 
-SaveAsResult SaveAsCommand::Button3Click(Picture& picture, int formatIndex) {
-    odng->setDefaultSuffix(formatIndex == 0 ? QStringLiteral("jpg") : QStringLiteral("bmp"));
+SaveAsResult SaveAsCommand::Button3Click(Picture& picture, AutoSaveFormat format) {
+    odng->setDefaultSuffix(autoSaveFile(format).extension.sliced(1));
     if (picture.bitmap().isEmpty())
         return SaveAsResult::NoPicture;
 
@@ -113,7 +114,7 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, int formatIndex) {
     const Bitmap& bitmap = picture.bitmap();
     if (bitmap.isEmpty())
         return SaveAsResult::NoPicture;
-    writePicture(bitmap, fileName_, *type);
+    writePicture(bitmap, fileName_, *type, displayDepth());
     return SaveAsResult::Saved;
 }
 

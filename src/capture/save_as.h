@@ -37,11 +37,11 @@ class SaveAsCommand {
     SaveAsCommand(const SaveAsCommand&) = delete;
     SaveAsCommand& operator=(const SaveAsCommand&) = delete;
 
-    // Button3Click: formatIndex is the default format (0 JPG, 1 BMP, -1 none) and picks
-    // the suffix added to a name typed without one. The picture is read again when the
+    // Button3Click: the default format picks the suffix added to a name typed without one
+    // (its automatic save's extension, save_format.h). The picture is read again when the
     // dialog closes, since a capture may replace it while the dialog is open. Throws Error
     // when the write fails; an existing file of that name is then left as it was.
-    SaveAsResult Button3Click(Picture& picture, int formatIndex);
+    SaveAsResult Button3Click(Picture& picture, AutoSaveFormat format);
 
     // The name last chosen in the dialog (offered again next time), empty before the first.
     QString fileName() const { return fileName_; }

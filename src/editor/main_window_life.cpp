@@ -14,7 +14,6 @@
 #include "widgets/message_boxes.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QWindow>
 
@@ -144,7 +143,7 @@ void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
     if (!saveAs_)
         saveAs_ = std::make_unique<SaveAsCommand>(this);
-    saveAs_->Button3Click(imgx->picture(), fayarlarForm->ComboBox1->currentIndex());
+    saveAs_->Button3Click(imgx->picture(), fayarlarForm->settings().autoSaveType);
 }
 
 void Timg_duzenle::SpeedButton3Click() {

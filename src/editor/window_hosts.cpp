@@ -6,19 +6,17 @@
 #include "settings/frm_fayarlar.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 
 namespace velamo {
 
 bool WindowHosts::autoSaveOn() const {
-    return window_.fayarlarForm->chk2->isChecked();
+    return window_.fayarlarForm->settings().autoSave;
 }
 bool WindowHosts::fileNamePromptOn() const {
-    return window_.fayarlarForm->chk3->isChecked();
+    return window_.fayarlarForm->settings().askFileName;
 }
-int WindowHosts::defaultFormatIndex() const {
-    return window_.fayarlarForm->ComboBox1->currentIndex();
+AutoSaveFormat WindowHosts::defaultFormatIndex() const {
+    return window_.fayarlarForm->settings().autoSaveType;
 }
 Picture& WindowHosts::picture() {
     return window_.imgx->picture();

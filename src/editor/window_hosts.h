@@ -1,6 +1,6 @@
 #pragma once
 // What capture and the history window need of the editor window, answered by the window's
-// own controls (settings are read from the settings dialog at the moment of use).
+// own controls (settings from the value the settings dialog holds).
 #include "capture/read_clipboard.h"
 #include "history/frm_BitmapChache.h"
 
@@ -15,7 +15,8 @@ class WindowHosts final : public CaptureHost, public HistoryHost {
     // CaptureHost
     bool autoSaveOn() const override;
     bool fileNamePromptOn() const override;
-    int defaultFormatIndex() const override;
+    AutoSaveFormat defaultFormatIndex() const override;
+    RandomGenerator& autoSaveNames() override { return names_; }
     Picture& picture() override;
     bool isMainWindowVisible() const override;
     void setShowMainWindow(bool on) override;
@@ -34,6 +35,7 @@ class WindowHosts final : public CaptureHost, public HistoryHost {
 
   private:
     Timg_duzenle& window_;
+    RandomGenerator names_; // one per run, as the window is
 };
 
 } // namespace velamo

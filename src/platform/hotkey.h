@@ -27,7 +27,8 @@ class Hotkey : public QObject {
     void pressed();
 };
 
-// A hotkey that is never there: for platforms without global keys (offscreen, Wayland).
+// A hotkey that is never there: for platforms without global keys (offscreen, or a
+// display that is neither X11 nor Wayland, where the GlobalShortcuts portal gives them).
 std::unique_ptr<Hotkey> makeNullHotkey();
 
 } // namespace velamo

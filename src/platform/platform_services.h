@@ -1,6 +1,7 @@
 #pragma once
 // src/platform holds the service interfaces, this chooser and one folder per family of
-// backends (x11/, posix/, xdg/, qt/); only backend files speak to the system.
+// backends (x11/, wayland/, portal/, posix/, xdg/, qt/); only backend files speak to the
+// system, and only this library sees them.
 //
 // The one place that picks the clipboard and hotkey backends for the platform the
 // application runs on. Tests put their own doubles in with the set...Factory calls.
@@ -17,7 +18,8 @@ using HotkeyFactory = std::function<std::unique_ptr<Hotkey>()>;
 
 // The clipboard of the running application (a test's double when one is set).
 std::unique_ptr<Clipboard> makeClipboard();
-// The X11 hotkey under xcb; a hotkey that is never there elsewhere (offscreen, Wayland).
+// The X11 hotkey under xcb, the GlobalShortcuts portal's under Wayland; a hotkey that is
+// never there elsewhere (offscreen).
 std::unique_ptr<Hotkey> makeHotkey();
 
 // Replace what make... returns; an empty function gives back the platform's choice.

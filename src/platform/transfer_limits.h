@@ -1,6 +1,8 @@
 #pragma once
 // How long and how much a clipboard backend waits for and takes from another program's
 // content, whatever the windowing system.
+#include "raster/picture_limits.h"
+
 #include <cstdint>
 
 namespace velamo {
@@ -14,8 +16,8 @@ struct TransferLimits {
     // transfer under way gets this long from the replacement or its last piece to go on.
     std::int64_t replacedGraceMs = 4000;
     std::int64_t maxBytes = std::int64_t(512) << 20;
-    // Pixels a picture may claim in its header (PNG, BMP): the decoder's own bound.
-    std::int64_t maxPixels = std::int64_t(16384) * 8192;
+    // Pixels a picture may claim in its header (PNG, BMP): the decoders' own bound.
+    std::int64_t maxPixels = kMaxPicturePixels;
     // Distinct targets looked at; a longer list is nonsense and the rest is ignored.
     int maxTargets = 512;
     // Fetched content waiting for the capture (with what fetches under way gathered so

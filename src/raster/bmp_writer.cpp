@@ -1,7 +1,7 @@
 #include "raster/bmp_writer.h"
 
-#include "raster/display_depth.h"
 #include "raster/pixel_convert.h"
+#include "raster/pixel_shuffle.h"
 
 #include <algorithm>
 #include <array>
@@ -51,28 +51,6 @@ struct LevelTables {
 const LevelTables& levels() {
     static const LevelTables tables;
     return tables;
-}
-
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// The usual case (a screenshot at depth 24): one byte shuffle drops the X of four pixels;
-// the last four bytes stored are overwritten by the next step, so the loop stops while 16
-// bytes still fit. Built for several instruction sets, the best is picked at load time.
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-deviceTo24(const std::uint8_t* src, int width, std::uint8_t* dst) {
-    int x = 0;
-    for (; x + 6 <= width; x += 4, src += 16, dst += 12) {
-        Bytes16 in;
-        std::memcpy(&in, src, 16);
-        const Bytes16 out =
-            __builtin_shufflevector(in, in, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
-        std::memcpy(dst, &out, 16);
-    }
-    for (; x < width; ++x, src += 4, dst += 3) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-    }
 }
 
 void deviceTo16(const std::uint8_t* src, int width, std::uint8_t* dst) {
@@ -278,9 +256,10 @@ bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth
     return true;
 }
 
-void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {
-    const int depth = displayDepth();
-    writeFileAtomically(path, options, [&](OutputSink& sink) { writeBmp(bitmap, sink, depth); });
+void saveBmpFile(const Bitmap& bitmap, const QString& path, int displayDepth,
+                 FileSinkOptions options) {
+    writeFileAtomically(path, options,
+                        [&](OutputSink& sink) { writeBmp(bitmap, sink, displayDepth); });
 }
 
 } // namespace velamo

@@ -25,7 +25,8 @@ void writeBmp(const Bitmap& bitmap, OutputSink& sink, int displayDepth);
 // sink then holds nothing of use.
 bool writeBmpAsDecoded(RowProgress& progress, OutputSink& sink, int displayDepth);
 
-// Writes path atomically at the depth of the display (see AtomicFileSink).
-void saveBmpFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options = {});
+// Writes path atomically, a device-format bitmap at displayDepth (see AtomicFileSink).
+void saveBmpFile(const Bitmap& bitmap, const QString& path, int displayDepth,
+                 FileSinkOptions options = {});
 
 } // namespace velamo

@@ -8,7 +8,7 @@ namespace velamo {
 
 namespace {
 
-bool startsWith(const cutoff::Bytes& b, const char* signature, std::size_t length) {
+bool startsWith(const ByteReader& b, const char* signature, std::size_t length) {
     return b.size >= length && std::memcmp(b.data, signature, length) == 0;
 }
 
@@ -16,8 +16,7 @@ bool startsWith(const cutoff::Bytes& b, const char* signature, std::size_t lengt
 
 bool isCutOff(const QByteArray& bytes) {
     using namespace cutoff;
-    const Bytes b{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                  std::size_t(bytes.size())};
+    const ByteReader b = ByteReader::of(bytes);
     if (startsWith(b, "BM", 2))
         return bmpCutOff(b);
     if (startsWith(b, "\x89PNG\r\n\x1A\n", 8))
@@ -40,8 +39,7 @@ bool isCutOff(const QByteArray& bytes) {
 bool looksDecodable(const QString& mimeType, const QByteArray& bytes) {
     if (bytes.isEmpty() || isCutOff(bytes))
         return false;
-    const cutoff::Bytes b{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                          std::size_t(bytes.size())};
+    const ByteReader b = ByteReader::of(bytes);
     const QString type = mimeType.toLower();
     if (type == QLatin1String("image/png"))
         return startsWith(b, "\x89PNG\r\n\x1A\n", 8);

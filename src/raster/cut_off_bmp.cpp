@@ -13,7 +13,7 @@ constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBi
 // Whether the RLE codes from offset at end before the last of rows rows is reached and
 // before the end-of-bitmap code. An end-of-bitmap code before the last row is the
 // encoder's own choice (the rest is background), not data ending early.
-bool rleCutOff(Bytes b, std::uint64_t at, std::uint64_t width, std::uint64_t rows, bool four) {
+bool rleCutOff(ByteReader b, std::uint64_t at, std::uint64_t width, std::uint64_t rows, bool four) {
     std::uint64_t x = 0, y = 0;
     while (y < rows) {
         if (!b.has(at, 2))
@@ -57,7 +57,7 @@ std::uint64_t rowBytes(std::uint64_t width, std::uint64_t bits) {
 
 } // namespace
 
-bool bmpCutOff(Bytes b) {
+bool bmpCutOff(ByteReader b) {
     // File header (14 bytes: "BM", size, reserved, pixel offset), then the info header.
     constexpr std::size_t dib = 14;
     if (!b.has(0, dib + 4))
@@ -116,7 +116,7 @@ bool bmpCutOff(Bytes b) {
     }
 }
 
-bool iconCutOff(Bytes b) {
+bool iconCutOff(ByteReader b) {
     // Directory: reserved, type, count; then 16 bytes per image, its byte count and offset
     // at 8 and 12. Every image must be there: the file is cut off when one is not.
     if (!b.has(0, 6))

@@ -10,7 +10,7 @@ namespace {
 
 // Past the sub-blocks from at (each a length byte and that many bytes, a zero length
 // ending them); false when the data ends first.
-bool skipSubBlocks(Bytes b, std::uint64_t& at) {
+bool skipSubBlocks(ByteReader b, std::uint64_t& at) {
     for (;;) {
         if (!b.has(at, 1))
             return false;
@@ -30,7 +30,7 @@ std::uint64_t colourTableBytes(std::uint8_t flags) {
 
 } // namespace
 
-bool gifCutOff(Bytes b) {
+bool gifCutOff(ByteReader b) {
     // Signature and screen descriptor (13 bytes), then the global colour table.
     if (!b.has(0, 13))
         return true;

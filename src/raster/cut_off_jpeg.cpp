@@ -7,7 +7,7 @@
 
 namespace velamo::cutoff {
 
-bool jpegCutOff(Bytes b) {
+bool jpegCutOff(ByteReader b) {
     std::size_t at = 2; // after the start-of-image marker
     for (;;) {
         // The next marker: 0xFF, any number of 0xFF fill bytes, then its code. In

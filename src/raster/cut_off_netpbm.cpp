@@ -17,7 +17,7 @@ bool isDigit(std::uint8_t c) {
 }
 
 // Past whitespace and comments (from '#' to the end of the line).
-void skipSpace(Bytes b, std::size_t& at) {
+void skipSpace(ByteReader b, std::size_t& at) {
     while (at < b.size) {
         if (b.data[at] == '#') {
             while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
@@ -34,7 +34,7 @@ enum class Field { Read, Ended, Invalid };
 
 // One header number; Ended when the data ends before it is complete (a number is only
 // complete once something follows it).
-Field readNumber(Bytes b, std::size_t& at, std::uint64_t& value) {
+Field readNumber(ByteReader b, std::size_t& at, std::uint64_t& value) {
     skipSpace(b, at);
     if (at >= b.size)
         return Field::Ended;
@@ -52,7 +52,7 @@ Field readNumber(Bytes b, std::size_t& at, std::uint64_t& value) {
 // Whether the plain raster from at holds fewer than samples samples. In PBM every digit is
 // a sample, separated or not; elsewhere a sample is a run of digits, complete only once
 // something follows it ("25" may be the start of "255").
-bool plainCutOff(Bytes b, std::size_t at, std::uint64_t samples, bool bitmap) {
+bool plainCutOff(ByteReader b, std::size_t at, std::uint64_t samples, bool bitmap) {
     std::uint64_t seen = 0;
     while (seen < samples) {
         skipSpace(b, at);
@@ -74,7 +74,7 @@ bool plainCutOff(Bytes b, std::size_t at, std::uint64_t samples, bool bitmap) {
 
 } // namespace
 
-bool pnmCutOff(Bytes b) {
+bool pnmCutOff(ByteReader b) {
     const int kind = b.data[1] - '0'; // P1..P3 plain, P4..P6 binary; 1 and 4 are bitmaps
     const bool bitmap = kind == 1 || kind == 4;
     std::size_t at = 2;

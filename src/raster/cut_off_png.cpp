@@ -8,13 +8,13 @@
 
 namespace velamo::cutoff {
 
-bool pngCutOff(Bytes b) {
+bool pngCutOff(ByteReader b) {
     std::uint64_t at = 8; // after the signature
     bool imageData = false, afterImageData = false;
     for (;;) {
         if (!b.has(at, 8))
             return !imageData; // between chunks, or in a chunk's length and type
-        const std::uint32_t length = std::uint32_t(b.be16(at)) << 16 | b.be16(at + 2);
+        const std::uint32_t length = b.be32(at);
         if (length > 0x7FFFFFFFu)
             return false; // not a stream libpng reads
         const bool isImageData = std::memcmp(b.data + at + 4, "IDAT", 4) == 0;

@@ -31,7 +31,7 @@ std::uint64_t defined(std::string_view header, std::string_view suffix) {
 
 } // namespace
 
-bool xbmCutOff(Bytes b) {
+bool xbmCutOff(ByteReader b) {
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
     const std::size_t open = text.find('{');
     if (open == std::string_view::npos)

@@ -30,7 +30,7 @@ bool readNumbers(std::string_view text, std::uint64_t* values, int count) {
 
 } // namespace
 
-bool xpmCutOff(Bytes b) {
+bool xpmCutOff(ByteReader b) {
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
     std::uint64_t needed = 1, seen = 0; // the values string, until it is read
     std::size_t at = text.find('{');

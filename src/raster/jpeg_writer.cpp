@@ -1,6 +1,7 @@
 #include "raster/jpeg_writer.h"
 
 #include "raster/pixel_convert.h"
+#include "raster/pixel_shuffle.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -134,29 +135,6 @@ Encoded encode(jpeg_compress_struct& cinfo, Destination& destination, int width,
     }
     jpeg_finish_compress(&cinfo);
     return Encoded::Done;
-}
-
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// The screenshot's own layout is the hot path: one byte shuffle turns four pixels B, G, R,
-// X into twelve bytes R, G, B (the last four bytes stored are overwritten by the next
-// step, so the loop stops while 16 bytes still fit). Built for several instruction sets,
-// the best is picked at load time.
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-bgrxToRgb(const std::uint8_t* src, int width, std::uint8_t* rgb) {
-    int x = 0;
-    for (; x + 6 <= width; x += 4, src += 16, rgb += 12) {
-        Bytes16 in;
-        std::memcpy(&in, src, 16);
-        const Bytes16 out =
-            __builtin_shufflevector(in, in, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
-        std::memcpy(rgb, &out, 16);
-    }
-    for (; x < width; ++x, src += 4, rgb += 3) {
-        rgb[0] = src[2];
-        rgb[1] = src[1];
-        rgb[2] = src[0];
-    }
 }
 
 } // namespace

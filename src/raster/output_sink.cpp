@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,16 +44,18 @@ QByteArray temporaryName(const QByteArray& folder) {
     return name + kTempSuffix.toLatin1();
 }
 
-TemporaryFileNotes* temporaryNotes = nullptr;
+// Set before the threads that write files start, and cleared after they have ended.
+std::atomic<TemporaryFileNotes*> temporaryNotes = nullptr;
 
 void noteWriting(const QByteArray& path) {
-    if (temporaryNotes)
-        temporaryNotes->writing(path);
+    if (TemporaryFileNotes* notes = temporaryNotes.load(std::memory_order_acquire))
+        notes->writing(path);
 }
 
 void noteDone(const QByteArray& path) {
-    if (temporaryNotes && !path.isEmpty())
-        temporaryNotes->done(path);
+    TemporaryFileNotes* notes = temporaryNotes.load(std::memory_order_acquire);
+    if (notes && !path.isEmpty())
+        notes->done(path);
 }
 
 void closeQuietly(int& fd) {
@@ -64,7 +67,7 @@ void closeQuietly(int& fd) {
 } // namespace
 
 void setTemporaryFileNotes(TemporaryFileNotes* notes) {
-    temporaryNotes = notes;
+    temporaryNotes.store(notes, std::memory_order_release);
 }
 
 bool isTemporaryFileName(const QString& name) {

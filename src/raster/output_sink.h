@@ -126,7 +126,7 @@ class TemporaryFileNotes {
     virtual void done(const QByteArray& path) noexcept = 0;
 };
 // The notes every sink uses from now on; none by default. The caller keeps them alive
-// while they are set and sets nullptr before they go.
+// while they are set, and sets nullptr before they go and only once no thread writes.
 void setTemporaryFileNotes(TemporaryFileNotes* notes);
 
 // Whether a file name is that of a temporary file of AtomicFileSink (".velamo-" followed by

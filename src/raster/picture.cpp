@@ -2,6 +2,7 @@
 
 #include "raster/cut_off.h"
 #include "raster/error.h"
+#include "raster/picture_limits.h"
 #include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"
 
@@ -17,8 +18,6 @@ namespace velamo {
 
 namespace {
 
-// The largest picture accepted from the clipboard: 16384 x 8192 pixels (512 MB at 32 bits).
-constexpr qint64 kMaxClipboardPixels = qint64(16384) * 8192;
 // Qt's own limit on one decoded image, in MB: the largest picture above at 32 bits, with
 // room for a decoder's wider intermediate format.
 constexpr int kDecodeLimitMb = 1024;
@@ -26,7 +25,7 @@ constexpr int kDecodeLimitMb = 1024;
 void checkClaimedSize(const QSize& size) {
     if (!size.isValid())
         return;
-    if (qint64(size.width()) * size.height() > kMaxClipboardPixels)
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
         throw Error(QStringLiteral("Resim çok büyük (%1 x %2 piksel).")
                         .arg(size.width())
                         .arg(size.height()));
@@ -78,14 +77,29 @@ Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgres
                                    "eriyor.")
                         .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
-        if (std::optional<Bitmap> bitmap =
-                decodeTruecolourPng(bytes, kMaxClipboardPixels, progress))
+        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress))
             return std::move(*bitmap);
     }
     return decodeWithQt(mimeType, bytes);
 }
 
 } // namespace
+
+bool isVectorFormat(const QString& mimeType) {
+    return mimeType == QLatin1String("image/svg+xml");
+}
+
+Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
+    if (!isVectorFormat(mimeType))
+        return decodeRaster(mimeType, bytes, progress);
+    const VectorPicture vector = VectorPicture::fromSvg(bytes); // refuses one too large
+    if (vector.size().isEmpty())
+        throw Error(QStringLiteral("Vektör resmin boyutu yok."));
+    Bitmap drawn = vector.render();
+    if (drawn.isEmpty())
+        throw Error(QStringLiteral("Vektör resim çizilemedi."));
+    return drawn;
+}
 
 VectorPicture VectorPicture::fromSvg(const QByteArray& bytes) {
     QSvgRenderer renderer(bytes);
@@ -193,7 +207,7 @@ void Picture::clear() {
 void Picture::loadFromClipboardFormat(const QString& mimeType, const QByteArray& bytes,
                                       RowProgress* progress) {
     // Decode first: the old graphic stays when this throws.
-    if (mimeType == QLatin1String("image/svg+xml")) {
+    if (isVectorFormat(mimeType)) {
         VectorPicture vector = VectorPicture::fromSvg(bytes);
         graphic_ = std::move(vector);
     } else {

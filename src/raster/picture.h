@@ -27,6 +27,16 @@ class VectorPicture {
     QSize size_;
 };
 
+// Whether a clipboard format (a MIME type without parameters) holds a vector picture: SVG.
+bool isVectorFormat(const QString& mimeType);
+
+// A clipboard format's picture as a device-format bitmap: a raster one decoded as
+// Picture::loadFromClipboardFormat decodes it, a vector one drawn at its natural size on
+// white. Throws Error when it is unreadable, has no size or claims more than
+// kMaxPicturePixels (raster/picture_limits.h).
+Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes,
+                       RowProgress* progress = nullptr);
+
 class Picture {
   public:
     Picture() = default;
@@ -61,7 +71,7 @@ class Picture {
     // image/* MIME type). The old graphic stays when decoding fails (an Error is thrown).
     // Raster pictures become device-format bitmaps, transparent pixels composed over
     // white; image/svg+xml becomes a VectorPicture. Pictures claiming more than
-    // 16384 x 8192 pixels are refused before they are decoded, and so are pictures whose
+    // kMaxPicturePixels are refused before they are decoded, and so are pictures whose
     // data ends before their pixels do (isCutOff).
     // The rows of a bitmap being decoded are told to progress as they are finished (by
     // the decoders that can).

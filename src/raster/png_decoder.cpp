@@ -1,7 +1,10 @@
 #include "raster/png_decoder.h"
 
+#include "raster/byte_reader.h"
+#include "raster/cpu_versions.h"
 #include "raster/error.h"
 #include "raster/pixel_pages.h"
+#include "raster/pixel_shuffle.h"
 
 #include <QRgb>
 
@@ -57,7 +60,7 @@ class RowReport {
 };
 
 // R, G, B, A bytes to the device's B, G, R, X for an opaque picture.
-__attribute__((target_clones("avx2", "default"))) void opaqueRow(std::uint32_t* row, int width) {
+VELAMO_CPU_VERSIONS("avx2", "default") void opaqueRow(std::uint32_t* row, int width) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x];
         row[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
@@ -105,10 +108,6 @@ void alphaRow(std::uint32_t* row, int width) {
 // as long as a raw one (RGB), or the few spare bytes make up the difference (RGBA).
 // Anything unusual is left to the other paths: nothing reads differently from before.
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
 struct WholeLayout {
     int width = 0;
     int height = 0;
@@ -137,21 +136,22 @@ bool isChunkType(const std::uint8_t* type) {
 // chunks before and after the pixel data are skipped: Qt's reader applies none of them
 // (gamma, colour profile, background) to the pixels unless asked.
 std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const std::size_t size = std::size_t(bytes.size());
+    const ByteReader b = ByteReader::of(bytes);
+    const std::uint8_t* data = b.data;
+    const std::size_t size = b.size;
     if (size < 8 + 25 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
         return std::nullopt;
     WholeLayout layout;
     std::vector<std::pair<const std::uint8_t*, std::size_t>> idat;
     bool idatEnded = false, ended = false, first = true;
     for (std::size_t at = 8; at + 12 <= size;) {
-        const std::uint32_t length = bigEndian32(data + at);
+        const std::uint32_t length = b.be32(at);
         const std::uint8_t* type = data + at + 4;
         if (length > 0x7FFFFFFFu || length > size - at - 12)
             return std::nullopt;
-        const std::uint8_t* body = type + 4;
-        if (!isChunkType(type) ||
-            libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
+        const std::size_t bodyAt = at + 8;
+        const std::uint8_t* body = data + bodyAt;
+        if (!isChunkType(type) || libdeflate_crc32(0, type, length + 4) != b.be32(bodyAt + length))
             return std::nullopt;
         at += 12 + std::size_t(length);
         if (first != (std::memcmp(type, "IHDR", 4) == 0))
@@ -160,7 +160,7 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
             first = false;
             if (length != 13)
                 return std::nullopt;
-            const std::uint32_t w = bigEndian32(body), h = bigEndian32(body + 4);
+            const std::uint32_t w = b.be32(bodyAt), h = b.be32(bodyAt + 4);
             const int depth = body[8], colour = body[9];
             if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu || depth != 8 ||
                 (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0 ||
@@ -210,10 +210,9 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
 // of other than four letters, or a critical chunk it does not know. libspng reads past both
 // when they follow the pixel data, and past the first kind anywhere.
 bool hasChunkLibpngRefuses(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const std::size_t size = std::size_t(bytes.size());
-    for (std::size_t at = 8; at + 12 <= size;) {
-        const std::uint8_t* type = data + at + 4;
+    const ByteReader b = ByteReader::of(bytes);
+    for (std::size_t at = 8; at + 12 <= b.size;) {
+        const std::uint8_t* type = b.data + at + 4;
         if (!isChunkType(type))
             return true;
         if (std::memcmp(type, "IEND", 4) == 0)
@@ -221,7 +220,7 @@ bool hasChunkLibpngRefuses(const QByteArray& bytes) {
         if (isCritical(type) && std::memcmp(type, "IHDR", 4) != 0 &&
             std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IDAT", 4) != 0)
             return true;
-        at += 12 + std::size_t(bigEndian32(data + at));
+        at += 12 + std::size_t(b.be32(at));
     }
     return false;
 }
@@ -270,31 +269,6 @@ bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
         return true;
     default:
         return false;
-    }
-}
-
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// R, G, B triples to the device's B, G, R, X: four pixels a step through one byte shuffle
-// (reading four bytes past the twelve used, which the row buffer has to spare).
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-rgbToDevice(const std::uint8_t* rgb, int width, std::uint8_t* out) {
-    int x = 0;
-    const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
-    for (; x + 4 <= width; x += 4, rgb += 12, out += 16) {
-        Bytes16 in;
-        std::memcpy(&in, rgb, 16);
-        const Bytes16 shuffled =
-            __builtin_shufflevector(in, in, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
-        const Bytes16 pixels = (shuffled & Bytes16{0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF,
-                                                   0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}) |
-                               opaque;
-        std::memcpy(out, &pixels, 16);
-    }
-    for (; x < width; ++x, rgb += 3, out += 4) {
-        const std::uint32_t p =
-            0xFF000000u | (std::uint32_t(rgb[0]) << 16) | (std::uint32_t(rgb[1]) << 8) | rgb[2];
-        std::memcpy(out, &p, 4);
     }
 }
 

@@ -87,6 +87,14 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     setTabOrder(chk2, chk3);
 
     connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
+    connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::controlsChanged);
+    connect(chk3, &QCheckBox::toggled, this, &Tfayarlar::controlsChanged);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &Tfayarlar::controlsChanged);
+}
+
+void Tfayarlar::controlsChanged() {
+    settings_ = {chk2->isChecked(), chk3->isChecked(),
+                 autoSaveFormatOfIndex(ComboBox1->currentIndex())};
 }
 
 void Tfayarlar::chk2Click() {
@@ -133,10 +141,10 @@ void Tfayarlar::setVisible(bool visible) {
 }
 
 void Tfayarlar::Load() {
-    const StoredSettings stored = readSettings(settingsFilePath());
+    const Settings stored = readSettings(settingsFilePath());
     chk2->setChecked(stored.autoSave); // runs chk2Click when it changes
     chk3->setChecked(stored.askFileName);
-    ComboBox1->setCurrentIndex(stored.autoSaveType); // outside the list: no selection, -1
+    ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(stored.autoSaveType)); // None: -1
     if (!chk2->isChecked())
         chk3->setChecked(false);
 
@@ -156,8 +164,7 @@ void Tfayarlar::Edit() {
             autostart->remove();
     }
 
-    writeSettings(settingsFilePath(),
-                  {chk2->isChecked(), chk3->isChecked(), ComboBox1->currentIndex()});
+    writeSettings(settingsFilePath(), settings_);
 }
 
 } // namespace velamo

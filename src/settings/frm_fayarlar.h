@@ -1,5 +1,7 @@
 #pragma once
-// The settings dialog "Ayarlar": its controls are the only copy of the settings in memory.
+// The settings dialog "Ayarlar": it holds the program's settings and its controls edit them.
+#include "settings/settings.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -13,6 +15,10 @@ class Tfayarlar : public QDialog {
     Q_OBJECT
   public:
     explicit Tfayarlar(QWidget* parent = nullptr);
+
+    // The settings as the controls show them, changed at once by every change of a control
+    // (also while the dialog is open).
+    const Settings& settings() const { return settings_; }
 
     // Reads the settings file and the autostart entry into the controls (once, at start).
     // Never throws: what cannot be read keeps its default.
@@ -41,7 +47,9 @@ class Tfayarlar : public QDialog {
 
   private:
     void fitTexts();
+    void controlsChanged();
     bool textsFitted_ = false;
+    Settings settings_;
 };
 
 } // namespace velamo

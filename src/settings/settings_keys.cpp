@@ -1,35 +1,36 @@
 #include "settings/settings_keys.h"
 
-#include "platform/xdg/ini_file.h"
-#include "platform/xdg/autostart.h"
+#include "platform/config_folder.h"
+#include "settings/ini_file.h"
 
 namespace velamo {
 
 QString settingsFilePath() {
-    return xdgConfigHome() + QStringLiteral("/velamo.ini");
+    return configFolder() + QStringLiteral("/velamo.ini");
 }
 
-StoredSettings readSettings(const QString& path) {
+Settings readSettings(const QString& path) {
     const IniFile file(path);
-    StoredSettings settings;
+    Settings settings;
     for (const SettingsKey& k : kSettingsKeys) {
         const QStringView key(k.key);
         if (k.flag)
             settings.*k.flag = file.readBool(kSettingsSection, key, k.defaultValue != 0);
         else
-            settings.*k.number = file.readInteger(kSettingsSection, key, k.defaultValue);
+            settings.*k.format =
+                autoSaveFormatOfIndex(file.readInteger(kSettingsSection, key, k.defaultValue));
     }
     return settings;
 }
 
-void writeSettings(const QString& path, const StoredSettings& settings) {
+void writeSettings(const QString& path, const Settings& settings) {
     IniFile file(path);
     for (const SettingsKey& k : kSettingsKeys) {
         const QStringView key(k.key);
         if (k.flag)
             file.writeBool(kSettingsSection, key, settings.*k.flag);
         else
-            file.writeInteger(kSettingsSection, key, settings.*k.number);
+            file.writeInteger(kSettingsSection, key, indexOfAutoSaveFormat(settings.*k.format));
     }
     file.save();
 }

@@ -1,4 +1,5 @@
 #include "capture/auto_save_name.h"
+#include "capture/save_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +59,20 @@ TEST(AutoSaveName, Names_AreElevenDigitsOrLowerCaseLetters) {
     EXPECT_EQ(seen.size(), 36u); // every character is reachable
 }
 
-TEST(AutoSaveName, Extension_JpgOnlyForIndexZero) {
+TEST(AutoSaveName, Extension_JpgOnlyForIndexZeroAndBmpFileOnlyForIndexOne) {
     const struct {
         int index;
         const char* extension;
-    } cases[] = {{0, ".jpg"}, {1, ".bmp"}, {-1, ".bmp"}, {2, ".bmp"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(autoSaveExtension(c.index), c.extension) << c.index;
+        ImageFileType type;
+    } cases[] = {{0, ".jpg", ImageFileType::Jpeg},
+                 {1, ".bmp", ImageFileType::Bmp},
+                 {-1, ".bmp", ImageFileType::Jpeg},
+                 {2, ".bmp", ImageFileType::Jpeg}};
+    for (const auto& c : cases) {
+        const AutoSaveFile file = autoSaveFile(autoSaveFormatOfIndex(c.index));
+        EXPECT_EQ(file.extension, QLatin1StringView(c.extension)) << c.index;
+        EXPECT_EQ(file.type, c.type) << c.index;
+    }
 }
 
 class MakeAutoSaveNameTest : public ::testing::Test {
@@ -79,15 +87,15 @@ class MakeAutoSaveNameTest : public ::testing::Test {
 };
 
 TEST_F(MakeAutoSaveNameTest, FreeFolder_GivesFirstNameWithExtension) {
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 0, random), path("01x79hw5ry2.jpg"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Jpg, random), path("01x79hw5ry2.jpg"));
     RandomGenerator fresh;
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), -1, fresh), path("01x79hw5ry2.bmp"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::None, fresh), path("01x79hw5ry2.bmp"));
 }
 
 TEST_F(MakeAutoSaveNameTest, ExistingFile_IsWalkedPastAfterElevenDraws) {
     touch("01x79hw5ry2.bmp");
     touch("o2x2qbrlwjx.bmp");
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 1, random), path("jw5wu8zqo5c.bmp"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Bmp, random), path("jw5wu8zqo5c.bmp"));
     RandomGenerator expected;
     for (int i = 0; i < 33; ++i)
         expected.next(36);
@@ -96,22 +104,22 @@ TEST_F(MakeAutoSaveNameTest, ExistingFile_IsWalkedPastAfterElevenDraws) {
 
 TEST_F(MakeAutoSaveNameTest, FileWithTheOtherExtension_DoesNotCount) {
     touch("01x79hw5ry2.bmp");
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 0, random), path("01x79hw5ry2.jpg"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Jpg, random), path("01x79hw5ry2.jpg"));
 }
 
 TEST_F(MakeAutoSaveNameTest, FolderOfThatName_DoesNotCount) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("01x79hw5ry2.jpg"));
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 0, random), path("01x79hw5ry2.jpg"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Jpg, random), path("01x79hw5ry2.jpg"));
 }
 
 TEST_F(MakeAutoSaveNameTest, DanglingLink_CountsAsTaken) {
     ASSERT_TRUE(QFile::link(path("nowhere"), path("01x79hw5ry2.jpg")));
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 0, random), path("o2x2qbrlwjx.jpg"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Jpg, random), path("o2x2qbrlwjx.jpg"));
 }
 
 TEST_F(MakeAutoSaveNameTest, NextCallContinuesTheSequence) {
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 0, random), path("01x79hw5ry2.jpg"));
-    EXPECT_EQ(MakeAutoSaveName(dir.path(), 1, random), path("o2x2qbrlwjx.bmp"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Jpg, random), path("01x79hw5ry2.jpg"));
+    EXPECT_EQ(MakeAutoSaveName(dir.path(), AutoSaveFormat::Bmp, random), path("o2x2qbrlwjx.bmp"));
 }
 
 } // namespace

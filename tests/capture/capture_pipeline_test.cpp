@@ -4,13 +4,11 @@
 #include "capture/capture_pipeline.h"
 #include "capture/read_clipboard_fixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velamo;
@@ -18,16 +16,6 @@ using namespace velamo::test;
 using Log = std::vector<std::string>;
 
 namespace {
-
-bool runUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 QImage coloured(QRgb colour, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -54,7 +42,7 @@ TEST(CapturePipeline, SavesBesideTheWindowAndFinishesOnTheWindowThread) {
     EXPECT_EQ(host.actions(), Log{});
     EXPECT_EQ(clipboard.openCount(), 1);
 
-    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_FALSE(pipeline.busy());
     EXPECT_EQ(clipboard.openCount(), 0);
     EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 6x5",
@@ -77,7 +65,7 @@ TEST(CapturePipeline, CapturesAskedMeanwhileRunAfterwardsInOrder) {
     clipboard.setContent({{"image/png", encode(coloured(qRgb(200, 0, 0), 7, 3), "PNG")}});
     pipeline.capture();
     pipeline.capture(); // the paste button while the first still runs
-    ASSERT_TRUE(runUntil([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
     EXPECT_FALSE(pipeline.busy());
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
     EXPECT_EQ(files.size(), 2);
@@ -115,7 +103,7 @@ TEST(CapturePipeline, AFailedSaveReachesTheGuardAfterTheWindowIsUpToDate) {
     });
     QSignalSpy finished(&pipeline, &CapturePipeline::finished);
     pipeline.capture();
-    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_TRUE(caught.startsWith("Resim otomatik olarak kaydedilemedi: ")) << caught.toStdString();
     EXPECT_EQ(host.actions().back(), "error box");
     EXPECT_EQ(clipboard.openCount(), 0);

@@ -32,12 +32,13 @@ TEST_F(PictureSaverTest, AutoSave_FirstNameAndFileTypeFollowTheFormatIndex) {
         const char* magic;
     } cases[] = {{0, "01x79hw5ry2.jpg", "\xFF\xD8\xFF"},
                  {1, "01x79hw5ry2.bmp", "BM"},
-                 {-1, "01x79hw5ry2.bmp", "BM"}};
+                 {-1, "01x79hw5ry2.bmp", "\xFF\xD8\xFF"}}; // none chosen: a JPEG named .bmp
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         QTemporaryDir folder;
         RandomGenerator fresh;
-        const QString written = autoSavePicture(fPicture(), c.index, folder.path(), fresh);
+        const QString written = autoSavePicture(fPicture(), autoSaveFormatOfIndex(c.index),
+                                                folder.path(), fresh, displayDepth());
         EXPECT_EQ(written, folder.path() + "/" + c.name);
         EXPECT_TRUE(readAll(written).startsWith(c.magic));
         EXPECT_EQ(entriesOf(folder.path()), QStringList{c.name});
@@ -46,14 +47,16 @@ TEST_F(PictureSaverTest, AutoSave_FirstNameAndFileTypeFollowTheFormatIndex) {
 
 TEST_F(PictureSaverTest, AutoSave_ExistingFileIsWalkedPastAndKept) {
     ASSERT_TRUE(writeAll(path("01x79hw5ry2.bmp"), "earlier run"));
-    EXPECT_EQ(autoSavePicture(fPicture(), 1, dir.path(), random), path("o2x2qbrlwjx.bmp"));
+    EXPECT_EQ(autoSavePicture(fPicture(), AutoSaveFormat::Bmp, dir.path(), random, 24),
+              path("o2x2qbrlwjx.bmp"));
     EXPECT_EQ(readAll(path("01x79hw5ry2.bmp")), "earlier run");
     EXPECT_TRUE(readAll(path("o2x2qbrlwjx.bmp")).startsWith("BM"));
 }
 
 TEST_F(PictureSaverTest, AutoSave_FolderOfThatNameMakesItDrawTheNext) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("01x79hw5ry2.jpg/inside"));
-    EXPECT_EQ(autoSavePicture(fPicture(), 0, dir.path(), random), path("o2x2qbrlwjx.jpg"));
+    EXPECT_EQ(autoSavePicture(fPicture(), AutoSaveFormat::Jpg, dir.path(), random, 24),
+              path("o2x2qbrlwjx.jpg"));
     EXPECT_TRUE(QFileInfo(path("01x79hw5ry2.jpg/inside")).isDir());
 }
 
@@ -67,7 +70,8 @@ TEST_F(PictureSaverTest, FreshName_TakenBetweenChoiceAndWrite_IsNeverReplaced) {
             writeAll(name, "the other program's file");
         return name;
     };
-    EXPECT_EQ(saveUnderFreshName(fPicture(), ImageFileType::Bmp, candidates), path("second.bmp"));
+    EXPECT_EQ(saveUnderFreshName(fPicture(), ImageFileType::Bmp, 24, candidates),
+              path("second.bmp"));
     EXPECT_EQ(offered.size(), 2);
     EXPECT_EQ(readAll(path("first.bmp")), "the other program's file");
     EXPECT_TRUE(readAll(path("second.bmp")).startsWith("BM"));
@@ -80,13 +84,13 @@ TEST_F(PictureSaverTest, FreshName_OtherFailureIsRaisedNotRetried) {
         ++asked;
         return path("missing-folder/name.bmp");
     };
-    EXPECT_THROW(saveUnderFreshName(fPicture(), ImageFileType::Bmp, candidates), Error);
+    EXPECT_THROW(saveUnderFreshName(fPicture(), ImageFileType::Bmp, 24, candidates), Error);
     EXPECT_EQ(asked, 1);
 }
 
 TEST_F(PictureSaverTest, WriteBmp_KeepsPixelsRowsAndChannels) {
     const ScopedDisplayDepth depth(24);
-    writePicture(fPicture(), path("f.bmp"), ImageFileType::Bmp);
+    writePicture(fPicture(), path("f.bmp"), ImageFileType::Bmp, displayDepth());
     const QImage image(path("f.bmp"));
     ASSERT_EQ(image.size(), QSize(6, 5));
     const Bitmap expected = fPicture();
@@ -100,7 +104,7 @@ TEST_F(PictureSaverTest, WriteBmp_KeepsPixelsRowsAndChannels) {
 TEST_F(PictureSaverTest, WriteBmp_FourBitPictureHoldsSixteenColourTableEntries) {
     Bitmap picture = fPicture();
     picture.setPixelFormat(PixelFormat::Bits4);
-    writePicture(picture, path("f4.bmp"), ImageFileType::Bmp);
+    writePicture(picture, path("f4.bmp"), ImageFileType::Bmp, displayDepth());
     const QByteArray bytes = readAll(path("f4.bmp"));
     ASSERT_GE(bytes.size(), 14 + 40 + 16 * 4);
     EXPECT_EQ(le16(bytes, 28), 4);                   // bits per pixel
@@ -124,7 +128,7 @@ TEST_F(PictureSaverTest, WriteJpeg_FromLowDepthPicturesIsColourJfif) {
         Bitmap picture = fPicture();
         picture.setPixelFormat(format);
         const QString file = path(QStringLiteral("f%1.jpg").arg(formatCode(format)));
-        writePicture(picture, file, ImageFileType::Jpeg);
+        writePicture(picture, file, ImageFileType::Jpeg, displayDepth());
         const QByteArray bytes = readAll(file);
         ASSERT_GT(bytes.size(), 20);
         EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF\xE0"));
@@ -146,7 +150,7 @@ TEST_F(PictureSaverTest, WriteJpeg_RedStaysRedAndBlueStaysBlue) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 48; ++x)
             picture.setPixel(x, y, fPicture().pixel(x / 8, y / 8));
-    writePicture(picture, path("big.jpg"), ImageFileType::Jpeg);
+    writePicture(picture, path("big.jpg"), ImageFileType::Jpeg, displayDepth());
     const QImage image(path("big.jpg"));
     const QRgb red = image.pixel(4, 4);    // inside the top bar of the F
     const QRgb blue = image.pixel(20, 12); // background
@@ -158,7 +162,7 @@ TEST_F(PictureSaverTest, WriteJpeg_RedStaysRedAndBlueStaysBlue) {
 
 TEST_F(PictureSaverTest, WriteReplace_OverwritesAnExistingFile) {
     ASSERT_TRUE(writeAll(path("old.bmp"), "old content"));
-    writePicture(fPicture(), path("old.bmp"), ImageFileType::Bmp);
+    writePicture(fPicture(), path("old.bmp"), ImageFileType::Bmp, displayDepth());
     EXPECT_EQ(QImage(path("old.bmp")).size(), QSize(6, 5));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"old.bmp"});
 }
@@ -178,7 +182,7 @@ TEST_F(PictureSaverTest, WriteFailures_KeepWhatWasThereAndNameThePath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            writePicture(c.bitmap ? *c.bitmap : f, path(c.name), c.type);
+            writePicture(c.bitmap ? *c.bitmap : f, path(c.name), c.type, displayDepth());
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(path(c.name))) << e.message().toStdString();
@@ -193,7 +197,8 @@ TEST_F(PictureSaverTest, WriteIntoReadOnlyFolder_FailsAndKeepsTheFile) {
     ASSERT_TRUE(writeAll(path("kept.bmp"), "keep me"));
     test::runAsUnprivileged({dir.path()}, [&] {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_THROW(writePicture(fPicture(), path("kept.bmp"), ImageFileType::Bmp), Error);
+        EXPECT_THROW(writePicture(fPicture(), path("kept.bmp"), ImageFileType::Bmp, displayDepth()),
+                     Error);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner);
         EXPECT_EQ(readAll(path("kept.bmp")), "keep me");

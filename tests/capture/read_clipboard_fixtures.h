@@ -30,7 +30,11 @@ class RecordingHost : public CaptureHost {
 
     bool autoSaveOn() const override { return note("read autoSave", autoSave); }
     bool fileNamePromptOn() const override { return note("read prompt", prompt); }
-    int defaultFormatIndex() const override { return note("read index", formatIndex); }
+    AutoSaveFormat defaultFormatIndex() const override {
+        return note("read index", autoSaveFormatOfIndex(formatIndex));
+    }
+    RandomGenerator& autoSaveNames() override { return names; }
+    RandomGenerator names; // a fresh run's
     Picture& picture() override { return picture_; }
     bool isMainWindowVisible() const override { return note("read visible", visible); }
     void setShowMainWindow(bool on) override {

@@ -157,6 +157,45 @@ TEST(ReadClipboardAutoSave, TheFileIsTheWritersFileOfThePictureWhicheverWayItWas
     }
 }
 
+TEST(ReadClipboardAutoSave, FirstSavesOfARunTakeTheFirstNamesWhateverThePicture) {
+    // Only a file about to be written spends a name, whichever way the picture is decoded.
+    const QImage rgb = noise(40, 30, QImage::Format_RGB888);
+    const struct {
+        const char* name;
+        const char* mime;
+        QByteArray bytes;
+        int pngBitDepth; // checked in the header, so that each case is what it says
+        int pngColourType;
+    } cases[] = {
+        {"RGB PNG", "image/png", encode(rgb, "PNG"), 8, 2},
+        {"palette PNG", "image/png", encode(noise(40, 30, QImage::Format_Indexed8), "PNG"), 8, 3},
+        {"grey PNG", "image/png", encode(noise(40, 30, QImage::Format_Grayscale8), "PNG"), 8, 0},
+        {"16-bit PNG", "image/png", encode(noise(40, 30, QImage::Format_RGBX64), "PNG"), 16, 2},
+        {"BMP", "image/bmp", encode(rgb, "BMP"), 0, 0},
+        {"JPEG", "image/jpeg", encode(rgb, "JPEG"), 0, 0},
+    };
+    for (int index : {0, 1}) {
+        const QString extension = index ? ".bmp" : ".jpg";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (index ? " to BMP" : " to JPEG"));
+            if (c.pngBitDepth) {
+                ASSERT_EQ(int(quint8(c.bytes.at(24))), c.pngBitDepth);
+                ASSERT_EQ(int(quint8(c.bytes.at(25))), c.pngColourType);
+            }
+            QTemporaryDir folder;
+            RecordingHost host; // a fresh run's generator
+            host.autoSave = true;
+            host.formatIndex = index;
+            FakeClipboard clipboard;
+            clipboard.setContent({{c.mime, c.bytes}});
+            ReadClipboard(host, clipboard, folder.path());
+            ReadClipboard(host, clipboard, folder.path());
+            EXPECT_EQ(filesIn(folder.path()).join(' ').toStdString(),
+                      ("01x79hw5ry2" + extension + " o2x2qbrlwjx" + extension).toStdString());
+        }
+    }
+}
+
 TEST(ReadClipboardAutoSave, PromptRunsSaveAsWithTheClipboardOpenAndWritesNothingElse) {
     QTemporaryDir folder;
     RecordingHost host;

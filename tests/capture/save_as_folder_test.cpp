@@ -39,7 +39,8 @@ TEST(SaveAsFolder, NameInAMissingFolderIsRefusedAndTheDialogStaysOpen) {
                 d.reject();
             }
         });
-        EXPECT_EQ(command.Button3Click(picture, 0), SaveAsResult::Cancelled) << c.typed;
+        EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Jpg), SaveAsResult::Cancelled)
+            << c.typed;
         EXPECT_TRUE(openAfterRefusal) << c.typed;
         ASSERT_EQ(driver.boxes().size(), 1u) << c.typed;
         EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
@@ -59,7 +60,7 @@ TEST(SaveAsFolder, NameInAnExistingSubfolderIsWritten) {
     SaveAsCommand command;
     ModalDriver driver(
         [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, dir.path(), "sub/pic.bmp"); });
-    EXPECT_EQ(command.Button3Click(picture, 0), SaveAsResult::Saved);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Jpg), SaveAsResult::Saved);
     EXPECT_TRUE(driver.boxes().empty());
     EXPECT_TRUE(QFile::exists(dir.path() + "/sub/pic.bmp"));
 }

@@ -64,7 +64,8 @@ TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
         SaveAsCommand fresh;
         ModalDriver driver(
             [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, folder.path(), c.typed); });
-        const SaveAsResult result = fresh.Button3Click(picture, c.formatIndex);
+        const SaveAsResult result =
+            fresh.Button3Click(picture, autoSaveFormatOfIndex(c.formatIndex));
         if (c.written) {
             EXPECT_EQ(result, SaveAsResult::Saved);
             EXPECT_EQ(entriesOf(folder.path()), QStringList{c.written});
@@ -94,7 +95,7 @@ TEST_F(SaveAsTest, Dialog_IsQtsOwnSaveDialogWithBothFiltersJpegFirst) {
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
         d.reject();
     });
-    command.Button3Click(picture, 1);
+    command.Button3Click(picture, AutoSaveFormat::Bmp);
     EXPECT_EQ(filters, (QStringList{"Jpeg (*.jpg)", "Bitmap (*.bmp)"}));
     EXPECT_EQ(selectedFilter, "Jpeg (*.jpg)");
     EXPECT_TRUE(nonNative);
@@ -103,7 +104,7 @@ TEST_F(SaveAsTest, Dialog_IsQtsOwnSaveDialogWithBothFiltersJpegFirst) {
 
 TEST_F(SaveAsTest, Cancel_WritesNothing) {
     ModalDriver driver([](QFileDialog& d, int) { d.reject(); });
-    EXPECT_EQ(command.Button3Click(picture, 0), SaveAsResult::Cancelled);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Jpg), SaveAsResult::Cancelled);
     EXPECT_EQ(driver.fileDialogCalls(), 1);
     EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 }
@@ -111,9 +112,9 @@ TEST_F(SaveAsTest, Cancel_WritesNothing) {
 TEST_F(SaveAsTest, EmptyPicture_OpensNoDialogButSetsTheDefaultSuffix) {
     Picture empty;
     ModalDriver driver([](QFileDialog& d, int) { d.reject(); });
-    EXPECT_EQ(command.Button3Click(empty, 0), SaveAsResult::NoPicture);
+    EXPECT_EQ(command.Button3Click(empty, AutoSaveFormat::Jpg), SaveAsResult::NoPicture);
     EXPECT_EQ(command.odng->defaultSuffix(), "jpg");
-    EXPECT_EQ(command.Button3Click(empty, -1), SaveAsResult::NoPicture);
+    EXPECT_EQ(command.Button3Click(empty, AutoSaveFormat::None), SaveAsResult::NoPicture);
     EXPECT_EQ(command.odng->defaultSuffix(), "bmp");
     QApplication::processEvents();
     EXPECT_EQ(driver.fileDialogCalls(), 0);
@@ -129,9 +130,9 @@ TEST_F(SaveAsTest, LastChosenName_IsOfferedAgain) {
             d.reject();
         }
     });
-    ASSERT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    ASSERT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::Saved);
     EXPECT_EQ(command.fileName(), path("first.bmp"));
-    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Cancelled);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::Cancelled);
     EXPECT_EQ(offered, QStringList{path("first.bmp")});
     EXPECT_EQ(command.fileName(), path("first.bmp")); // a cancel keeps it
 }
@@ -148,14 +149,14 @@ TEST_F(SaveAsTest, ExistingFile_ReplacedOnlyAfterConfirmation) {
                     d.reject();
             },
             QMessageBox::No);
-        EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Cancelled);
+        EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::Cancelled);
         EXPECT_EQ(driver.boxes().size(), 1u);
         EXPECT_EQ(readAll(path("old.bmp")), "old");
     }
     ModalDriver driver(
         [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, dir.path(), "old.bmp"); },
         QMessageBox::Yes);
-    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::Saved);
     EXPECT_EQ(QImage(path("old.bmp")).size(), QSize(6, 5));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"old.bmp"});
 }
@@ -167,7 +168,7 @@ TEST_F(SaveAsTest, FailedOverwrite_RaisesErrorWithThePathAndKeepsTheFile) {
         [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, dir.path(), "wide.jpg"); },
         QMessageBox::Yes);
     try {
-        command.Button3Click(picture, 0);
+        command.Button3Click(picture, AutoSaveFormat::Jpg);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(path("wide.jpg"))) << e.message().toStdString();
@@ -184,7 +185,7 @@ TEST_F(SaveAsTest, PictureReplacedWhileTheDialogIsOpen_TheNewPictureIsWritten) {
         picture.assign(replacement);
         ModalDriver::typeAndSave(d, dir.path(), "new.bmp");
     });
-    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::Saved);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::Saved);
     const QImage written(path("new.bmp"));
     ASSERT_EQ(written.size(), QSize(3, 2));
     EXPECT_EQ(written.pixel(2, 1), qRgb(255, 0, 0));
@@ -196,7 +197,7 @@ TEST_F(SaveAsTest, PictureEmptiedWhileTheDialogIsOpen_WritesNothing) {
         picture.clear();
         ModalDriver::typeAndSave(d, dir.path(), "none.bmp");
     });
-    EXPECT_EQ(command.Button3Click(picture, 1), SaveAsResult::NoPicture);
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Bmp), SaveAsResult::NoPicture);
     EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 }
 

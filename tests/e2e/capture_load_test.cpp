@@ -168,10 +168,11 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     RecordProperty("peak_pictures_x100", int(peak / picture * 100));
     RecordProperty("after_pictures_x100", int(after / picture * 100));
     EXPECT_GE(count, 1);
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Targets: peak 4 pictures, 1.15 after. Generous margins for the allocator and a
-    // loaded machine. Under the address sanitizer freed memory is held back on purpose,
-    // so only the plain build measures it.
+    // loaded machine. Under the address sanitizer freed memory is held back on purpose, and
+    // the thread sanitizer keeps shadow memory for what was touched, so only the plain
+    // build measures it.
     EXPECT_LT(peak, 6 * picture);
     EXPECT_LT(after, 2 * picture);
 #endif

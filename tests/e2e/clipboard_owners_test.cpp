@@ -14,6 +14,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -96,6 +97,10 @@ struct OwnerCase {
     bool bigPicture;    // in INCR pieces
     bool picturesSaved; // whether the owner's picture is saved at all
 };
+
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MisbehavingOwner : public testing::TestWithParam<OwnerCase> {};
 
@@ -460,11 +465,17 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     ASSERT_TRUE(E2eSession::waitUntil([&] { return visibleWindows(session, "^Velamo$") > 0; }));
 
     // The sign that every failure has been handled: once the desktop can be written, the
-    // next picture is saved.
+    // next picture is saved. Captures go in order, but some of the 20 may still be on
+    // their way then (and saved), so the sign is that picture's own file.
     ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly | QFileDevice::WriteOwner |
                                                              QFileDevice::WriteOther));
-    session.offerClipboard("image/png", encoded(numbered(99)));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    const QImage last = numbered(99);
+    session.offerClipboard("image/png", encoded(last));
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        const QStringList files = session.desktopFiles();
+        return std::any_of(files.begin(), files.end(),
+                           [&](const QString& f) { return savedPicture(session, f) == last; });
+    }));
     EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
 }
 

@@ -64,7 +64,6 @@ class Editing : public testing::Test {
         session.offerClipboard("image/png", coordinatePng());
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
-        QThread::msleep(300);
         std::optional<QPoint> found;
         ASSERT_TRUE(E2eSession::waitUntil([&] { return (found = findPicture()).has_value(); }));
         origin = *found;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -66,20 +67,28 @@ class PictureOps : public testing::Test {
         session.run("xdotool", {"type", "--delay", "30", text});
         QThread::msleep(100);
     }
-    // Waits for a dialog window with this title to be shown.
+    // Waits for a dialog window with this title to be shown and to have the keyboard.
     bool waitForDialog(const QString& title) {
-        return E2eSession::waitUntil([&] { return !session.findWindow(title).isEmpty(); });
+        const QRegularExpression name(title);
+        return E2eSession::waitUntil([&] {
+            const QString focused = QString::fromUtf8(
+                session.run("xdotool", {"getwindowfocus", "getwindowname"}).out.trimmed());
+            return name.match(focused).hasMatch();
+        });
     }
     // Saves the picture through Save As as a BMP file and reads it back.
     QImage savedPicture() {
         const QString path = session.home() + "/out.bmp";
         QFile::remove(path);
         clickAt(QPoint(3 + 12, 37 + 12)); // Button3, "Farklı Kaydet"
-        QThread::msleep(1000);
+        if (!waitForDialog(QStringLiteral("^(Save As|Farklı Kaydet)$"))) {
+            ADD_FAILURE() << "no Save As dialog";
+            return {};
+        }
         typeText(path);
         keys({"Return"});
+        // Written under a temporary name and renamed: once there, it is whole.
         E2eSession::waitUntil([&] { return QFile::exists(path); });
-        QThread::msleep(300);
         return QImage(path);
     }
 
@@ -104,7 +113,6 @@ TEST_F(PictureOps, GreyFromTheFormatMenu) {
 TEST_F(PictureOps, ResizeKeepingTheRatio) {
     clickAt(QPoint(29 + 12, 71 + 12)); // Button4, "Boyutlandır"
     ASSERT_TRUE(waitForDialog(QStringLiteral("^Boyutlandır$")));
-    QThread::msleep(300);
     typeText(QStringLiteral("32")); // the width, selected when the dialog opens
     keys({"Tab", "Tab", "space"});  // to the height, then "Tamam"
     ASSERT_TRUE(
@@ -120,7 +128,6 @@ TEST_F(PictureOps, ResizeKeepingTheRatio) {
 TEST_F(PictureOps, DefaultMargins) {
     clickAt(QPoint(29 + 12, 37 + 12)); // SpeedButton2, "Marj ayarları"
     ASSERT_TRUE(waitForDialog(QStringLiteral("^Boşluklar$")));
-    QThread::msleep(300);
     keys({"Tab", "Tab", "Tab", "Tab", "space"}); // past the four boxes to "Tamam"
     ASSERT_TRUE(E2eSession::waitUntil([&] { return session.findWindow("^Boşluklar$").isEmpty(); }));
     const QImage saved = savedPicture();

@@ -81,45 +81,41 @@ TEST_F(MenusTest, PenWidthButtonPopsTheMenuAtItsBottomLeftAndKeepsTheTool) {
     EXPECT_TRUE(window->xxx_2->text().isEmpty());
 }
 
-TEST_F(MenusTest, ColourDialogOpensOnThePenColourAndConfirmSetsTheSwatch) {
-    window->setPenColour(rgb(10, 20, 30));
-    QColor openedOn;
-    whenModalOpens(
-        [&](QWidget* w) {
-            auto* dialog = qobject_cast<QColorDialog*>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "no colour dialog";
-                if (w)
-                    w->close();
-                return;
-            }
-            openedOn = dialog->currentColor();
-            dialog->setCurrentColor(QColor(200, 100, 50));
-            dialog->accept();
-        },
-        [&] { QTest::mouseClick(window->SpeedButton1, Qt::LeftButton); });
-    EXPECT_EQ(openedOn, QColor(10, 20, 30));
-    EXPECT_EQ(window->penColour(), rgb(200, 100, 50));
-    EXPECT_EQ(window->lblcizgi_rengi->palette().color(QPalette::Window), QColor(200, 100, 50));
-    EXPECT_TRUE(window->spkalem->isChecked());
-}
-
-TEST_F(MenusTest, CancellingTheColourDialogKeepsThePenColour) {
-    window->setPenColour(rgb(10, 20, 30));
-    whenModalOpens(
-        [&](QWidget* w) {
-            auto* dialog = qobject_cast<QColorDialog*>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "no colour dialog";
-                if (w)
-                    w->close();
-                return;
-            }
-            dialog->setCurrentColor(QColor(1, 2, 3));
-            dialog->reject();
-        },
-        [&] { QTest::mouseClick(window->SpeedButton1, Qt::LeftButton); });
-    EXPECT_EQ(window->penColour(), rgb(10, 20, 30));
+TEST_F(MenusTest, ColourDialogOpensOnThePenColourAndOnlyConfirmChangesIt) {
+    const struct {
+        const char* name;
+        bool confirm;
+        QColor after;
+    } cases[] = {{"confirmed", true, QColor(200, 100, 50)},
+                 {"cancelled", false, QColor(10, 20, 30)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setPenColour(rgb(10, 20, 30));
+        QColor openedOn;
+        whenModalOpens(
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<QColorDialog*>(w);
+                if (!dialog) {
+                    ADD_FAILURE() << "no colour dialog";
+                    if (w)
+                        w->close();
+                    return;
+                }
+                openedOn = dialog->currentColor();
+                dialog->setCurrentColor(QColor(200, 100, 50));
+                if (c.confirm)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            },
+            [&] { QTest::mouseClick(window->SpeedButton1, Qt::LeftButton); });
+        EXPECT_EQ(openedOn, QColor(10, 20, 30));
+        EXPECT_EQ(window->penColour(), rgb(c.after.red(), c.after.green(), c.after.blue()));
+        EXPECT_EQ(window->lblcizgi_rengi->palette().color(QPalette::Window), c.after);
+        if (c.confirm) {
+            EXPECT_TRUE(window->spkalem->isChecked());
+        }
+    }
 }
 
 struct FormatEntry {

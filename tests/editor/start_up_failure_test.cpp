@@ -1,13 +1,14 @@
 // A failed save during the start and the failed saves after it: one error box, one count.
 #include "editor/frm_img_duzenle.h"
 #include "platform/platform_services.h"
-#include "support/scoped_env.h"
 #include "support/fake_clipboard.h"
+#include "support/scoped_env.h"
 #include "widgets/message_boxes.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace velamo::test {
@@ -73,18 +75,31 @@ TEST(StartUpFailure, LaterFailedSavesAddToItsBoxAndItsCount) {
     QTimer::singleShot(300, [&] {
         clipboard->changeContent({{QStringLiteral("image/png"), png(qRgb(10, 10, 200))}});
     });
-    QTimer::singleShot(700, [&] {
+    // Looked for from the loop of whichever box is open, until one counts all three (or,
+    // failing that, long enough for the count to be wrong rather than the test stuck).
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         const QList<QMessageBox*> boxes = shownBoxes();
+        const bool allCounted = std::any_of(boxes.begin(), boxes.end(), [](QMessageBox* box) {
+            return box->text().contains(QStringLiteral("3 kez"));
+        });
+        if (!allCounted && clock.elapsed() < 8000)
+            return;
+        watch.stop();
         boxesSeen = int(boxes.size());
         if (!boxes.isEmpty())
             text = boxes.front()->text();
         for (QMessageBox* box : boxes)
             box->accept();
     });
+    watch.start(20);
     // As the application creates its main window: an error that escapes is shown in a box.
     runGuarded([&] { window.FormCreate(); });
     ASSERT_TRUE(clipboard);
-    QTest::qWait(1500); // the start-up box opens from the loop, once the start is complete
+    // The start-up box opens from the loop, once the start is complete.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxesSeen >= 0; }, 10000));
     setClipboardFactory({});
 
     EXPECT_EQ(boxesSeen, 1);

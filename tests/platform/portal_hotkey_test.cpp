@@ -23,19 +23,13 @@ QDBusConnection connectTo(const FakePortal& portal) {
                                          QStringLiteral("portal-test-%1").arg(++count));
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100 && !condition(); ++i)
-        QTest::qWait(50);
-    return condition();
-}
-
 TEST(PortalHotkey, BindsCtrlF12OnceAndActivationPressesIt) {
     FakePortal portal("bind");
     ASSERT_TRUE(portal.ok());
     auto hotkey = velamo::makePortalHotkey(connectTo(portal));
     QSignalSpy pressed(hotkey.get(), &Hotkey::pressed);
     EXPECT_TRUE(hotkey->registerHotkey());
-    ASSERT_TRUE(waitFor([&] { return hotkey->isRegistered(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hotkey->isRegistered(); }, 5000));
 
     const auto registered = portal.calls("Register");
     ASSERT_EQ(registered.size(), 1);
@@ -65,7 +59,7 @@ TEST(PortalHotkey, BindsCtrlF12OnceAndActivationPressesIt) {
     hotkey->unregisterHotkey();
     auto again = velamo::makePortalHotkey(connectTo(portal));
     again->registerHotkey();
-    ASSERT_TRUE(waitFor([&] { return again->isRegistered(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->isRegistered(); }, 5000));
     EXPECT_EQ(portal.calls("BindShortcuts").size(), 1);
 }
 
@@ -75,7 +69,7 @@ TEST(PortalHotkey, ARefusingPortalLeavesNoHotkey) {
     auto hotkey = velamo::makePortalHotkey(connectTo(portal));
     QSignalSpy pressed(hotkey.get(), &Hotkey::pressed);
     hotkey->registerHotkey();
-    ASSERT_TRUE(waitFor([&] { return !portal.calls("BindShortcuts").isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !portal.calls("BindShortcuts").isEmpty(); }, 5000));
     QTest::qWait(300);
     EXPECT_FALSE(hotkey->isRegistered());
     ASSERT_TRUE(portal.activate(velamo::kPortalShortcutId));
@@ -88,7 +82,7 @@ TEST(PortalHotkey, APortalWithoutRegistryStillBinds) {
     ASSERT_TRUE(portal.ok());
     auto hotkey = velamo::makePortalHotkey(connectTo(portal));
     hotkey->registerHotkey();
-    EXPECT_TRUE(waitFor([&] { return hotkey->isRegistered(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hotkey->isRegistered(); }, 5000));
 }
 
 TEST(PortalHotkey, NoPortalMeansNoHotkeyAndNoError) {

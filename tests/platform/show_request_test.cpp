@@ -1,6 +1,6 @@
 // `velamo --show` as the running copy hears it: the line with or without an activation
 // token, nothing else, and only from the user's own processes.
-#include "platform/posix/show_request.h"
+#include "platform/show_request.h"
 #include "support/unprivileged.h"
 
 #include <QDir>

@@ -4,13 +4,12 @@
 #include "platform/x11/clipboard.h"
 #include "support/e2e_session.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using velamo::X11Clipboard;
@@ -48,23 +47,12 @@ class X11ClipboardTest : public testing::Test {
 
     // Runs our event loop, as the program does, until the condition holds or a few
     // seconds have passed.
-    bool pumpUntil(const std::function<bool()>& condition, int ms = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
+    static bool pumpUntil(const std::function<bool()>& condition, int ms = 8000) {
+        return QTest::qWaitFor(condition, ms);
     }
 
     // Gives late deliveries their chance.
-    void settle() {
-        pumpUntil([] { return false; }, 700);
-    }
+    static void settle() { QTest::qWait(700); }
 
     QProcess& badOwner(const QStringList& args) {
         QProcess& owner = session_.start(BAD_OWNER_BINARY, args);
@@ -174,7 +162,7 @@ TEST_F(X11ClipboardTest, ARunningTransferIsFinishedWhenAnotherOwnerTakesOver) {
         owner.waitForReadyRead(1);
         return owner.readLine().startsWith("incr");
     }));
-    pumpUntil([] { return false; }, 300);
+    QTest::qWait(300); // a few pieces in
     badOwner({"good", "text/plain", file("words")});
     ASSERT_TRUE(pumpUntil([&] { return !captured_.empty(); }, 15000));
     EXPECT_EQ(captured_.front(), big);

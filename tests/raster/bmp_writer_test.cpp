@@ -272,7 +272,7 @@ TEST(BmpWriter, SaveBmpFile_UsesTheDisplaysDepthAndWritesTheFile) {
     for (int depth : {24, 16}) {
         ScopedDisplayDepth display(depth);
         const QString path = dir.filePath(QStringLiteral("d%1.bmp").arg(depth));
-        saveBmpFile(device, path);
+        saveBmpFile(device, path, displayDepth());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();

@@ -1,12 +1,17 @@
 #pragma once
 // A private configuration for one settings test: its own XDG folders, put back afterwards.
+#include "raster/error.h"
 #include "support/scoped_env.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velamo::test {
 
@@ -23,7 +28,7 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // XDG_CONFIG_HOME = <tmp>/config, XDG_CONFIG_DIRS = <tmp>/etc-xdg for the object's life.
 class SettingsEnv {
-public:
+  public:
     SettingsEnv()
         : home_("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8()),
           dirs_("XDG_CONFIG_DIRS", (dir_.path() + "/etc-xdg").toUtf8()) {}
@@ -40,7 +45,22 @@ public:
         qputenv("XDG_CONFIG_DIRS", path("file/etc-xdg").toUtf8()); // dirs_ restores the old
     }
 
-private:
+    // Puts a folder where the settings file goes, runs write and expects it to fail saying
+    // why the folder was left as it is; the folder is still there.
+    void expectFolderAtTheFileKept(const std::function<void()>& write) const {
+        ASSERT_TRUE(QDir().mkpath(ini() + "/inner"));
+        try {
+            write();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Unable to write to " + ini() +
+                                       ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
+                                       "bırakıldı");
+        }
+        EXPECT_TRUE(QFileInfo(ini() + "/inner").isDir());
+    }
+
+  private:
     QTemporaryDir dir_;
     ScopedEnv home_;
     ScopedEnv dirs_;

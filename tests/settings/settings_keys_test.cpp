@@ -20,30 +20,48 @@ TEST(SettingsFile, LivesInTheUsersConfigFolder) {
 struct StoredCase {
     const char* name;
     const char* file; // nullptr: no file
-    StoredSettings expected;
+    Settings expected;
 };
 
 TEST(ReadSettings, StoredTextGivesValuesOrDefaults) {
     const StoredCase cases[] = {
-        {"no file", nullptr, {false, false, 0}},
-        {"no section", "[Other]\nautoSave=1\neFlNm=1\nautoSaveType=1\n", {false, false, 0}},
-        {"all set", "[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=1\n", {true, true, 1}},
-        {"zeros", "[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n", {false, false, 0}},
-        {"five is true", "[Velamo]\nautoSave=5\n", {true, false, 0}},
-        {"hex", "[Velamo]\nautoSave=0x10\neFlNm=0X1f\nautoSaveType=0x1\n", {true, true, 1}},
-        {"minus one", "[Velamo]\nautoSave=-1\nautoSaveType=-1\n", {true, false, -1}},
-        {"words", "[Velamo]\nautoSave=yes\neFlNm=true\nautoSaveType=BMP\n", {false, false, 0}},
-        {"empty values", "[Velamo]\nautoSave=\neFlNm=\nautoSaveType=\n", {false, false, 0}},
-        {"out of the list", "[Velamo]\nautoSaveType=2\n", {false, false, 2}},
-        {"junk", "[Velamo]\nautoSave=1x\neFlNm=0x\nautoSaveType=9999999999\n", {false, false, 0}},
-        {"case of names", "[VELAMO]\nAUTOSAVE=1\neflnm=1\nAutoSaveType=1\n", {true, true, 1}},
+        {"no file", nullptr, {false, false, AutoSaveFormat::Jpg}},
+        {"no section",
+         "[Other]\nautoSave=1\neFlNm=1\nautoSaveType=1\n",
+         {false, false, AutoSaveFormat::Jpg}},
+        {"all set",
+         "[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=1\n",
+         {true, true, AutoSaveFormat::Bmp}},
+        {"zeros",
+         "[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n",
+         {false, false, AutoSaveFormat::Jpg}},
+        {"five is true", "[Velamo]\nautoSave=5\n", {true, false, AutoSaveFormat::Jpg}},
+        {"hex",
+         "[Velamo]\nautoSave=0x10\neFlNm=0X1f\nautoSaveType=0x1\n",
+         {true, true, AutoSaveFormat::Bmp}},
+        {"minus one",
+         "[Velamo]\nautoSave=-1\nautoSaveType=-1\n",
+         {true, false, AutoSaveFormat::None}},
+        {"words",
+         "[Velamo]\nautoSave=yes\neFlNm=true\nautoSaveType=BMP\n",
+         {false, false, AutoSaveFormat::Jpg}},
+        {"empty values",
+         "[Velamo]\nautoSave=\neFlNm=\nautoSaveType=\n",
+         {false, false, AutoSaveFormat::Jpg}},
+        {"out of the list", "[Velamo]\nautoSaveType=2\n", {false, false, AutoSaveFormat::None}},
+        {"junk",
+         "[Velamo]\nautoSave=1x\neFlNm=0x\nautoSaveType=9999999999\n",
+         {false, false, AutoSaveFormat::Jpg}},
+        {"case of names",
+         "[VELAMO]\nAUTOSAVE=1\neflnm=1\nAutoSaveType=1\n",
+         {true, true, AutoSaveFormat::Bmp}},
     };
     for (const auto& c : cases) {
         SettingsEnv env;
         if (c.file) {
             ASSERT_TRUE(writeFile(env.ini(), c.file));
         }
-        const StoredSettings s = readSettings(env.ini());
+        const Settings s = readSettings(env.ini());
         EXPECT_EQ(s.autoSave, c.expected.autoSave) << c.name;
         EXPECT_EQ(s.askFileName, c.expected.askFileName) << c.name;
         EXPECT_EQ(s.autoSaveType, c.expected.autoSaveType) << c.name;
@@ -54,7 +72,7 @@ TEST(WriteSettings, RewritesTheThreeKeysAndKeepsTheRest) {
     SettingsEnv env;
     ASSERT_TRUE(writeFile(env.ini(), "; mine\n[Other]\nautoSave=1\n\n[velamo]\nAutoSave=0x1\n"
                                      "extra=keep\neFlNm=junk\n\n[Tail]\nx=y\n"));
-    writeSettings(env.ini(), {false, true, -1});
+    writeSettings(env.ini(), {false, true, AutoSaveFormat::None});
     EXPECT_EQ(readFile(env.ini()), QByteArray("; mine\n[Other]\nautoSave=1\n\n[velamo]\n"
                                               "AutoSave=0\nextra=keep\neFlNm=1\n"
                                               "autoSaveType=-1\n\n[Tail]\nx=y\n"));
@@ -62,27 +80,19 @@ TEST(WriteSettings, RewritesTheThreeKeysAndKeepsTheRest) {
 
 TEST(WriteSettings, CreatesFolderAndFile) {
     SettingsEnv env;
-    writeSettings(env.ini(), {true, false, 1});
+    writeSettings(env.ini(), {true, false, AutoSaveFormat::Bmp});
     EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n"));
-    const StoredSettings back = readSettings(env.ini());
+    const Settings back = readSettings(env.ini());
     EXPECT_TRUE(back.autoSave);
     EXPECT_FALSE(back.askFileName);
-    EXPECT_EQ(back.autoSaveType, 1);
+    EXPECT_EQ(back.autoSaveType, AutoSaveFormat::Bmp);
 }
 
 TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
     SettingsEnv env;
-    ASSERT_TRUE(QDir().mkpath(env.ini() + "/inner")); // a folder where the file should be
-    try {
-        writeSettings(env.ini(), {true, true, 1});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        // A folder at the file's name was not read: the message says why it is kept.
-        EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
-                                   ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
-                                   "bırakıldı");
-    }
-    EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
+    env.expectFolderAtTheFileKept([&] {
+        writeSettings(env.ini(), {true, true, AutoSaveFormat::Bmp});
+    });
 }
 
 } // namespace

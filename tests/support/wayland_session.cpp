@@ -57,7 +57,7 @@ WaylandSession::WaylandSession() {
     env_.insert("XDG_RUNTIME_DIR", runtimeDir());
     env_.insert("VELAMO_RUNTIME_DIR", runtimeDir());
     env_.insert("LANG", "C.UTF-8");
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (qEnvironmentVariableIsSet(name))
             env_.insert(name, qEnvironmentVariable(name));
     }

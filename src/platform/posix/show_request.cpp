@@ -1,4 +1,4 @@
-#include "platform/posix/show_request.h"
+#include "platform/show_request.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "raster/error.h"
-#include "platform/xdg/ini_file.h"
+#include "settings/ini_file.h"
 
 #include "support/unprivileged.h"
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/xdg/small_file.h"
+#include "platform/small_file.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "platform/xdg/ini_file.h"
+#include "settings/ini_file.h"
 
-#include "platform/xdg/small_file.h"
+#include "platform/small_file.h"
 
 #include "raster/error.h"
 

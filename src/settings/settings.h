@@ -1,0 +1,33 @@
+#pragma once
+// The user's settings as one value: read from the settings file at start, edited by the
+// settings dialog, and copied into each capture. The autostart entry is kept apart
+// (platform/autostart.h): the session holds it, not the settings file.
+
+namespace velamo {
+
+// The default file format, by its index in the settings dialog's list. A stored number
+// other than 0 and 1 selects nothing (None); what a save then writes is in
+// capture/save_format.h.
+enum class AutoSaveFormat { None = -1, Jpg = 0, Bmp = 1 };
+
+// The format of a stored index: 0 Jpg, 1 Bmp, anything else None.
+constexpr AutoSaveFormat autoSaveFormatOfIndex(int index) {
+    return index == 0   ? AutoSaveFormat::Jpg
+           : index == 1 ? AutoSaveFormat::Bmp
+                        : AutoSaveFormat::None;
+}
+// The index stored for it (None is -1).
+constexpr int indexOfAutoSaveFormat(AutoSaveFormat format) {
+    return static_cast<int>(format);
+}
+
+struct Settings {
+    bool autoSave = false; // save at once after a capture (chk2)
+    bool askFileName =
+        false; // ask for the name when saving so (chk3, key eFlNm); only with autoSave
+    AutoSaveFormat autoSaveType = AutoSaveFormat::Jpg; // ComboBox1
+
+    bool operator==(const Settings&) const = default;
+};
+
+} // namespace velamo
