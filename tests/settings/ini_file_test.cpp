@@ -4,7 +4,6 @@
 #include "support/unprivileged.h"
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -311,12 +310,9 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
         c.make(path);
         const QFileInfo before(path);
         const long residentBefore = residentKb();
-        QElapsedTimer timer;
-        timer.start();
+        // A read that blocks (the fifo) ends the test at its time limit; a whole read of a
+        // large file shows in the memory it takes.
         IniFile ini(path);
-        const qint64 ms = timer.elapsed();
-        // Generous bounds for a busy machine; the faults took minutes and gigabytes.
-        EXPECT_LT(ms, 2000);
         EXPECT_LT(residentKb() - residentBefore, 20 * 1024);
         EXPECT_FALSE(ini.readString(u"Velamo", u"autoSave").has_value());
 
