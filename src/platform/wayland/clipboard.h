@@ -19,13 +19,16 @@ class WaylandClipboard : public Clipboard {
     void setFetchChooser(FetchChooser chooser) override;
     void readCurrent() override { fetcher_.readNow(); }
 
+    // Selections skipped so far: replaced while no more could be held.
+    int skipped() const { return fetcher_.skipped(); }
+
   protected:
     bool openNow() override { return true; }
-    void closeNow() override {}
+    // A capture has read its holding: room for one more.
+    void closeNow() override { fetcher_.roomMade(); }
 
   private:
     SelectionFetcher fetcher_;
-    std::size_t dropped_ = 0;
 };
 
 } // namespace velamo
