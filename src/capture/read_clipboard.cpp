@@ -74,8 +74,10 @@ bool isReadablePictureFormat(const QString& mimeType) {
 
 namespace {
 
-// Worth of a readable format: 0 keeps every pixel, 1 may or may not (palettes, icons and
-// formats whose encoding the type does not tell), 2 loses detail.
+// Worth of a readable format: 0 keeps every pixel, 1 may or may not (palettes, greys, one
+// bit, icons scaled down, formats whose encoding the type does not tell), 2 loses detail.
+// Toolkits fill every type they list from one picture: Qt's grey and one-bit netpbm types
+// lose its colours.
 int worthOf(const QString& base) {
     static const QStringList kLossless{QStringLiteral("image/png"),
                                        QStringLiteral("image/bmp"),
@@ -83,8 +85,6 @@ int worthOf(const QString& base) {
                                        QStringLiteral("image/x-ms-bmp"),
                                        QStringLiteral("image/tiff"),
                                        QStringLiteral("image/x-portable-pixmap"),
-                                       QStringLiteral("image/x-portable-graymap"),
-                                       QStringLiteral("image/x-portable-bitmap"),
                                        QStringLiteral("image/x-portable-anymap"),
                                        QStringLiteral("image/svg+xml")};
     if (kLossless.contains(base))

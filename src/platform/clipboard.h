@@ -71,9 +71,12 @@ class Clipboard : public QObject {
     using FetchChooser = std::function<QStringList(const QStringList& formats)>;
     virtual void setFetchChooser(FetchChooser chooser) { chooser_ = std::move(chooser); }
 
-    // A read that is no change (the paste button): what the clipboard holds now is
-    // reported as changed() once it is read, even when it offers nothing, or readFailed()
-    // when it cannot be read. Never waits. Asking backends report at once.
+    // Whether this backend fetches each holding itself (see above).
+    virtual bool fetches() const { return false; }
+
+    // A read that is no change (the paste button, the first read at start): what the clipboard
+    // holds now is reported as changed() once it is read, even when it offers nothing, or
+    // readFailed() when it cannot be read. Never waits. Asking backends report at once.
     virtual void readCurrent();
 
     // Why the current holding may be no new copy (see ClipboardHolding::takeover).

@@ -19,6 +19,8 @@ class WaylandClipboard : public Clipboard {
     void setFetchChooser(FetchChooser chooser) override;
     void readCurrent() override { fetcher_.readNow(); }
 
+    bool fetches() const override { return true; }
+
     // Selections skipped so far: replaced while no more could be held.
     int skipped() const { return fetcher_.skipped(); }
 

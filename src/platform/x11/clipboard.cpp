@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 constexpr int kProperties = 2 * (int(X11Clipboard::kMaxFetching) + 4);
 constexpr int kTickMs = 200;
 // A clipboard manager takes the content of an owner that went away within this long.
-constexpr std::int64_t kTakeoverMs = 2000;
+constexpr std::int64_t kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -113,6 +113,7 @@ bool X11Clipboard::setUp(int screenNumber) {
 
     clipboardAtom_ = intern("CLIPBOARD");
     managerAtom_ = intern("CLIPBOARD_MANAGER");
+    windowManagerAtom_ = intern(("WM_S" + QByteArray::number(screenNumber)).constData());
     idMask_ = xcb_get_setup(connection_)->resource_id_mask;
     atoms_.targets = intern("TARGETS");
     atoms_.incr = intern("INCR");
@@ -154,7 +155,7 @@ bool X11Clipboard::setUp(int screenNumber) {
 X11Clipboard::Flight X11Clipboard::makeFlight(const Announced& announced) {
     Flight flight{
         std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_),
-        announced.holding, announced.asked, announced.takeover};
+        announced.holding, announced.asked, announced.takeover, announced.retakenByCompositor};
     flight.transfer->setChooser([this](const QStringList& formats) {
         return chooser() ? chooser()(formats) : QStringList();
     });
@@ -300,6 +301,12 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     const Ownership holding{owner, since};
     qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs();
     const QString takeover = owner ? takeoverBy(owner) : QString();
+    // Under Xwayland the compositor's own window owns the clipboard for every Wayland
+    // program; when such a program goes away the compositor (Mutter) takes it again with
+    // what it kept, which X shows as nothing but a new holding of the same window.
+    const XWindowId compositor = owner ? selectionOwner(windowManagerAtom_) : 0;
+    const bool retaken = compositor && latest_.owner && sameClient(compositor, owner) &&
+                         sameClient(latest_.owner, owner);
     gone_.reset();
     // Every notice is a holding of its own, also one that names the same window and time
     // as the last: a window may take the clipboard twice within a millisecond.
@@ -316,7 +323,7 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     }
     if (owner == 0)
         return; // the clipboard was cleared: nothing to fetch
-    waiting_ = Announced{holding, eventTime, takeover};
+    waiting_ = Announced{holding, eventTime, takeover, false, retaken};
     startWaiting();
 }
 
@@ -385,6 +392,14 @@ void X11Clipboard::afterTransferEvent() {
             ClipboardSnapshot& s = t.snapshot();
             ClipboardHolding holding{s.formats, s.fetchedFormat, std::move(s.bytes), flight.asked,
                                      flight.takeover};
+            const bool fewerFormats =
+                s.formats.size() < lastFormats_.size() &&
+                std::all_of(s.formats.begin(), s.formats.end(),
+                            [&](const QString& f) { return lastFormats_.contains(f); });
+            if (holding.takeover.isEmpty() && flight.retakenByCompositor && fewerFormats)
+                holding.takeover = QStringLiteral("the compositor kept what a program that went "
+                                                  "away had copied");
+            lastFormats_ = holding.formats;
             qCDebug(lcClipboard) << "done" << flight.holding.owner << "at" << nowMs();
             deliverHolding(std::move(holding));
         } else if (t.state() == State::Failed) {

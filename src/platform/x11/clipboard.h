@@ -38,6 +38,8 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     // The holding being fetched is reported when it is complete; else it is fetched anew.
     void readCurrent() override;
 
+    bool fetches() const override { return true; }
+
   protected:
     bool openNow() override { return true; }
     void closeNow() override;
@@ -48,6 +50,9 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         Ownership holding;
         bool asked = false; // wanted by a read that is no change
         QString takeover;   // see ClipboardHolding::takeover
+        // The compositor's bridge took the clipboard from itself: a takeover when it then
+        // offers only some of the formats of the holding before.
+        bool retakenByCompositor = false;
     };
     // The newest holding announced and not yet fetched, with what its fetch will need.
     struct Announced {
@@ -55,6 +60,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         XTime time;
         QString takeover;
         bool asked = false;
+        bool retakenByCompositor = false;
     };
 
     X11Clipboard(xcb_connection_t* connection, TransferLimits limits);
@@ -90,6 +96,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     std::uint8_t xfixesEvent_ = 0;
     XAtom clipboardAtom_ = 0;
     XAtom managerAtom_ = 0;         // CLIPBOARD_MANAGER
+    XAtom windowManagerAtom_ = 0;   // WM_S<screen>: the compositor under Xwayland
     std::uint32_t idMask_ = 0;      // the client part of a resource id is what this leaves
     std::vector<XAtom> properties_; // a fresh one per transfer: late pieces of a dropped
                                     // transfer land elsewhere
@@ -108,6 +115,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     // The last holding whose owner went away with it, and when: a holding right after it
     // may be a clipboard manager keeping its content.
     std::optional<std::pair<XWindowId, std::int64_t>> gone_;
+    QStringList lastFormats_; // of the holding handed over last
     int skipped_ = 0;
 
     QSocketNotifier* notifier_ = nullptr;
