@@ -51,8 +51,9 @@ class ExtCompositor {
     void offer(const char* mode, const char* mime, const QByteArray& bytes) {
         offer({Part{mode, mime, bytes}});
     }
-    void offer(const QList<Part>& parts) {
-        QString line;
+    // Before is sent with the selection at once ("clear ": emptied first in the same go).
+    void offer(const QList<Part>& parts, const QString& before = {}) {
+        QString line = before;
         for (const Part& part : parts) {
             const QString file = dir_.path() + QStringLiteral("/offer-%1").arg(++offers_);
             QFile f(file);
@@ -64,6 +65,11 @@ class ExtCompositor {
         command(line.trimmed().toUtf8() + "\n");
     }
     void clear() { command("clear\n"); }
+    // Empties the selection and sets a new one at once, as a program replacing its own copy
+    // does.
+    void replaceOwn(const char* mode, const char* mime, const QByteArray& bytes) {
+        offer({Part{mode, mime, bytes}}, QStringLiteral("clear "));
+    }
 
   private:
     void command(const QByteArray& line) {
@@ -380,7 +386,7 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     EXPECT_EQ(log.count("1 skipped so far"), 1) << qPrintable(log.text());
 }
 
-TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenPasted) {
+TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenPastedOrOwn) {
     auto board = clipboard();
     struct Seen {
         QByteArray bytes;
@@ -401,16 +407,21 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
     EXPECT_EQ(next("a first copy"), (Seen{"one", {}}));
     compositor_.offer("good", "image/png", "two");
     EXPECT_EQ(next("a copy replacing it"), (Seen{"two", {}}));
-    // The source went away (the compositor cleared the selection) and another took it.
+    // The source went away (the compositor cleared the selection) and another took it once
+    // it heard of that.
     compositor_.clear();
+    QTest::qWait(100);
     compositor_.offer("good", "image/png", "two");
     EXPECT_EQ(next("right after a clear"), (Seen{"two", gone}));
     // The paste button reads the same selection: a read of the user's, no takeover.
     board->readCurrent();
     EXPECT_EQ(next("pasted"), (Seen{"two", {}}));
+    // A program that copies again drops its source and sets the next at once: its copy.
+    compositor_.replaceOwn("good", "image/png", "two");
+    EXPECT_EQ(next("a program replacing its own"), (Seen{"two", {}}));
     // Long after a clear, a selection is a copy of the user's.
     compositor_.clear();
-    QTest::qWait(2500);
+    QTest::qWait(800);
     compositor_.offer("good", "image/png", "three");
     EXPECT_EQ(next("long after a clear"), (Seen{"three", {}}));
 }

@@ -7,7 +7,8 @@
  *   late MIME FILE    sends nothing for 1.5 s, then all of them
  *   stall MIME FILE   keeps the pipe open and never sends
  *   huge MIME FILE    sends zeros without end
- *   clear             empties the selection
+ *   clear             empties the selection; formats after it are a new selection sent
+ *                     with the empty one at once, as a program replacing its own does
  * ("lie" is "good" with a file whose bytes are not of the type named.) Formats of one
  * selection follow each other on the line: "good image/png a.png late image/bmp b.bmp".
  * Usage: ext_compositor SOCKET-PATH; prints "ready" once clients can connect. */
@@ -236,13 +237,20 @@ static int read_command(int fd, uint32_t mask, void* data) {
         wl_display_terminate(display);
         return 0;
     }
+    const char* rest = line;
+    struct wl_resource* device;
+    if (strncmp(line, "clear", 5) == 0) {
+        rest += 5;
+        release(current);
+        current = NULL;
+        wl_resource_for_each(device, &devices) send_selection(device);
+    }
     struct selection* next = NULL;
-    if (strncmp(line, "clear", 5) != 0) {
+    if (strspn(rest, " \n") != strlen(rest)) {
         next = calloc(1, sizeof *next);
         next->refs = 1;
         char path[700];
         int used = 0;
-        const char* rest = line;
         while (next->count < MAX_FORMATS) {
             struct format* f = &next->formats[next->count];
             if (sscanf(rest, "%15s %127s %699s%n", f->mode, f->mime, path, &used) != 3)
@@ -261,13 +269,14 @@ static int read_command(int fd, uint32_t mask, void* data) {
         }
         if (next->count == 0) {
             free(next);
-            return 0;
+            next = NULL;
         }
     }
-    release(current);
-    current = next;
-    struct wl_resource* device;
-    wl_resource_for_each(device, &devices) send_selection(device);
+    if (next) {
+        release(current);
+        current = next;
+        wl_resource_for_each(device, &devices) send_selection(device);
+    }
     wl_display_flush_clients(display);
     printf("set\n");
     fflush(stdout);

@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 constexpr int kTickMs = 200;
 // A clipboard manager takes the content of a source that went away within this long.
-constexpr std::int64_t kTakeoverMs = 2000;
+constexpr std::int64_t kTakeoverMs = 500;
 
 // The MIME type without parameters, lower-cased, as the format checks know it.
 QString baseType(const QString& mimeType) {
@@ -75,11 +75,18 @@ void SelectionFetcher::start(Chooser chooser) {
 void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
     const std::int64_t now = nowMs();
     // With data control the compositor clears the selection when its source goes away; a
-    // selection right after that may be a clipboard manager keeping that content.
+    // selection right after that may be a clipboard manager keeping that content. One that
+    // came with the clear, in the same read, is a program replacing its own copy (GTK
+    // drops its source before it sets the next): a manager answers the clear only after
+    // it has heard of it.
     QString takeover;
-    if (offer && clearedMs_ && now - *clearedMs_ <= kTakeoverMs)
+    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs)
         takeover = QStringLiteral("its source had just gone away");
     clearedMs_ = offer ? std::nullopt : std::optional<std::int64_t>(now);
+    if (!offer && !clearedInThisRead_) {
+        clearedInThisRead_ = true;
+        QTimer::singleShot(0, this, [this] { clearedInThisRead_ = false; });
+    }
     latest_ = offer;
     for (auto& fetch : fetches_) {
         if (fetch->read && fetch->offer != offer)

@@ -90,6 +90,7 @@ class SelectionFetcher : public QObject {
     // When the selection was cleared, while that is the last event: a selection soon
     // after it may be a takeover of the content whose source went away.
     std::optional<std::int64_t> clearedMs_;
+    bool clearedInThisRead_ = false; // until the loop runs again after the clear
     int skipped_ = 0;
     QTimer tick_;
     QElapsedTimer clock_;
