@@ -13,6 +13,8 @@ packages=(
     # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
     libwayland-dev libwayland-bin qt6-wayland dbus
     sway wl-clipboard wtype python3-dbus python3-gi
+    # real Qt 5 and GTK 3 programs copying under sway and KWin (its virtual framebuffer)
+    qtwayland5 python3-pyqt5 gir1.2-gtk-3.0 kwin-wayland
     # benchmarks only: the references the capture and the picture routines are measured against
     libvips-dev libvips-tools
 )

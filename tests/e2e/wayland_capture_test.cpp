@@ -42,6 +42,9 @@ QImage noise(int seed, int width = 300, int height = 200) {
 
 class WaylandCapture : public testing::Test {
   protected:
+    explicit WaylandCapture(WaylandSession::Compositor compositor = WaylandSession::Compositor::Sway)
+        : session_(compositor) {}
+
     void SetUp() override {
         ASSERT_TRUE(session_.ok()) << session_.failure().toStdString();
         // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
@@ -149,12 +152,13 @@ class Copier {
         // The compositor takes a selection only from a client that was given a serial, and
         // a headless seat has a keyboard only while wtype's lasts: its key press gives the
         // focused window one (and GTK its focus), once the window is up.
+        // (KWin has no virtual keyboard for wtype, and focuses a new window itself.)
         for (int tries = 0; tries < 20 && !ready_ && process_->state() == QProcess::Running;
              ++tries) {
-            const bool pressed = session.run("wtype", {"-k", "Shift_L"}).exitCode == 0;
-            ready_ = pressed && said("focused", std::chrono::milliseconds(1000));
+            session.run("wtype", {"-k", "Shift_L"});
+            ready_ = said("focused", std::chrono::milliseconds(1000));
         }
-        ready_ = ready_ && session.run("wtype", {"-k", "Shift_L"}).exitCode == 0;
+        session.run("wtype", {"-k", "Shift_L"});
         EXPECT_TRUE(ready_) << "the program did not come up: "
                             << process_->readAllStandardError().constData();
     }
@@ -248,6 +252,37 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     Copier gtk(session_, "gtk3_copy.py");
     ASSERT_TRUE(gtk.ready() && gtk.copy(picture));
     expectSaved(picture, "the same picture copied by another program");
+}
+
+// KWin on a virtual framebuffer offers wlr data control (version 2).
+class KwinCapture : public WaylandCapture {
+  protected:
+    KwinCapture() : WaylandCapture(WaylandSession::Compositor::Kwin) {}
+};
+
+TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
+    startWatching();
+    const QImage copied = quadrants(70, 45, 31);
+    session_.copy("image/png", encoded(copied));
+    expectSaved(copied, "a picture of wl-copy");
+    struct Case {
+        const char* script;
+        int seed;
+    };
+    for (const Case& c : {Case{"qt5_copy.py", 40}, Case{"gtk3_copy.py", 50}}) {
+        SCOPED_TRACE(c.script);
+        // One program at a time: KWin takes a selection only from the focused window.
+        Copier program(session_, c.script);
+        ASSERT_TRUE(program.ready());
+        const QImage first = noise(c.seed), second = noise(c.seed + 1, 157, 211);
+        ASSERT_TRUE(program.copy(first));
+        expectSaved(first, "a picture larger than a pipe");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the next picture");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the same picture copied again");
+        program.quit();
+    }
 }
 
 } // namespace
