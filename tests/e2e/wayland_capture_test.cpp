@@ -42,7 +42,8 @@ QImage noise(int seed, int width = 300, int height = 200) {
 
 class WaylandCapture : public testing::Test {
   protected:
-    explicit WaylandCapture(WaylandSession::Compositor compositor = WaylandSession::Compositor::Sway)
+    explicit WaylandCapture(
+        WaylandSession::Compositor compositor = WaylandSession::Compositor::Sway)
         : session_(compositor) {}
 
     void SetUp() override {
@@ -147,7 +148,8 @@ class Copier {
         session.setVariable("QT_QPA_PLATFORM", "wayland");
         session.setVariable("GDK_BACKEND", "wayland");
         // Debian's own interpreter: PyQt5 and PyGObject are installed for it.
-        process_ = &session.start("/usr/bin/python3", {session.writeFile(script, source.readAll())});
+        process_ =
+            &session.start("/usr/bin/python3", {session.writeFile(script, source.readAll())});
         process_->setReadChannel(QProcess::StandardOutput);
         // The compositor takes a selection only from a client that was given a serial, and
         // a headless seat has a keyboard only while wtype's lasts: its key press gives the

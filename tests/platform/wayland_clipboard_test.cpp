@@ -221,9 +221,8 @@ TEST_F(WaylandClipboardTest, AFormatThatAnswersNoPictureFallsThroughToTheNext) {
     limits.replacedGraceMs = 600;
     auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
     // Every offered image type, in the offer's order.
-    board->setFetchChooser([](const QStringList& formats) {
-        return formats.filter(QRegularExpression("^image/"));
-    });
+    board->setFetchChooser(
+        [](const QStringList& formats) { return formats.filter(QRegularExpression("^image/")); });
     struct Seen {
         QString format;
         QByteArray bytes;
@@ -296,7 +295,8 @@ TEST_F(WaylandClipboardTest, AFormatThatAnswersNoPictureFallsThroughToTheNext) {
         EXPECT_EQ(seen.front().format, expected.front().format);
         EXPECT_TRUE(seen == expected);
         // A content that is not handed over says why.
-        EXPECT_EQ(log.count("clipboard content not read"), reported ? 0 : 1) << qPrintable(log.text());
+        EXPECT_EQ(log.count("clipboard content not read"), reported ? 0 : 1)
+            << qPrintable(log.text());
     }
 }
 
@@ -386,6 +386,31 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     EXPECT_EQ(log.count("1 skipped so far"), 1) << qPrintable(log.text());
 }
 
+TEST_F(WaylandClipboardTest, TheByteBoundIsKeptWhileReadingByTheNewestRead) {
+    TransferLimits limits;
+    limits.maxWaitingBytes = 1000;
+    auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
+    board->setFetchChooser(pickPng);
+    QList<QByteArray> seen;
+    QObject::connect(board.get(), &Clipboard::changed,
+                     [&] { seen.push_back(board->data("image/png")); });
+    const LogCatcher log;
+    // Both start below the bound and pass it together, long before either ends: the later
+    // gives way, the first is read whole though it alone is over the bound.
+    const QByteArray first(1500, 'f'), second(900, 's'), third(600, 't');
+    compositor_.offer("slow", "image/png", first);
+    compositor_.offer("slow", "image/png", second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->skipped() == 1; }, 10000));
+    compositor_.offer("good", "image/png", third);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 10000)) << seen.size();
+    QTest::qWait(300);
+    EXPECT_EQ(seen, (QList<QByteArray>{first, third}));
+    EXPECT_EQ(board->skipped(), 1);
+    EXPECT_EQ(log.count("passed the bound while it was read); 1 skipped so far"), 1)
+        << qPrintable(log.text());
+    EXPECT_EQ(log.count("clipboard content not read"), 0) << qPrintable(log.text());
+}
+
 TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenPastedOrOwn) {
     auto board = clipboard();
     struct Seen {
@@ -394,8 +419,9 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
         bool operator==(const Seen&) const = default;
     };
     QList<Seen> seen;
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&] { seen.push_back({board->data("image/png"), board->takeover()}); });
+    QObject::connect(board.get(), &Clipboard::changed, [&] {
+        seen.push_back({board->data("image/png"), board->takeover()});
+    });
     auto next = [&](const char* what) {
         const qsizetype before = seen.size();
         EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() > before; }, 10000)) << what;

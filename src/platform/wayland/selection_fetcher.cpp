@@ -40,7 +40,8 @@ struct SelectionFetcher::Fetch {
     QString bestFormat;
     QByteArray best;
     bool done = false;
-    QString failure; // why nothing could be read, when done without content
+    bool skipped = false; // given up to keep the bound: counted, not handed over
+    QString failure;      // why nothing could be read, when done without content
 
     bool underWay() const { return read && read->state() == PipeRead::State::Reading; }
     std::int64_t gathered() const {
@@ -157,8 +158,29 @@ void SelectionFetcher::askNext(Fetch& fetch) {
     Fetch* raw = &fetch;
     connect(fetch.notifier.get(), &QSocketNotifier::activated, this, [this, raw] {
         readPipe(*raw);
+        keepBound();
         deliver();
     });
+}
+
+void SelectionFetcher::keepBound() {
+    std::int64_t held = bytesHeld ? bytesHeld() : 0;
+    for (const auto& fetch : fetches_)
+        held += fetch->gathered();
+    // The newest reads give way; the first in line is the capture's next, bound by
+    // maxBytes alone, and finished ones only wait for it.
+    for (auto it = fetches_.rbegin(); held > limits_.maxWaitingBytes && it + 1 != fetches_.rend();
+         ++it) {
+        Fetch& fetch = **it;
+        if (fetch.done)
+            continue;
+        held -= fetch.gathered();
+        dropNotifier(fetch.notifier);
+        fetch.read.reset();
+        fetch.best.clear();
+        fetch.done = fetch.skipped = true;
+        skip("the bytes waiting passed the bound while it was read");
+    }
 }
 
 void SelectionFetcher::readPipe(Fetch& fetch) {
@@ -220,6 +242,11 @@ void SelectionFetcher::deliver() {
         while (!fetches_.empty() && fetches_.front()->done) {
             std::unique_ptr<Fetch> done = std::move(fetches_.front());
             fetches_.pop_front();
+            if (done->skipped) {
+                if (done->content.asked && onAskedFailed)
+                    onAskedFailed();
+                continue;
+            }
             if (!done->failure.isEmpty()) {
                 qWarning("Velamo: clipboard content not read: %s", qPrintable(done->failure));
                 if (done->content.asked && onAskedFailed)

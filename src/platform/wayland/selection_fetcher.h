@@ -4,7 +4,8 @@
 // while the answer is no picture and the offer still the selection), handed over whole, in
 // the order the selections came. A fetch that fails (stalled source, too many bytes, broken
 // pipe) costs only its own content; a selection that cannot be held waits as the newest,
-// and is skipped, and counted, once a newer one replaces it.
+// and is skipped, and counted, once a newer one replaces it, or when the bytes of the reads
+// under way pass the bound.
 #include "platform/clipboard.h"
 #include "platform/transfer_limits.h"
 #include "platform/wayland/data_control.h"
@@ -74,6 +75,8 @@ class SelectionFetcher : public QObject {
     void settle(Fetch& fetch);
     void tick();
     bool hasRoom() const;
+    // Gives up reads under way, newest first, while the bound is passed.
+    void keepBound();
     void skip(const char* why);
     // Hands over the finished fetches at the front, drops the failed ones, and starts the
     // waiting selection when there is room.
