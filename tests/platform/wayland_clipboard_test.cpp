@@ -357,12 +357,14 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
     board->setFetchChooser(pickPng);
     QList<QByteArray> seen;
-    // As capture does: the clipboard is opened in answer to the change; the first is held.
+    // As capture does: the clipboard is opened in answer to the change, and closed once
+    // read; the first is held.
     bool held = false;
     QObject::connect(board.get(), &Clipboard::changed, [&] {
+        board->open();
         seen.push_back(board->data("image/png"));
-        if (!std::exchange(held, true))
-            board->open();
+        if (std::exchange(held, true))
+            board->close();
     });
     const QByteArray a(600, 'a'), b(600, 'b'), c(600, 'c'), d(600, 'd'), e(600, 'e');
     const LogCatcher log;

@@ -1,16 +1,19 @@
 #include "platform/wayland/selection_fetcher.h"
 
+#include "platform/wayland/pipe_read.h"
 #include "raster/cut_off.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <vector>
 
 namespace velamo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
-constexpr int kTickMs = 200;
 // A clipboard manager takes the content of a source that went away within this long.
 constexpr std::int64_t kTakeoverMs = 500;
 
@@ -29,35 +32,150 @@ void dropNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
 
 } // namespace
 
-struct SelectionFetcher::Fetch {
-    ClipboardHolding content;
-    std::shared_ptr<DataOffer> offer;
-    QStringList wanted; // the formats still to ask for, best first
-    QString reading;    // the format of the read under way
-    std::unique_ptr<PipeRead> read;
-    std::unique_ptr<QSocketNotifier> notifier;
-    // The best answer that was not empty, kept while better formats are asked for.
-    QString bestFormat;
-    QByteArray best;
-    bool done = false;
-    bool skipped = false; // given up to keep the bound: counted, not handed over
-    QString failure;      // why nothing could be read, when done without content
-
-    bool underWay() const { return read && read->state() == PipeRead::State::Reading; }
-    std::int64_t gathered() const {
-        return content.bytes.size() + best.size() + (read ? read->bytes().size() : 0);
+// One selection's fetch: the chooser's formats asked for in turn.
+class SelectionFetcher::Fetch {
+  public:
+    Fetch(SelectionFetcher& owner, std::shared_ptr<DataOffer> offer, QString takeover)
+        : owner_(owner), offer_(std::move(offer)) {
+        content_.takeover = std::move(takeover);
+        if (!offer_)
+            return; // an asked read of an empty selection: the capture then finds nothing
+        content_.formats = offer_->formats();
+        const QStringList chosen =
+            owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        for (const QString& format : chosen) {
+            if (offer_->formats().contains(format))
+                wanted_.push_back(format);
+        }
+        // Nothing wanted (text, no picture): handed over with its formats alone.
+        if (!wanted_.isEmpty()) {
+            done_ = false;
+            askNext();
+        }
     }
+
+    bool running() const { return !done_; }
+    std::int64_t bytesHeld() const {
+        return content_.bytes.size() + best_.size() + (read_ ? read_->bytes().size() : 0);
+    }
+    void tick(std::int64_t nowMs) {
+        if (!underWay())
+            return;
+        read_->tick(nowMs);
+        if (!underWay())
+            settle();
+    }
+    FetchEnd end() {
+        if (skipped_)
+            return {FetchEnd::Kind::Skipped, {}, skipped_.value()};
+        if (!failure_.isEmpty())
+            return {FetchEnd::Kind::Failed, {}, failure_};
+        return {FetchEnd::Kind::Fetched, std::move(content_), {}};
+    }
+
+    const std::shared_ptr<DataOffer>& offer() const { return offer_; }
+    bool underWay() const { return read_ && read_->state() == PipeRead::State::Reading; }
+    void replaced(std::int64_t nowMs) {
+        if (read_)
+            read_->replaced(nowMs);
+    }
+    // Stops reading: what it holds is let go, and the skip told when it is handed over.
+    void giveWay(QString why) {
+        dropNotifier(notifier_);
+        read_.reset();
+        best_.clear();
+        skipped_ = std::move(why);
+        done_ = true;
+    }
+
+  private:
+    void askNext() {
+        dropNotifier(notifier_);
+        reading_ = wanted_.takeFirst();
+        // Asked at once: the offer is readable only until the next selection.
+        read_ = std::make_unique<PipeRead>(offer_->receive(reading_), owner_.limits_,
+                                           owner_.queue_.nowMs());
+        if (read_->fd() < 0) {
+            settle();
+            return;
+        }
+        notifier_ = std::make_unique<QSocketNotifier>(read_->fd(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &owner_, [this] {
+            read_->readAvailable(owner_.queue_.nowMs());
+            if (!underWay())
+                settle();
+            owner_.afterRead(); // may end this fetch
+        });
+    }
+
+    // After a read ended: the holding is complete, or the next format is asked for.
+    void settle() {
+        dropNotifier(notifier_);
+        std::unique_ptr<PipeRead> read = std::move(read_);
+        done_ = true;
+        if (read->state() == PipeRead::State::Failed) {
+            // A source that fails one format is not asked for more.
+            if (best_.isEmpty())
+                failure_ = read->failure();
+        } else if (looksDecodable(baseType(reading_), read->bytes())) {
+            content_.fetchedFormat = reading_;
+            content_.bytes = read->bytes();
+            best_.clear();
+            return;
+        } else {
+            if (best_.isEmpty() && !read->bytes().isEmpty()) {
+                bestFormat_ = reading_;
+                best_ = read->bytes();
+            }
+            // A newer selection has taken the offer's place: it can no longer be read.
+            if (!wanted_.isEmpty() && offer_ == owner_.latest_) {
+                qCDebug(lcClipboard)
+                    << "no picture under" << reading_ << "(" << read->bytes().size()
+                    << "bytes ): asking for" << wanted_.front();
+                done_ = false;
+                askNext();
+                return;
+            }
+            if (best_.isEmpty())
+                failure_ = QStringLiteral("the source answered the picture with nothing");
+        }
+        // None looked like its picture: the best answer goes, and the capture says what is
+        // wrong.
+        content_.fetchedFormat = bestFormat_;
+        content_.bytes = std::move(best_);
+    }
+
+    SelectionFetcher& owner_;
+    std::shared_ptr<DataOffer> offer_;
+    ClipboardHolding content_;
+    QStringList wanted_; // the formats still to ask for, best first
+    QString reading_;    // the format of the read under way
+    std::unique_ptr<PipeRead> read_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // The best answer that was not empty, kept while better formats are asked for.
+    QString bestFormat_;
+    QByteArray best_;
+    bool done_ = true;
+    QString failure_; // why nothing could be read, when done without content
+    std::optional<QString> skipped_;
 };
 
 SelectionFetcher::SelectionFetcher(std::unique_ptr<DataControl> control, TransferLimits limits)
-    : control_(std::move(control)), limits_(limits) {
-    clock_.start();
-    tick_.setInterval(kTickMs);
-    connect(&tick_, &QTimer::timeout, this, &SelectionFetcher::tick);
+    : control_(std::move(control)), limits_(limits),
+      queue_(limits, {[this](ClipboardHolding holding) {
+                          // The paste button asked for it: whatever it holds is no takeover.
+                          if (holding.asked)
+                              holding.takeover.clear();
+                          if (onFetched)
+                              onFetched(std::move(holding));
+                      },
+                      [this] {
+                          if (onAskedFailed)
+                              onAskedFailed();
+                      },
+                      [this] { return bytesHeld ? bytesHeld() : std::int64_t(0); }}) {
     // The selection there at connection came before anyone listened.
     latest_ = control_->selection();
-    if (latest_)
-        waiting_ = Waiting{latest_, false, {}};
     control_->onSelection = [this](std::shared_ptr<DataOffer> offer) {
         selected(std::move(offer));
     };
@@ -67,14 +185,23 @@ SelectionFetcher::~SelectionFetcher() {
     control_->onSelection = nullptr;
 }
 
+FetchQueue<SelectionFetcher::Fetch>::Start
+SelectionFetcher::fetchOf(std::shared_ptr<DataOffer> offer, QString takeover) {
+    return [this, offer = std::move(offer), takeover = std::move(takeover)] {
+        return std::make_unique<Fetch>(*this, offer, takeover);
+    };
+}
+
 void SelectionFetcher::start(Chooser chooser) {
     chooser_ = std::move(chooser);
     started_ = true;
-    deliver();
+    if (latest_)
+        queue_.announce(fetchOf(latest_, {}));
+    queue_.settle();
 }
 
 void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
-    const std::int64_t now = nowMs();
+    const std::int64_t now = queue_.nowMs();
     // With data control the compositor clears the selection when its source goes away; a
     // selection right after that may be a clipboard manager keeping that content. One that
     // came with the clear, in the same read, is a program replacing its own copy (GTK
@@ -89,206 +216,44 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
         QTimer::singleShot(0, this, [this] { clearedInThisRead_ = false; });
     }
     latest_ = offer;
-    for (auto& fetch : fetches_) {
-        if (fetch->read && fetch->offer != offer)
-            fetch->read->replaced(now);
-    }
-    if (waiting_) {
-        const bool asked = waiting_->asked;
-        waiting_.reset();
-        skip("replaced while no more could be held");
-        if (asked && onAskedFailed)
-            onAskedFailed();
-    }
-    if (!offer)
-        return; // the selection became empty: nothing to capture
-    waiting_ = Waiting{std::move(offer), false, takeover};
-    deliver();
-}
-
-bool SelectionFetcher::hasRoom() const {
-    if (fetches_.size() >= kMaxFetching)
-        return false;
-    // The bound covers what is fetched and what waits for the capture.
-    std::int64_t held = bytesHeld ? bytesHeld() : 0;
-    for (const auto& fetch : fetches_)
-        held += fetch->gathered();
-    return held < limits_.maxWaitingBytes;
-}
-
-void SelectionFetcher::skip(const char* why) {
-    ++skipped_;
-    qWarning("Velamo: a clipboard change was skipped (%s); %d skipped so far", why, skipped_);
-}
-
-void SelectionFetcher::begin(const Waiting& what) {
-    auto fetch = std::make_unique<Fetch>();
-    fetch->offer = what.offer;
-    fetch->content.asked = what.asked;
-    fetch->content.takeover = what.takeover;
-    if (!what.offer) {
-        // An asked read of an empty selection: the capture then finds nothing.
-        fetch->done = true;
-    } else {
-        fetch->content.formats = what.offer->formats();
-        const QStringList chosen = chooser_ ? chooser_(what.offer->formats()) : QStringList();
-        for (const QString& format : chosen) {
-            if (what.offer->formats().contains(format))
-                fetch->wanted.push_back(format);
-        }
-        // Nothing wanted (text, no picture): handed over with its formats alone.
-        fetch->done = fetch->wanted.isEmpty();
-    }
-    Fetch& made = *fetch;
-    fetches_.push_back(std::move(fetch));
-    if (!made.done)
-        askNext(made);
-}
-
-void SelectionFetcher::askNext(Fetch& fetch) {
-    dropNotifier(fetch.notifier);
-    fetch.reading = fetch.wanted.takeFirst();
-    // Asked at once: the offer is readable only until the next selection.
-    fetch.read = std::make_unique<PipeRead>(fetch.offer->receive(fetch.reading), limits_, nowMs());
-    if (fetch.read->fd() < 0) {
-        settle(fetch);
-        return;
-    }
-    fetch.notifier = std::make_unique<QSocketNotifier>(fetch.read->fd(), QSocketNotifier::Read);
-    Fetch* raw = &fetch;
-    connect(fetch.notifier.get(), &QSocketNotifier::activated, this, [this, raw] {
-        readPipe(*raw);
-        keepBound();
-        deliver();
+    queue_.forEach([&](Fetch& fetch) {
+        if (fetch.offer() != offer)
+            fetch.replaced(now);
     });
+    if (!started_)
+        return;
+    // An empty selection: nothing to capture.
+    queue_.announce(offer ? fetchOf(std::move(offer), takeover) : FetchQueue<Fetch>::Start{});
+    queue_.settle();
 }
 
-void SelectionFetcher::keepBound() {
+void SelectionFetcher::afterRead() {
     std::int64_t held = bytesHeld ? bytesHeld() : 0;
-    for (const auto& fetch : fetches_)
-        held += fetch->gathered();
+    std::vector<Fetch*> fetches;
+    queue_.forEach([&](Fetch& fetch) {
+        held += fetch.bytesHeld();
+        fetches.push_back(&fetch);
+    });
     // The newest reads give way; the first in line is the capture's next, bound by
     // maxBytes alone, and finished ones only wait for it.
-    for (auto it = fetches_.rbegin(); held > limits_.maxWaitingBytes && it + 1 != fetches_.rend();
-         ++it) {
-        Fetch& fetch = **it;
-        if (fetch.done)
+    for (std::size_t i = fetches.size(); held > limits_.maxWaitingBytes && i-- > 1;) {
+        if (!fetches[i]->underWay())
             continue;
-        held -= fetch.gathered();
-        dropNotifier(fetch.notifier);
-        fetch.read.reset();
-        fetch.best.clear();
-        fetch.done = fetch.skipped = true;
-        skip("the bytes waiting passed the bound while it was read");
+        held -= fetches[i]->bytesHeld();
+        fetches[i]->giveWay(QStringLiteral("the bytes waiting passed the bound while it was read"));
     }
+    queue_.settle();
 }
 
-void SelectionFetcher::readPipe(Fetch& fetch) {
-    fetch.read->readAvailable(nowMs());
-    if (!fetch.underWay())
-        settle(fetch);
-}
-
-void SelectionFetcher::settle(Fetch& fetch) {
-    dropNotifier(fetch.notifier);
-    std::unique_ptr<PipeRead> read = std::move(fetch.read);
-    if (read->state() == PipeRead::State::Failed) {
-        // A source that fails one format is not asked for more.
-        fetch.wanted.clear();
-        if (fetch.best.isEmpty())
-            fetch.failure = read->failure();
-    } else if (looksDecodable(baseType(fetch.reading), read->bytes())) {
-        fetch.content.fetchedFormat = fetch.reading;
-        fetch.content.bytes = read->bytes();
-        fetch.best.clear();
-        fetch.done = true;
-        return;
-    } else {
-        if (fetch.best.isEmpty() && !read->bytes().isEmpty()) {
-            fetch.bestFormat = fetch.reading;
-            fetch.best = read->bytes();
-        }
-        // A newer selection has taken the offer's place: it can no longer be read.
-        if (!fetch.wanted.isEmpty() && fetch.offer == latest_) {
-            qCDebug(lcClipboard) << "no picture under" << fetch.reading << "("
-                                 << read->bytes().size() << "bytes ): asking for"
-                                 << fetch.wanted.front();
-            askNext(fetch);
-            return;
-        }
-        if (fetch.best.isEmpty())
-            fetch.failure = QStringLiteral("the source answered the picture with nothing");
-    }
-    // None looked like its picture: the best answer goes, and the capture says what is wrong.
-    fetch.content.fetchedFormat = fetch.bestFormat;
-    fetch.content.bytes = std::move(fetch.best);
-    fetch.done = true;
-}
-
-void SelectionFetcher::tick() {
-    for (auto& fetch : fetches_) {
-        if (!fetch->underWay())
-            continue;
-        fetch->read->tick(nowMs());
-        if (!fetch->underWay())
-            settle(*fetch);
-    }
-    // Room may also come from the capture letting a holding go without closing.
-    deliver();
-}
-
-void SelectionFetcher::deliver() {
-    for (;;) {
-        while (!fetches_.empty() && fetches_.front()->done) {
-            std::unique_ptr<Fetch> done = std::move(fetches_.front());
-            fetches_.pop_front();
-            if (done->skipped) {
-                if (done->content.asked && onAskedFailed)
-                    onAskedFailed();
-                continue;
-            }
-            if (!done->failure.isEmpty()) {
-                qWarning("Velamo: clipboard content not read: %s", qPrintable(done->failure));
-                if (done->content.asked && onAskedFailed)
-                    onAskedFailed();
-                continue;
-            }
-            // The paste button asked for it: whatever it holds is no takeover.
-            if (done->content.asked)
-                done->content.takeover.clear();
-            if (onFetched)
-                onFetched(std::move(done->content));
-        }
-        if (!waiting_ || !started_ || !hasRoom())
-            break;
-        begin(*std::exchange(waiting_, std::nullopt));
-    }
-    // The tick gives up stalled sources, and looks for room while a selection waits.
-    bool ticking = waiting_ && started_;
-    for (const auto& fetch : fetches_)
-        ticking = ticking || fetch->underWay();
-    if (!ticking)
-        tick_.stop();
-    else if (!tick_.isActive())
-        tick_.start();
+void SelectionFetcher::roomMade() {
+    queue_.settle();
 }
 
 void SelectionFetcher::readNow() {
-    if (latest_ && !fetches_.empty() && fetches_.back()->offer == latest_) {
-        fetches_.back()->content.asked = true;
+    if (!started_)
         return;
-    }
-    if (latest_ && waiting_) {
-        waiting_->asked = true;
-        return;
-    }
-    if (!latest_) {
-        begin(Waiting{nullptr, true, {}});
-        deliver();
-        return;
-    }
-    waiting_ = Waiting{latest_, true, {}};
-    deliver();
+    if (queue_.readLatest(fetchOf(latest_, {})))
+        queue_.settle();
 }
 
 } // namespace velamo
