@@ -21,7 +21,8 @@ class WaylandClipboard : public Clipboard {
 
     bool fetches() const override { return true; }
 
-    // Selections skipped so far: replaced while no more could be held.
+    // Selections skipped so far: replaced while no more could be held, or given up while
+    // read to keep the bound.
     int skipped() const { return fetcher_.skipped(); }
 
   protected:
