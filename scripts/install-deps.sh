@@ -13,8 +13,13 @@ packages=(
     # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
     libwayland-dev libwayland-bin qt6-wayland dbus
     sway wl-clipboard wtype python3-dbus python3-gi
-    # real Qt 5 and GTK 3 programs copying under sway and KWin (its virtual framebuffer)
-    qtwayland5 python3-pyqt5 gir1.2-gtk-3.0 kwin-wayland
+    # real programs that copy: Qt 5 and GTK 3, xfce4-clipman (its icon needs a tray) and a
+    # headless Mutter with its Xwayland, as on GNOME
+    python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
+    # screen-reader tests: the accessibility bus and its Python client that reads the tree
+    at-spi2-core python3-pyatspi
+    # KWin on a virtual framebuffer: its wlr data control
+    kwin-wayland
     # benchmarks only: the references the capture and the picture routines are measured against
     libvips-dev libvips-tools
 )

@@ -7,6 +7,7 @@
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "widgets/design_font.h"
+#include "widgets/focus_mark.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -143,7 +144,9 @@ void Timg_duzenle::buildToolColumn() {
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(design.bounds);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab (and marked then) and pressed with Space; a click leaves the focus
+        // where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QString::fromUtf8(design.hint));
         button->setIcon(toolIcon(design.icon));
         button->setIconSize(design.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
@@ -160,12 +163,15 @@ void Timg_duzenle::buildToolColumn() {
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
     SpeedButton5->setGeometry(3, 504, 57, 22);
     SpeedButton5->setAutoRaise(true);
-    SpeedButton5->setFocusPolicy(Qt::NoFocus);
+    SpeedButton5->setFocusPolicy(Qt::TabFocus);
     SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton5->setText(QStringLiteral("Ayarlar"));
     QFont bold = font();
     bold.setBold(true);
     SpeedButton5->setFont(bold);
+
+    for (QToolButton* button : Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        showFocusMark(button);
 }
 
 void Timg_duzenle::buildReadouts() {

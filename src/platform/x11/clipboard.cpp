@@ -19,8 +19,9 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 // Two per transfer in flight (TARGETS, then the picture; and the guessed format), and a
 // few more so that late pieces of a dropped transfer never land in a new one's.
 constexpr int kProperties = 2 * (int(FetchQueue<int>::kMaxFetching) + 4);
-// A clipboard manager takes the content of an owner that went away within this long.
-constexpr std::int64_t kTakeoverMs = 500;
+// A clipboard manager takes the content of an owner that went away within this long, by
+// the server's clock: however late this process gets to see the two events.
+constexpr XTime kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -266,7 +267,7 @@ void X11Clipboard::handleEvent(const void* raw) {
         if (n->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
             noticeOwner(n->owner, n->selection_timestamp, n->timestamp, event->full_sequence);
         else
-            ownerGone(n->owner);
+            ownerGone(n->owner, n->timestamp);
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_selection_notify_event_t*>(raw);
         if (!isRequestor(n->requestor) || n->selection != clipboardAtom_)
@@ -286,7 +287,7 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
                                RequestSequence lastDealt) {
     const Ownership holding{owner, since};
     qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs();
-    const QString takeover = owner ? takeoverBy(owner) : QString();
+    const QString takeover = owner ? takeoverBy(owner, eventTime) : QString();
     // Under Xwayland the compositor's own window owns the clipboard for every Wayland
     // program; when such a program goes away the compositor (Mutter) takes it again with
     // what it kept, which X shows as nothing but a new holding of the same window.
@@ -315,7 +316,7 @@ XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
     return reply ? reply->owner : 0;
 }
 
-QString X11Clipboard::takeoverBy(XWindowId owner) const {
+QString X11Clipboard::takeoverBy(XWindowId owner, XTime eventTime) const {
     // The owner of CLIPBOARD_MANAGER keeps the content of programs that quit: it takes the
     // clipboard over in the SAVE_TARGETS hand-over, while the program still runs, or once
     // it went away. Taking it from itself again is a copy of its own (its history).
@@ -324,17 +325,19 @@ QString X11Clipboard::takeoverBy(XWindowId owner) const {
         !(latest_.owner && sameClient(latest_.owner, owner)))
         return QStringLiteral("the clipboard manager took it over");
     // A manager that is none by the protocol takes the content as its owner goes.
-    if (gone_ && nowMs() - gone_->second <= kTakeoverMs && !sameClient(gone_->first, owner))
+    // Unsigned: the server's clock wraps.
+    if (gone_ && XTime(eventTime - gone_->second) <= kTakeoverMs &&
+        !sameClient(gone_->first, owner))
         return QStringLiteral("its owner had just gone away");
     return {};
 }
 
-void X11Clipboard::ownerGone(XWindowId owner) {
+void X11Clipboard::ownerGone(XWindowId owner, XTime eventTime) {
     queue_.forEach([&](Flight& f) { f.transfer.ownerGone(owner); });
     if (owner == 0 || owner == latest_.owner) {
         // Its content went with it: the paste button then finds the clipboard empty.
         if (latest_.owner)
-            gone_.emplace(latest_.owner, nowMs());
+            gone_.emplace(latest_.owner, eventTime);
         latest_ = Ownership{};
         queue_.forgetLatest();
     }

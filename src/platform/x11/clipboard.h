@@ -70,10 +70,10 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void readEvents();
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
-    void ownerGone(XWindowId owner);
+    void ownerGone(XWindowId owner, XTime eventTime);
     // Why a new owner's holding may be a takeover of the last one's content; empty for a
     // copy of its own.
-    QString takeoverBy(XWindowId owner) const;
+    QString takeoverBy(XWindowId owner, XTime eventTime) const;
     XWindowId selectionOwner(XAtom selection) const;
     bool sameClient(XWindowId a, XWindowId b) const { return (a & ~idMask_) == (b & ~idMask_); }
     // Starts the fetch of a holding as asked for at time.
@@ -101,9 +101,9 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     Ownership latest_; // the newest holding announced
     FetchQueue<Flight> queue_;
-    // The last holding whose owner went away with it, and when: a holding right after it
-    // may be a clipboard manager keeping its content.
-    std::optional<std::pair<XWindowId, std::int64_t>> gone_;
+    // The last holding whose owner went away with it, and when by the server's clock: a
+    // holding right after it may be a clipboard manager keeping its content.
+    std::optional<std::pair<XWindowId, XTime>> gone_;
     QStringList lastFormats_;
 
     QSocketNotifier* notifier_ = nullptr;
