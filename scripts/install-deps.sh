@@ -18,6 +18,8 @@ packages=(
     python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
     # screen-reader tests: the accessibility bus and its Python client that reads the tree
     at-spi2-core python3-pyatspi
+    # KWin on a virtual framebuffer: its wlr data control
+    kwin-wayland
     # benchmarks only: the references the capture and the picture routines are measured against,
     # and the interpreter that writes the screenshot's extra chunks
     libvips-dev libvips-tools python3

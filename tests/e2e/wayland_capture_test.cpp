@@ -1,10 +1,11 @@
 // Velamo in a pure Wayland session (headless sway, no X display): pictures copied with
-// wl-copy are saved as they come, pixel for pixel, whatever the clipboard's other owners
-// do meanwhile.
+// wl-copy and by real Qt 5 and GTK 3 programs are saved as they come, once each, pixel for
+// pixel, whatever the clipboard's other owners do meanwhile.
 #include "support/e2e_session.h"
 #include "support/wayland_session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QThread>
@@ -27,8 +28,24 @@ QImage quadrants(int seed, int width = 64, int height = 48) {
     return image;
 }
 
+// Pixels that no encoder squeezes much: its PNG is larger than a pipe holds.
+QImage noise(int seed, int width = 300, int height = 200) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.setPixel(x, y, qRgb(state >> 24, state >> 16, state >> 8));
+        }
+    return image;
+}
+
 class WaylandCapture : public testing::Test {
   protected:
+    explicit WaylandCapture(
+        WaylandSession::Compositor compositor = WaylandSession::Compositor::Sway)
+        : session_(compositor) {}
+
     void SetUp() override {
         ASSERT_TRUE(session_.ok()) << session_.failure().toStdString();
         // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
@@ -72,11 +89,12 @@ class WaylandCapture : public testing::Test {
     void startWatching() {
         const QImage first = quadrants(1);
         session_.copy("image/png", encoded(first));
-        session_.startVelamo({"-hd"});
+        velamo_ = &session_.startVelamo({"-hd"});
         expectSaved(first, "the picture there at start");
     }
 
     WaylandSession session_;
+    QProcess* velamo_ = nullptr;
     QSet<QString> seen_;
 };
 
@@ -117,6 +135,155 @@ TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
         const QImage next = quadrants(c.seed);
         session_.copy("image/png", encoded(next));
         expectSaved(next, "the picture after the bad source");
+    }
+}
+
+// A real program that copies pictures as a user would (tests/tools/*_copy.py), on its own
+// toolkit's Wayland platform.
+class Copier {
+  public:
+    Copier(WaylandSession& session, const char* script) : session_(session) {
+        QFile source(QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/") + script);
+        source.open(QIODevice::ReadOnly);
+        session.setVariable("QT_QPA_PLATFORM", "wayland");
+        session.setVariable("GDK_BACKEND", "wayland");
+        // Debian's own interpreter: PyQt5 and PyGObject are installed for it.
+        process_ =
+            &session.start("/usr/bin/python3", {session.writeFile(script, source.readAll())});
+        process_->setReadChannel(QProcess::StandardOutput);
+        // The compositor takes a selection only from a client that was given a serial, and
+        // a headless seat has a keyboard only while wtype's lasts: its key press gives the
+        // focused window one (and GTK its focus), once the window is up.
+        // (KWin has no virtual keyboard for wtype, and focuses a new window itself.)
+        for (int tries = 0; tries < 20 && !ready_ && process_->state() == QProcess::Running;
+             ++tries) {
+            session.run("wtype", {"-k", "Shift_L"});
+            ready_ = said("focused", std::chrono::milliseconds(1000));
+        }
+        session.run("wtype", {"-k", "Shift_L"});
+        EXPECT_TRUE(ready_) << "the program did not come up: "
+                            << process_->readAllStandardError().constData();
+    }
+    bool ready() const { return ready_; }
+
+    // Puts the picture on the clipboard; true once the program has.
+    bool copy(const QImage& picture) {
+        const QString file =
+            session_.writeFile(QStringLiteral("picture-%1.png").arg(++pictures_), encoded(picture));
+        process_->write(("copy " + file + "\n").toUtf8());
+        return expect("copied");
+    }
+
+    // Ends the program: the compositor clears the selection it held.
+    void quit() {
+        process_->closeWriteChannel();
+        EXPECT_TRUE(process_->waitForFinished(10000));
+    }
+
+  private:
+    bool said(const QByteArray& line, std::chrono::milliseconds within) {
+        return E2eSession::waitUntil(
+            [&] {
+                while (process_->canReadLine()) {
+                    if (process_->readLine().trimmed() == line)
+                        return true;
+                }
+                process_->waitForReadyRead(50);
+                return false;
+            },
+            within);
+    }
+    bool expect(const QByteArray& line) {
+        const bool ok = said(line, std::chrono::seconds(20));
+        EXPECT_TRUE(ok) << "the program did not say " << line.constData() << ": "
+                        << process_->readAllStandardError().constData();
+        return ok;
+    }
+
+    WaylandSession& session_;
+    QProcess* process_ = nullptr;
+    bool ready_ = false;
+    int pictures_ = 0;
+};
+
+TEST_F(WaylandCapture, PicturesOfQtAndGtkProgramsAreSavedWholeOnceEach) {
+    startWatching();
+    struct Case {
+        const char* script;
+        int seed;
+    };
+    for (const Case& c : {Case{"qt5_copy.py", 10}, Case{"gtk3_copy.py", 20}}) {
+        SCOPED_TRACE(c.script);
+        Copier program(session_, c.script);
+        ASSERT_TRUE(program.ready());
+        // Qt 5 writes its whole answer in one write(): larger than a pipe, it needs an end
+        // that blocks.
+        const QImage first = noise(c.seed), second = noise(c.seed + 1, 211, 157);
+        ASSERT_GT(encoded(first).size(), 64 * 1024);
+        ASSERT_TRUE(program.copy(first));
+        expectSaved(first, "a picture larger than a pipe");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the next picture");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the same picture copied again");
+    }
+}
+
+TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
+    startWatching();
+    const QImage picture = noise(30);
+    Copier qt(session_, "qt5_copy.py");
+    ASSERT_TRUE(qt.ready() && qt.copy(picture));
+    expectSaved(picture, "the copy");
+
+    // The program goes away, and another takes its content over at once, as a clipboard
+    // manager does.
+    qt.quit();
+    session_.copy("image/png", encoded(picture));
+    QThread::msleep(1500);
+    EXPECT_EQ(newFiles(), QStringList());
+    QByteArray said;
+    velamo_->setReadChannel(QProcess::StandardError);
+    EXPECT_TRUE(E2eSession::waitUntil([&] {
+        velamo_->waitForReadyRead(50);
+        said += velamo_->readAllStandardError();
+        return said.contains("was not counted");
+    })) << said.constData();
+
+    // A copy by a program of the same picture is the user's again.
+    Copier gtk(session_, "gtk3_copy.py");
+    ASSERT_TRUE(gtk.ready() && gtk.copy(picture));
+    expectSaved(picture, "the same picture copied by another program");
+}
+
+// KWin on a virtual framebuffer offers wlr data control (version 2).
+class KwinCapture : public WaylandCapture {
+  protected:
+    KwinCapture() : WaylandCapture(WaylandSession::Compositor::Kwin) {}
+};
+
+TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
+    startWatching();
+    const QImage copied = quadrants(70, 45, 31);
+    session_.copy("image/png", encoded(copied));
+    expectSaved(copied, "a picture of wl-copy");
+    struct Case {
+        const char* script;
+        int seed;
+    };
+    for (const Case& c : {Case{"qt5_copy.py", 40}, Case{"gtk3_copy.py", 50}}) {
+        SCOPED_TRACE(c.script);
+        // One program at a time: KWin takes a selection only from the focused window.
+        Copier program(session_, c.script);
+        ASSERT_TRUE(program.ready());
+        const QImage first = noise(c.seed), second = noise(c.seed + 1, 157, 211);
+        ASSERT_TRUE(program.copy(first));
+        expectSaved(first, "a picture larger than a pipe");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the next picture");
+        ASSERT_TRUE(program.copy(second));
+        expectSaved(second, "the same picture copied again");
+        program.quit();
     }
 }
 

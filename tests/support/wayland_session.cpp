@@ -30,7 +30,7 @@ bool othersCanRun(const QString& path) {
 
 } // namespace
 
-WaylandSession::WaylandSession() {
+WaylandSession::WaylandSession(Compositor compositor) {
     if (!dir_.isValid()) {
         failure_ = "no temporary folder";
         return;
@@ -62,19 +62,37 @@ WaylandSession::WaylandSession() {
             env_.insert(name, qEnvironmentVariable(name));
     }
 
-    QProcessEnvironment swayEnv = env_;
-    swayEnv.insert("WLR_BACKENDS", "headless");
-    swayEnv.insert("WLR_LIBINPUT_NO_DEVICES", "1");
-    swayEnv.insert("WLR_RENDERER", "pixman");
-    sway_ = std::make_unique<QProcess>();
-    sway_->setProcessEnvironment(swayEnv);
-    sway_->setWorkingDirectory(home());
-    sway_->setStandardOutputFile(dir_.path() + "/sway.log");
-    sway_->setStandardErrorFile(dir_.path() + "/sway.log");
-    const auto [program, args] = asUser("sway", {"-c", dir_.path() + "/sway.conf"});
-    sway_->start(program, args);
-    if (!sway_->waitForStarted(5000)) {
-        failure_ = "sway could not be started";
+    const bool sway = compositor == Compositor::Sway;
+    QProcessEnvironment compositorEnv = env_;
+    QString program = "sway";
+    QStringList args{"-c", dir_.path() + "/sway.conf"};
+    if (sway) {
+        compositorEnv.insert("WLR_BACKENDS", "headless");
+        compositorEnv.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        compositorEnv.insert("WLR_RENDERER", "pixman");
+    } else {
+        // The binary carries a file capability that a container refuses to grant, and
+        // then refuses to run: a copy has none. Without --xwayland it starts no X server.
+        root.mkpath("bin");
+        program = dir_.path() + "/bin/kwin_wayland";
+        if (!QFile::copy("/usr/bin/kwin_wayland", program)) {
+            failure_ = "kwin_wayland not found";
+            return;
+        }
+        if (asRoot())
+            handOver(dir_.path() + "/bin");
+        args = {"--virtual", "--socket", "wayland-kwin", "--no-lockscreen",
+                "--no-global-shortcuts"};
+    }
+    compositor_ = std::make_unique<QProcess>();
+    compositor_->setProcessEnvironment(compositorEnv);
+    compositor_->setWorkingDirectory(home());
+    compositor_->setStandardOutputFile(dir_.path() + "/compositor.log");
+    compositor_->setStandardErrorFile(dir_.path() + "/compositor.log");
+    const auto [wrapped, wrappedArgs] = asUser(program, args);
+    compositor_->start(wrapped, wrappedArgs);
+    if (!compositor_->waitForStarted(5000)) {
+        failure_ = program + " could not be started";
         return;
     }
     QString ipc;
@@ -88,17 +106,19 @@ WaylandSession::WaylandSession() {
         }
         if (!ipcs.isEmpty())
             ipc = runtime.filePath(ipcs.first());
-        return (!socket_.isEmpty() && !ipc.isEmpty()) || sway_->state() == QProcess::NotRunning;
+        return (!socket_.isEmpty() && (!sway || !ipc.isEmpty())) ||
+               compositor_->state() == QProcess::NotRunning;
     });
-    if (socket_.isEmpty() || ipc.isEmpty()) {
-        QFile log(dir_.path() + "/sway.log");
+    if (socket_.isEmpty() || (sway && ipc.isEmpty())) {
+        QFile log(dir_.path() + "/compositor.log");
         log.open(QIODevice::ReadOnly);
-        failure_ = "sway did not start: " + QString::fromUtf8(log.readAll().right(2000));
+        failure_ = program + " did not start: " + QString::fromUtf8(log.readAll().right(2000));
         socket_.clear();
         return;
     }
     env_.insert("WAYLAND_DISPLAY", socket_);
-    env_.insert("SWAYSOCK", ipc);
+    if (sway)
+        env_.insert("SWAYSOCK", ipc);
 }
 
 WaylandSession::~WaylandSession() {
@@ -113,8 +133,8 @@ WaylandSession::~WaylandSession() {
     };
     for (auto it = children_.rbegin(); it != children_.rend(); ++it)
         stop(**it);
-    if (sway_)
-        stop(*sway_);
+    if (compositor_)
+        stop(*compositor_);
 }
 
 std::pair<QString, QStringList> WaylandSession::asUser(const QString& program,

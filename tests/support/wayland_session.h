@@ -1,9 +1,9 @@
 #pragma once
-// A private Wayland desktop for whole-program tests: a headless sway with its own HOME,
-// XDG folders and runtime folder, and no X display. sway refuses to run as root, so under
-// root (as in CI) the compositor and every program started in the session run as "nobody"
-// (through setpriv), in folders handed over to that user. Everything it starts is stopped
-// when it goes out of scope.
+// A private Wayland desktop for whole-program tests: a headless sway (or KWin on a virtual
+// framebuffer) with its own HOME, XDG folders and runtime folder, and no X display. sway
+// refuses to run as root, so under root (as in CI) the compositor and every program started
+// in the session run as "nobody" (through setpriv), in folders handed over to that user.
+// Everything it starts is stopped when it goes out of scope.
 #include "support/e2e_session.h"
 
 #include <QJsonObject>
@@ -19,7 +19,8 @@ namespace velamo::test {
 
 class WaylandSession {
   public:
-    WaylandSession();
+    enum class Compositor { Sway, Kwin };
+    explicit WaylandSession(Compositor compositor = Compositor::Sway);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -49,7 +50,7 @@ class WaylandSession {
     // Writes a file the session's user can read, and gives its path.
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    // The compositor's window tree (swaymsg -t get_tree).
+    // The compositor's window tree (swaymsg -t get_tree; sway only).
     QJsonObject tree();
 
     // Sets a variable for every program started from now on.
@@ -65,7 +66,7 @@ class WaylandSession {
     QString socket_;
     QString failure_;
     QProcessEnvironment env_;
-    std::unique_ptr<QProcess> sway_;
+    std::unique_ptr<QProcess> compositor_;
     std::vector<std::unique_ptr<QProcess>> children_;
     int copies_ = 0;
     QProcess* lastCopy_ = nullptr;

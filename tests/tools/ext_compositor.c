@@ -1,12 +1,16 @@
 /* A tiny Wayland compositor for clipboard tests: a seat and ext_data_control_manager_v1,
- * nothing else. Each line on standard input sets a new selection, offered by a source
- * that behaves as told:
+ * nothing else. Each line on standard input sets a new selection of one or more formats,
+ * each offered by a source that behaves as told:
  *   good MIME FILE    sends the file's bytes
+ *   once MIME FILE    one write() of them on the pipe as it came, as Qt 5 does
  *   slow MIME FILE    sends them in small pieces, one every 50 ms
+ *   late MIME FILE    sends nothing for 1.5 s, then all of them
  *   stall MIME FILE   keeps the pipe open and never sends
  *   huge MIME FILE    sends zeros without end
- *   clear             empties the selection
- * ("lie" is "good" with a file whose bytes are not of the type named.)
+ *   clear             empties the selection; formats after it are a new selection sent
+ *                     with the empty one at once, as a program replacing its own does
+ * ("lie" is "good" with a file whose bytes are not of the type named.) Formats of one
+ * selection follow each other on the line: "good image/png a.png late image/bmp b.bmp".
  * Usage: ext_compositor SOCKET-PATH; prints "ready" once clients can connect. */
 #include "ext-data-control-v1-server-protocol.h"
 
@@ -18,16 +22,24 @@
 #include <unistd.h>
 #include <wayland-server.h>
 
-struct selection {
+#define MAX_FORMATS 8
+
+struct format {
     char mode[16];
     char mime[128];
     char* bytes;
     size_t length;
+};
+
+struct selection {
+    struct format formats[MAX_FORMATS];
+    int count;
     int refs;
 };
 
 struct transfer {
     struct selection* selection;
+    struct format* format;
     int fd;
     size_t sent;
     struct wl_event_source* timer;
@@ -39,8 +51,21 @@ static struct selection* current;
 
 static void release(struct selection* s) {
     if (s && --s->refs == 0) {
-        free(s->bytes);
+        for (int i = 0; i < s->count; ++i)
+            free(s->formats[i].bytes);
         free(s);
+    }
+}
+
+static void send_blocking(int fd, const char* bytes, size_t length) {
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < length) {
+        ssize_t n = write(fd, bytes + sent, length - sent);
+        if (n <= 0)
+            break;
+        sent += (size_t)n;
     }
 }
 
@@ -59,10 +84,10 @@ static void end_transfer(struct transfer* t) {
 
 static int slow_piece(void* data) {
     struct transfer* t = data;
-    size_t piece = t->selection->length - t->sent;
+    size_t piece = t->format->length - t->sent;
     if (piece > 64)
         piece = 64;
-    if (piece == 0 || write(t->fd, t->selection->bytes + t->sent, piece) < 0) {
+    if (piece == 0 || write(t->fd, t->format->bytes + t->sent, piece) < 0) {
         end_transfer(t);
         return 0;
     }
@@ -71,26 +96,34 @@ static int slow_piece(void* data) {
     return 0;
 }
 
+static int late_all(void* data) {
+    struct transfer* t = data;
+    send_blocking(t->fd, t->format->bytes, t->format->length);
+    end_transfer(t);
+    return 0;
+}
+
 static void offer_receive(struct wl_client* client, struct wl_resource* resource, const char* mime,
                           int32_t fd) {
     (void)client;
     struct selection* s = wl_resource_get_user_data(resource);
-    if (!s || strcmp(mime, s->mime) != 0) {
+    struct format* f = NULL;
+    for (int i = 0; s && i < s->count && !f; ++i) {
+        if (strcmp(mime, s->formats[i].mime) == 0)
+            f = &s->formats[i];
+    }
+    if (!f) {
         close(fd);
         return;
     }
-    if (strcmp(s->mode, "good") == 0) {
-        int flags = fcntl(fd, F_GETFL);
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        size_t sent = 0;
-        while (sent < s->length) {
-            ssize_t n = write(fd, s->bytes + sent, s->length - sent);
-            if (n <= 0)
-                break;
-            sent += (size_t)n;
-        }
+    if (strcmp(f->mode, "good") == 0) {
+        send_blocking(fd, f->bytes, f->length);
         close(fd);
-    } else if (strcmp(s->mode, "huge") == 0) {
+    } else if (strcmp(f->mode, "once") == 0) {
+        ssize_t written = write(fd, f->bytes, f->length);
+        (void)written;
+        close(fd);
+    } else if (strcmp(f->mode, "huge") == 0) {
         int flags = fcntl(fd, F_GETFL);
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         static char zeros[65536];
@@ -100,11 +133,15 @@ static void offer_receive(struct wl_client* client, struct wl_resource* resource
     } else {
         struct transfer* t = calloc(1, sizeof *t);
         t->selection = s;
+        t->format = f;
         s->refs++;
         t->fd = fd;
-        if (strcmp(s->mode, "slow") == 0) {
+        if (strcmp(f->mode, "slow") == 0) {
             t->timer = wl_event_loop_add_timer(wl_display_get_event_loop(display), slow_piece, t);
             wl_event_source_timer_update(t->timer, 50);
+        } else if (strcmp(f->mode, "late") == 0) {
+            t->timer = wl_event_loop_add_timer(wl_display_get_event_loop(display), late_all, t);
+            wl_event_source_timer_update(t->timer, 1500);
         }
         /* stall: the transfer is kept, with its pipe, until the compositor ends. */
     }
@@ -128,7 +165,8 @@ static void send_selection(struct wl_resource* device) {
     current->refs++;
     wl_resource_set_implementation(offer, &offer_impl, current, offer_gone);
     ext_data_control_device_v1_send_data_offer(device, offer);
-    ext_data_control_offer_v1_send_offer(offer, current->mime);
+    for (int i = 0; i < current->count; ++i)
+        ext_data_control_offer_v1_send_offer(offer, current->formats[i].mime);
     ext_data_control_device_v1_send_selection(device, offer);
 }
 
@@ -199,31 +237,46 @@ static int read_command(int fd, uint32_t mask, void* data) {
         wl_display_terminate(display);
         return 0;
     }
+    const char* rest = line;
+    struct wl_resource* device;
+    if (strncmp(line, "clear", 5) == 0) {
+        rest += 5;
+        release(current);
+        current = NULL;
+        wl_resource_for_each(device, &devices) send_selection(device);
+    }
     struct selection* next = NULL;
-    if (strncmp(line, "clear", 5) != 0) {
-        char path[700];
+    if (strspn(rest, " \n") != strlen(rest)) {
         next = calloc(1, sizeof *next);
         next->refs = 1;
-        if (sscanf(line, "%15s %127s %699s", next->mode, next->mime, path) != 3) {
-            free(next);
-            return 0;
+        char path[700];
+        int used = 0;
+        while (next->count < MAX_FORMATS) {
+            struct format* f = &next->formats[next->count];
+            if (sscanf(rest, "%15s %127s %699s%n", f->mode, f->mime, path, &used) != 3)
+                break;
+            rest += used;
+            FILE* file = fopen(path, "rb");
+            if (!file)
+                break;
+            fseek(file, 0, SEEK_END);
+            f->length = (size_t)ftell(file);
+            fseek(file, 0, SEEK_SET);
+            f->bytes = malloc(f->length + 1);
+            f->length = fread(f->bytes, 1, f->length, file);
+            fclose(file);
+            next->count++;
         }
-        FILE* file = fopen(path, "rb");
-        if (!file) {
+        if (next->count == 0) {
             free(next);
-            return 0;
+            next = NULL;
         }
-        fseek(file, 0, SEEK_END);
-        next->length = (size_t)ftell(file);
-        fseek(file, 0, SEEK_SET);
-        next->bytes = malloc(next->length + 1);
-        next->length = fread(next->bytes, 1, next->length, file);
-        fclose(file);
     }
-    release(current);
-    current = next;
-    struct wl_resource* device;
-    wl_resource_for_each(device, &devices) send_selection(device);
+    if (next) {
+        release(current);
+        current = next;
+        wl_resource_for_each(device, &devices) send_selection(device);
+    }
     wl_display_flush_clients(display);
     printf("set\n");
     fflush(stdout);

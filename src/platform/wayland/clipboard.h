@@ -21,13 +21,17 @@ class WaylandClipboard : public Clipboard {
 
     bool fetches() const override { return true; }
 
+    // Selections skipped so far: replaced while no more could be held, or given up while
+    // read to keep the bound.
+    int skipped() const { return fetcher_.skipped(); }
+
   protected:
     bool openNow() override { return true; }
-    void closeNow() override {}
+    // A capture has read its holding: room for one more.
+    void closeNow() override { fetcher_.roomMade(); }
 
   private:
     SelectionFetcher fetcher_;
-    std::size_t dropped_ = 0;
 };
 
 } // namespace velamo

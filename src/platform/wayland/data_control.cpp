@@ -58,9 +58,17 @@ DataOffer::~DataOffer() {
 }
 
 int DataOffer::receive(const QString& mimeType) {
+    // Only our end is non-blocking: the source gets the very write end we make, flags and
+    // all, and one that writes once (Qt 5) would stop where the pipe fills.
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return -1;
+    const int flags = ::fcntl(ends[0], F_GETFL);
+    if (flags < 0 || ::fcntl(ends[0], F_SETFL, flags | O_NONBLOCK) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return -1;
+    }
     const QByteArray name = mimeType.toUtf8();
     wl_proxy_marshal_flags(proxy_, EXT_DATA_CONTROL_OFFER_V1_RECEIVE, nullptr,
                            wl_proxy_get_version(proxy_), 0, name.constData(), ends[1]);

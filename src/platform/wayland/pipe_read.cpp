@@ -1,5 +1,6 @@
 #include "platform/wayland/pipe_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -49,9 +50,21 @@ void PipeRead::readAvailable(std::int64_t nowMs) {
     }
 }
 
+void PipeRead::replaced(std::int64_t nowMs) {
+    if (!replacedMs_)
+        replacedMs_ = nowMs;
+}
+
 void PipeRead::tick(std::int64_t nowMs) {
-    if (state_ == State::Reading && nowMs - lastProgressMs_ > limits_.replacedGraceMs)
-        fail(QStringLiteral("the source sent nothing for %1 ms").arg(nowMs - lastProgressMs_));
+    if (state_ != State::Reading)
+        return;
+    const std::int64_t since =
+        replacedMs_ ? std::max(*replacedMs_, lastProgressMs_) : lastProgressMs_;
+    const std::int64_t allowed = replacedMs_ ? limits_.replacedGraceMs : limits_.ownerWaitMs;
+    if (nowMs - since > allowed)
+        fail(QStringLiteral("the source sent nothing for %1 ms%2")
+                 .arg(nowMs - lastProgressMs_)
+                 .arg(replacedMs_ ? QStringLiteral(" (replaced)") : QString()));
 }
 
 } // namespace velamo

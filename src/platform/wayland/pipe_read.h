@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace velamo {
 
@@ -23,7 +24,11 @@ class PipeRead {
     int fd() const { return fd_; }
     // Takes what is in the pipe now; the end of the pipe finishes the read.
     void readAvailable(std::int64_t nowMs);
-    // Gives up a source that has written nothing for too long.
+    // A newer selection replaced the source's: from now on it has only the grace of a
+    // replaced one.
+    void replaced(std::int64_t nowMs);
+    // Gives up a source that has written nothing for too long: the owner's wait while it
+    // is the selection, the grace from the replacement or its last bytes once replaced.
     void tick(std::int64_t nowMs);
 
     State state() const { return state_; }
@@ -38,6 +43,7 @@ class PipeRead {
     int fd_;
     TransferLimits limits_;
     std::int64_t lastProgressMs_;
+    std::optional<std::int64_t> replacedMs_;
     State state_ = State::Reading;
     QByteArray bytes_;
     QString failure_;

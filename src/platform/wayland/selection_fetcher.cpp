@@ -1,35 +1,181 @@
 #include "platform/wayland/selection_fetcher.h"
 
+#include "platform/wayland/pipe_read.h"
+#include "raster/cut_off.h"
+
+#include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <vector>
 
 namespace velamo {
 namespace {
 
-constexpr int kTickMs = 200;
-// Fetches kept at once at most: a flood is not kept whole.
-constexpr std::size_t kMaxFetches = 32;
+Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
+
+// A clipboard manager takes the content of a source that went away within this long.
+constexpr std::int64_t kTakeoverMs = 500;
+
+// The MIME type without parameters, lower-cased, as the format checks know it.
+QString baseType(const QString& mimeType) {
+    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+// Let go from the loop: it may be the one whose signal is being handled.
+void dropNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier.release()->deleteLater();
+}
 
 } // namespace
 
-struct SelectionFetcher::Fetch {
-    ClipboardHolding content;
-    std::shared_ptr<DataOffer> offer;
-    bool cleared = false;           // the selection became empty here
-    std::unique_ptr<PipeRead> read; // null when no bytes are wanted
-    std::unique_ptr<QSocketNotifier> notifier;
+// One selection's fetch: the chooser's formats asked for in turn.
+class SelectionFetcher::Fetch {
+  public:
+    Fetch(SelectionFetcher& owner, std::shared_ptr<DataOffer> offer, QString takeover)
+        : owner_(owner), offer_(std::move(offer)) {
+        content_.takeover = std::move(takeover);
+        if (!offer_)
+            return; // an asked read of an empty selection: the capture then finds nothing
+        content_.formats = offer_->formats();
+        const QStringList chosen =
+            owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        for (const QString& format : chosen) {
+            if (offer_->formats().contains(format))
+                wanted_.push_back(format);
+        }
+        // Nothing wanted (text, no picture): handed over with its formats alone.
+        if (!wanted_.isEmpty()) {
+            done_ = false;
+            askNext();
+        }
+    }
 
-    bool finished() const { return !read || read->state() != PipeRead::State::Reading; }
+    bool running() const { return !done_; }
+    std::int64_t bytesHeld() const {
+        return content_.bytes.size() + best_.size() + (read_ ? read_->bytes().size() : 0);
+    }
+    void tick(std::int64_t nowMs) {
+        if (!underWay())
+            return;
+        read_->tick(nowMs);
+        if (!underWay())
+            settle();
+    }
+    FetchEnd end() {
+        if (skipped_)
+            return {FetchEnd::Kind::Skipped, {}, skipped_.value()};
+        if (!failure_.isEmpty())
+            return {FetchEnd::Kind::Failed, {}, failure_};
+        return {FetchEnd::Kind::Fetched, std::move(content_), {}};
+    }
+
+    const std::shared_ptr<DataOffer>& offer() const { return offer_; }
+    bool underWay() const { return read_ && read_->state() == PipeRead::State::Reading; }
+    void replaced(std::int64_t nowMs) {
+        if (read_)
+            read_->replaced(nowMs);
+    }
+    // Stops reading: what it holds is let go, and the skip told when it is handed over.
+    void giveWay(QString why) {
+        dropNotifier(notifier_);
+        read_.reset();
+        best_.clear();
+        skipped_ = std::move(why);
+        done_ = true;
+    }
+
+  private:
+    void askNext() {
+        dropNotifier(notifier_);
+        reading_ = wanted_.takeFirst();
+        // Asked at once: the offer is readable only until the next selection.
+        read_ = std::make_unique<PipeRead>(offer_->receive(reading_), owner_.limits_,
+                                           owner_.queue_.nowMs());
+        if (read_->fd() < 0) {
+            settle();
+            return;
+        }
+        notifier_ = std::make_unique<QSocketNotifier>(read_->fd(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &owner_, [this] {
+            read_->readAvailable(owner_.queue_.nowMs());
+            if (!underWay())
+                settle();
+            owner_.afterRead(); // may end this fetch
+        });
+    }
+
+    // After a read ended: the holding is complete, or the next format is asked for.
+    void settle() {
+        dropNotifier(notifier_);
+        std::unique_ptr<PipeRead> read = std::move(read_);
+        done_ = true;
+        if (read->state() == PipeRead::State::Failed) {
+            // A source that fails one format is not asked for more.
+            if (best_.isEmpty())
+                failure_ = read->failure();
+        } else if (looksDecodable(baseType(reading_), read->bytes())) {
+            content_.fetchedFormat = reading_;
+            content_.bytes = read->bytes();
+            best_.clear();
+            return;
+        } else {
+            if (best_.isEmpty() && !read->bytes().isEmpty()) {
+                bestFormat_ = reading_;
+                best_ = read->bytes();
+            }
+            // A newer selection has taken the offer's place: it can no longer be read.
+            if (!wanted_.isEmpty() && offer_ == owner_.latest_) {
+                qCDebug(lcClipboard)
+                    << "no picture under" << reading_ << "(" << read->bytes().size()
+                    << "bytes ): asking for" << wanted_.front();
+                done_ = false;
+                askNext();
+                return;
+            }
+            if (best_.isEmpty())
+                failure_ = QStringLiteral("the source answered the picture with nothing");
+        }
+        // None looked like its picture: the best answer goes, and the capture says what is
+        // wrong.
+        content_.fetchedFormat = bestFormat_;
+        content_.bytes = std::move(best_);
+    }
+
+    SelectionFetcher& owner_;
+    std::shared_ptr<DataOffer> offer_;
+    ClipboardHolding content_;
+    QStringList wanted_; // the formats still to ask for, best first
+    QString reading_;    // the format of the read under way
+    std::unique_ptr<PipeRead> read_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // The best answer that was not empty, kept while better formats are asked for.
+    QString bestFormat_;
+    QByteArray best_;
+    bool done_ = true;
+    QString failure_; // why nothing could be read, when done without content
+    std::optional<QString> skipped_;
 };
 
 SelectionFetcher::SelectionFetcher(std::unique_ptr<DataControl> control, TransferLimits limits)
-    : control_(std::move(control)), limits_(limits) {
-    clock_.start();
-    tick_.setInterval(kTickMs);
-    connect(&tick_, &QTimer::timeout, this, &SelectionFetcher::tick);
+    : control_(std::move(control)), limits_(limits),
+      queue_(limits, {[this](ClipboardHolding holding) {
+                          // The paste button asked for it: whatever it holds is no takeover.
+                          if (holding.asked)
+                              holding.takeover.clear();
+                          if (onFetched)
+                              onFetched(std::move(holding));
+                      },
+                      [this] {
+                          if (onAskedFailed)
+                              onAskedFailed();
+                      },
+                      [this] { return bytesHeld ? bytesHeld() : std::int64_t(0); }}) {
     // The selection there at connection came before anyone listened.
-    waiting_ = control_->selection();
-    if (waiting_)
-        latest_ = *waiting_;
+    latest_ = control_->selection();
     control_->onSelection = [this](std::shared_ptr<DataOffer> offer) {
         selected(std::move(offer));
     };
@@ -39,101 +185,75 @@ SelectionFetcher::~SelectionFetcher() {
     control_->onSelection = nullptr;
 }
 
-void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
-    latest_ = offer;
-    if (!started_) {
-        waiting_ = std::move(offer);
-        return;
-    }
-    begin(offer);
-}
-
-void SelectionFetcher::begin(const std::shared_ptr<DataOffer>& offer, bool asked) {
-    auto fetch = std::make_unique<Fetch>();
-    fetch->offer = offer;
-    fetch->content.asked = asked;
-    if (!offer) {
-        fetch->cleared = true;
-    } else {
-        fetch->content.formats = offer->formats();
-        const QStringList wanted = chooser_ ? chooser_(offer->formats()) : QStringList();
-        const QString format = wanted.isEmpty() ? QString() : wanted.front();
-        if (!format.isEmpty() && offer->formats().contains(format)) {
-            fetch->content.fetchedFormat = format;
-            // Asked at once: the offer is readable only until the next selection.
-            fetch->read = std::make_unique<PipeRead>(offer->receive(format), limits_, nowMs());
-            if (fetch->read->fd() >= 0) {
-                fetch->notifier =
-                    std::make_unique<QSocketNotifier>(fetch->read->fd(), QSocketNotifier::Read);
-                Fetch* raw = fetch.get();
-                connect(fetch->notifier.get(), &QSocketNotifier::activated, this,
-                        [this, raw] { readPipe(*raw); });
-                tick_.start();
-            }
-        }
-    }
-    fetches_.push_back(std::move(fetch));
-    if (fetches_.size() > kMaxFetches)
-        fetches_.pop_front();
-    deliver();
-}
-
-void SelectionFetcher::readPipe(Fetch& fetch) {
-    fetch.read->readAvailable(nowMs());
-    if (fetch.finished()) {
-        fetch.notifier.reset();
-        deliver();
-    }
-}
-
-void SelectionFetcher::tick() {
-    for (auto& fetch : fetches_) {
-        if (fetch->read)
-            fetch->read->tick(nowMs());
-    }
-    deliver();
-}
-
-void SelectionFetcher::deliver() {
-    while (!fetches_.empty() && fetches_.front()->finished()) {
-        std::unique_ptr<Fetch> done = std::move(fetches_.front());
-        fetches_.pop_front();
-        if (done->cleared && !done->content.asked) {
-            // The selection became empty: nothing to capture.
-        } else if (done->read && done->read->state() == PipeRead::State::Failed) {
-            qWarning("Velamo: clipboard content not read: %s", qPrintable(done->read->failure()));
-            if (done->content.asked && onAskedFailed)
-                onAskedFailed();
-        } else {
-            if (done->read)
-                done->content.bytes = done->read->bytes();
-            if (onFetched)
-                onFetched(std::move(done->content));
-        }
-    }
-    bool reading = false;
-    for (const auto& fetch : fetches_)
-        reading = reading || !fetch->finished();
-    if (!reading)
-        tick_.stop();
+FetchQueue<SelectionFetcher::Fetch>::Start
+SelectionFetcher::fetchOf(std::shared_ptr<DataOffer> offer, QString takeover) {
+    return [this, offer = std::move(offer), takeover = std::move(takeover)] {
+        return std::make_unique<Fetch>(*this, offer, takeover);
+    };
 }
 
 void SelectionFetcher::start(Chooser chooser) {
     chooser_ = std::move(chooser);
-    if (started_)
-        return;
     started_ = true;
-    if (waiting_ && *waiting_)
-        begin(*std::exchange(waiting_, std::nullopt));
+    if (latest_)
+        queue_.announce(fetchOf(latest_, {}));
+    queue_.settle();
+}
+
+void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
+    const std::int64_t now = queue_.nowMs();
+    // With data control the compositor clears the selection when its source goes away; a
+    // selection right after that may be a clipboard manager keeping that content. One that
+    // came with the clear, in the same read, is a program replacing its own copy (GTK
+    // drops its source before it sets the next): a manager answers the clear only after
+    // it has heard of it.
+    QString takeover;
+    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs)
+        takeover = QStringLiteral("its source had just gone away");
+    clearedMs_ = offer ? std::nullopt : std::optional<std::int64_t>(now);
+    if (!offer && !clearedInThisRead_) {
+        clearedInThisRead_ = true;
+        QTimer::singleShot(0, this, [this] { clearedInThisRead_ = false; });
+    }
+    latest_ = offer;
+    queue_.forEach([&](Fetch& fetch) {
+        if (fetch.offer() != offer)
+            fetch.replaced(now);
+    });
+    if (!started_)
+        return;
+    // An empty selection: nothing to capture.
+    queue_.announce(offer ? fetchOf(std::move(offer), takeover) : FetchQueue<Fetch>::Start{});
+    queue_.settle();
+}
+
+void SelectionFetcher::afterRead() {
+    std::int64_t held = bytesHeld ? bytesHeld() : 0;
+    std::vector<Fetch*> fetches;
+    queue_.forEach([&](Fetch& fetch) {
+        held += fetch.bytesHeld();
+        fetches.push_back(&fetch);
+    });
+    // The newest reads give way; the first in line is the capture's next, bound by
+    // maxBytes alone, and finished ones only wait for it.
+    for (std::size_t i = fetches.size(); held > limits_.maxWaitingBytes && i-- > 1;) {
+        if (!fetches[i]->underWay())
+            continue;
+        held -= fetches[i]->bytesHeld();
+        fetches[i]->giveWay(QStringLiteral("the bytes waiting passed the bound while it was read"));
+    }
+    queue_.settle();
+}
+
+void SelectionFetcher::roomMade() {
+    queue_.settle();
 }
 
 void SelectionFetcher::readNow() {
-    if (!fetches_.empty() && fetches_.back()->offer == latest_) {
-        fetches_.back()->content.asked = true;
+    if (!started_)
         return;
-    }
-    // An empty selection is read as one too: the capture then finds nothing.
-    begin(latest_, true);
+    if (queue_.readLatest(fetchOf(latest_, {})))
+        queue_.settle();
 }
 
 } // namespace velamo

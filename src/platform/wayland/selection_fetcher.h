@@ -1,24 +1,21 @@
 #pragma once
 // Every content the Wayland selection gets, fetched in the background: one fetch per
-// selection event, each reading the one format the chooser picks from its own pipe, and
-// handed over whole, in the order the selections came. A fetch that fails (stalled source,
-// too many bytes, broken pipe) costs only its own content.
+// selection event, reading the chooser's best format from its own pipe (and the next ones
+// while the answer is no picture and the offer still the selection), handed over whole, in
+// the order the selections came, through the shared fetch queue. A fetch that fails
+// (stalled source, too many bytes, broken pipe) costs only its own content; the reads under
+// way give way, newest first, when their bytes pass the bound.
 #include "platform/clipboard.h"
+#include "platform/fetch_queue.h"
 #include "platform/transfer_limits.h"
 #include "platform/wayland/data_control.h"
-#include "platform/wayland/pipe_read.h"
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
-#include <deque>
 #include <functional>
 #include <memory>
-
-class QSocketNotifier;
+#include <optional>
 
 namespace velamo {
 
@@ -30,39 +27,46 @@ class SelectionFetcher : public QObject {
     SelectionFetcher(std::unique_ptr<DataControl> control, TransferLimits limits = {});
     ~SelectionFetcher() override;
 
-    // Told once, before the first capture; selections that come earlier wait for it, and
-    // only the latest of them is fetched, like any later one.
+    // Told once, before the first capture; the selection there until then is fetched as
+    // any later one.
     void start(Chooser chooser);
 
     // What the selection holds now, read outside any change (the paste button): handed
-    // over as asked, or told as failed. One being fetched is only marked as asked.
+    // over as asked, or told as failed. One being fetched or waiting is only marked.
     void readNow();
+
+    // Fetched bytes may have been let go: a selection waiting for room is looked at again.
+    void roomMade();
+
+    // Selections skipped so far.
+    int skipped() const { return queue_.skipped(); }
 
     // A content fetched whole, in the order of the selection events.
     std::function<void(ClipboardHolding)> onFetched;
     // An asked read that failed.
     std::function<void()> onAskedFailed;
+    // The bytes of fetched holdings not yet read by the capture.
+    std::function<std::int64_t()> bytesHeld;
 
   private:
-    struct Fetch;
+    class Fetch;
+    friend class Fetch;
 
     void selected(std::shared_ptr<DataOffer> offer);
-    void begin(const std::shared_ptr<DataOffer>& offer, bool asked = false);
-    void readPipe(Fetch& fetch);
-    void tick();
-    // Hands over the finished fetches at the front, and drops the failed ones.
-    void deliver();
-    std::int64_t nowMs() const { return clock_.elapsed(); }
+    FetchQueue<Fetch>::Start fetchOf(std::shared_ptr<DataOffer> offer, QString takeover);
+    // After a read: the bound kept, and what is done handed over.
+    void afterRead();
 
     std::unique_ptr<DataControl> control_;
     TransferLimits limits_;
     Chooser chooser_;
     bool started_ = false;
-    std::optional<std::shared_ptr<DataOffer>> waiting_; // announced before start
-    std::shared_ptr<DataOffer> latest_;                 // what the selection holds now
-    std::deque<std::unique_ptr<Fetch>> fetches_;
-    QTimer tick_;
-    QElapsedTimer clock_;
+    std::shared_ptr<DataOffer> latest_; // what the selection holds now
+    // When the selection was cleared, while that is the last event: a selection soon
+    // after it may be a takeover of the content whose source went away.
+    std::optional<std::int64_t> clearedMs_;
+    bool clearedInThisRead_ = false; // until the loop runs again after the clear
+    FetchQueue<Fetch> queue_;
 };
 
 } // namespace velamo
