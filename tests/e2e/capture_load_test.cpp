@@ -25,12 +25,6 @@ void writeSettings(E2eSession& session, int type) {
         QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
 }
 
-void waitUntilWatching(E2eSession& session) {
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
-    QThread::msleep(500);
-}
-
 // A screenshot-like picture that does not compress to nothing: noise in flat bands.
 QImage screenshot(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -78,8 +72,7 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
         E2eSession session;
         ASSERT_TRUE(session.ok());
         writeSettings(session, 1); // BMP: equal pictures would give equal files
-        session.startVelamo({"-hd"});
-        waitUntilWatching(session);
+        ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
         std::vector<QByteArray> pngs;
         for (int i = 0; i < c.pictures; ++i)
             pngs.push_back(encoded(screenshot(c.width, c.height, quint32(i + 1))));
@@ -101,8 +94,7 @@ TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, 0);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     QByteArray png;
     {
@@ -137,7 +129,7 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     ASSERT_TRUE(session.ok());
     writeSettings(session, 0);
     QProcess& velamo = session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
     const qint64 pid = velamo.processId();
     const double idle = E2eSession::memoryMb(pid, "VmRSS:");
     constexpr int kWidth = 3840, kHeight = 2160, kPictures = 6;

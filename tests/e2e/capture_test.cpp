@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,8 +21,9 @@ QImage quadrants(int width = 64, int height = 48) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y, !bottom ? (right ? qRgb(20, 200, 40) : qRgb(230, 30, 20))
-                                         : (right ? qRgb(250, 240, 60) : qRgb(30, 60, 220)));
+            image.setPixel(x, y,
+                           !bottom ? (right ? qRgb(20, 200, 40) : qRgb(230, 30, 20))
+                                   : (right ? qRgb(250, 240, 60) : qRgb(30, 60, 220)));
         }
     return image;
 }
@@ -40,15 +40,6 @@ void writeSettings(E2eSession& session, bool autoSave, int type) {
                   .arg(autoSave ? 1 : 0)
                   .arg(type)
                   .toUtf8());
-}
-
-// A hidden copy is ready once its toolkit owns its selection window; then it watches.
-void waitUntilWatching(E2eSession& session) {
-    E2eSession::waitUntil([&] {
-        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
-                    .isEmpty();
-    });
-    QThread::msleep(700);
 }
 
 double meanAbsoluteError(const QImage& a, const QImage& b) {
@@ -81,8 +72,7 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true, c.autoSaveType);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     // What Velamo captures is the offered file decoded.
     const QByteArray offered = encoded(quadrants(), c.encoding);
@@ -133,8 +123,7 @@ TEST_P(NotAPicture, NothingIsSavedOrShown) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true, 0);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     QStringList args;
     QTemporaryDir files;
@@ -182,17 +171,16 @@ TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, false, 0);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     session.offerClipboard("image/png", encoded(quadrants(123, 45), "png"));
     QString id;
     ASSERT_TRUE(
         E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-    EXPECT_TRUE(E2eSession::waitUntil(
-        [&] { return session.windowName(id) == "Velamo v.1.1 -   [ 123 x 45 pix ]"; }))
-        << qPrintable(session.windowName(id));
+    EXPECT_TRUE(E2eSession::waitUntil([&] {
+        return session.windowName(id) == "Velamo v.1.1 -   [ 123 x 45 pix ]";
+    })) << qPrintable(session.windowName(id));
     EXPECT_TRUE(session.desktopFiles().isEmpty());
 }
 
@@ -200,8 +188,7 @@ TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true, 1);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     // A picture saved after the keys is the sign that they were seen and did nothing.

@@ -49,11 +49,6 @@ QImage savedPicture(E2eSession& session, const QString& name) {
     return QImage(session.desktop() + "/" + name).convertToFormat(QImage::Format_RGB32);
 }
 
-void waitUntilWatching(E2eSession& session) {
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
-}
-
 QString writeFile(E2eSession& session, const QString& name, const QByteArray& bytes) {
     const QString path = session.home() + "/" + name;
     QFile f(path);
@@ -111,8 +106,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage first = numbered(1);
     session.offerClipboard("image/png", encoded(first));
@@ -164,8 +158,7 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage picture = noise(700, 600, 11); // ~1.2 MB: 20 pieces, 300 ms apart
     QProcess& owner = startOwner(session, "slow-incr", encoded(picture), "65536");
@@ -187,8 +180,7 @@ TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile)
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage picture = noise(500, 400, 13); // INCR once it answers
     QProcess& owner = startOwner(session, "busy", encoded(picture), "6000");
@@ -230,8 +222,7 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
         E2eSession session;
         ASSERT_TRUE(session.ok());
         writeSettings(session, true);
-        session.startVelamo({"-hd"});
-        waitUntilWatching(session);
+        ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
         const QImage copied = noise(300, 200, 21);
         // The manager keeps what it read: the same pixels, encoded as BMP this time.
@@ -284,7 +275,7 @@ TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIs
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
     QProcess& velamo = session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
 
     const QImage copied = noise(300, 200, 27);
     QProcess& keeper =
@@ -321,8 +312,7 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     constexpr int kPictures = 100;
     for (int i = 0; i < kPictures; ++i)
@@ -372,7 +362,7 @@ TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(session.ok());
     writeSettings(session, true);
     QProcess& velamo = session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
 
     // Flat colour: small on the clipboard, about 100 MB as a bitmap on the desktop.
     QImage big(5800, 5800, QImage::Format_RGB32);
@@ -412,8 +402,7 @@ TEST(Termination, AStartRemovesOurLeftoverTemporaryFilesOnly) {
         QFile::link(session.home() + "/precious", session.desktop() + "/.velamo-0123456789.tmp"));
     writeFile(session, "precious", "keep");
 
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     QStringList expected = kept + QStringList{".velamo-0123456789.tmp"};
     expected.sort();
     QStringList left = allDesktopFiles(session);
@@ -453,12 +442,11 @@ TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                           QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(session.desktop(), readOnly));
-    if (::geteuid() == 0)
-        session.start("setpriv",
-                      {"--reuid=65534", "--regid=65534", "--clear-groups", VELAMO_BINARY, "-hd"});
-    else
-        session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    QProcess& velamo = ::geteuid() == 0
+                           ? session.start("setpriv", {"--reuid=65534", "--regid=65534",
+                                                       "--clear-groups", VELAMO_BINARY, "-hd"})
+                           : session.startVelamo({"-hd"});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
 
     for (int i = 0; i < 20; ++i)
         session.offerClipboard("image/png", encoded(numbered(i + 40)));

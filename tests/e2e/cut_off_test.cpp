@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -28,9 +27,7 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
     ini.close();
     QProcess& velamo = session.startVelamo({"-hd"});
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
-    QThread::msleep(700);
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
 
     const QByteArray bmp = encoded(gradient(800, 600), "bmp");
     const QByteArray jpeg = encoded(gradient(800, 600), "jpg", 90);

@@ -57,10 +57,10 @@ class Editing : public testing::Test {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n");
         ini.close();
-        session.startVelamo();
+        QProcess& velamo = session.startVelamo();
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        QThread::msleep(700);
+        ASSERT_TRUE(session.waitUntilWatching(velamo));
         session.offerClipboard("image/png", coordinatePng());
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));

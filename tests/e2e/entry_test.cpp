@@ -23,13 +23,10 @@ int windowCount(E2eSession& session, const QString& pattern) {
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
-// Waits until the toolkit of a hidden copy is up (it owns its selection window), then a
-// little longer, so that a window it were to show would be there.
-void waitUntilSettled(E2eSession& session) {
-    E2eSession::waitUntil([&] {
-        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
-                    .isEmpty();
-    });
+// Waits until a hidden copy watches the clipboard, then a little longer, so that a window
+// it were to show would be there.
+void waitUntilSettled(E2eSession& session, QProcess& velamo) {
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
     QThread::msleep(1500);
 }
 
@@ -48,8 +45,8 @@ TEST(Entry, SecondCopyExitsAtOnceWhileTheFirstRuns) {
 TEST(Entry, SecondCopyLeavesBeforeTouchingTheDisplay) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.startVelamo({"-hd"});
-    waitUntilSettled(session);
+    QProcess& first = session.startVelamo({"-hd"});
+    waitUntilSettled(session, first);
 
     // Pointed at a display that does not exist, the second copy would fail if it tried.
     QProcess second;
@@ -93,7 +90,7 @@ TEST(Entry, OnlyExactDashHdAsFirstArgumentStartsHidden) {
         ASSERT_TRUE(session.ok());
         QProcess& velamo = session.startVelamo(c.args);
         if (c.hidden) {
-            waitUntilSettled(session);
+            waitUntilSettled(session, velamo);
             EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
         } else {
             EXPECT_TRUE(

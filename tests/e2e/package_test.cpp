@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -130,10 +129,7 @@ void expectUnpackedProgramStartsHiddenAndSavesAPicture(const Package& p) {
     velamo.start(p.root + "/usr/bin/velamo", {"-hd"});
     ASSERT_TRUE(velamo.waitForStarted(5000));
 
-    // Ready once its toolkit owns its selection window.
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
-    QThread::msleep(700);
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(200, 30, 40));
     session.offerClipboard(QStringLiteral("image/png"), encoded(picture));

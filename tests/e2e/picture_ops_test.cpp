@@ -38,10 +38,10 @@ class PictureOps : public testing::Test {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=1\n");
         ini.close();
-        session.startVelamo();
+        QProcess& velamo = session.startVelamo();
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(window = session.findWindow(kWindowName)).isEmpty(); }));
-        QThread::msleep(500);
+        ASSERT_TRUE(session.waitUntilWatching(velamo));
         session.offerClipboard("image/png", encoded(quadrants(64, 48)));
         ASSERT_TRUE(E2eSession::waitUntil([&] { return captionShows(64, 48); }))
             << qPrintable(session.windowName(window));

@@ -49,14 +49,6 @@ int visibleWindows(E2eSession& session, const QString& pattern) {
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
-void waitUntilWatching(E2eSession& session) {
-    E2eSession::waitUntil([&] {
-        return !session.findWindow("^(Qt Selection Owner|Velamo clipboard watcher)", false)
-                    .isEmpty();
-    });
-    QThread::msleep(700);
-}
-
 // The session's folders opened to an ordinary user, who can then run Velamo in it.
 void openToOthers(E2eSession& session) {
     const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -144,7 +136,7 @@ TEST(StartUpSignals, EndTheProgramAsTheExitButtonDoesWhateverWindowIsOpen) {
         EXPECT_TRUE(QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         // The lock went with it: a new copy starts and stays.
         QProcess& next = startAsOrdinaryUser(session, {"-hd"});
-        QThread::msleep(1500);
+        EXPECT_TRUE(session.waitUntilWatching(next));
         EXPECT_EQ(next.state(), QProcess::Running);
     }
 }
@@ -273,7 +265,7 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
                                          ? QStringList{"XDG_RUNTIME_DIR=" + session.runtimeDir()}
                                          : QStringList{"-u", "XDG_RUNTIME_DIR"};
         QProcess& first = session.start("env", asOrdinaryUser(firstEnv));
-        waitUntilWatching(session);
+        ASSERT_TRUE(session.waitUntilWatching(first));
         const E2eSession::Result second =
             session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 3000);
         EXPECT_EQ(first.state(), QProcess::Running);
@@ -309,8 +301,7 @@ TEST(CutOffWrites, TheNextStartRemovesANotedTemporaryFileInAnyFolder) {
     ASSERT_TRUE(QDir().mkpath(session.runtimeDir() + "/velamo-writes"));
     ASSERT_TRUE(QFile::link(left, session.runtimeDir() + "/velamo-writes/note"));
 
-    session.startVelamo({"-hd"});
-    waitUntilWatching(session);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
               QStringList{".velamo-abcdefghij.tmp"});
     EXPECT_TRUE(QDir(session.runtimeDir() + "/velamo-writes")

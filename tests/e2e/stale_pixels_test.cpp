@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -24,10 +23,7 @@ TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
     ini.close();
-    session.startVelamo({"-hd"});
-    E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Qt Selection Owner", false).isEmpty(); });
-    QThread::msleep(700);
+    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QRgb earlier = qRgb(20, 200, 40);
     session.offerClipboard("image/bmp", encoded(filled(800, 600, earlier), "bmp"));

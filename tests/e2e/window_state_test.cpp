@@ -43,11 +43,11 @@ TEST(WindowState, CaptureShowsOnlyAWithdrawnWindowAgain) {
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
             ini.write("[Velamo]\nautoSave=0\n");
         }
-        session.startVelamo();
+        QProcess& velamo = session.startVelamo();
         QString id;
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        QThread::msleep(500);
+        ASSERT_TRUE(session.waitUntilWatching(velamo));
         if (c.wmState)
             session.run("xprop",
                         {"-id", id, "-f", "WM_STATE", "32c", "-set", "WM_STATE", c.wmState});

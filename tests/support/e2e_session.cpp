@@ -18,8 +18,8 @@ E2eSession::E2eSession() {
     const QDir root(dir_.path());
     for (const char* sub : {"home/Desktop", "home/.config", "etc-xdg", "runtime"})
         root.mkpath(sub);
-    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimeDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // -displayfd lets the server pick a free display and tell us its number.
     xvfb_ = std::make_unique<QProcess>();
@@ -52,6 +52,8 @@ E2eSession::E2eSession() {
     env_.insert("VELAMO_RUNTIME_DIR", runtimeDir());
     env_.insert("XDG_DATA_HOME", home() + "/.local/share");
     env_.insert("XDG_CACHE_HOME", home() + "/.cache");
+    // Each owner Velamo notices is a line on its stderr: the sign that it watches.
+    env_.insert("QT_LOGGING_RULES", "velamo.clipboard.debug=true");
 }
 
 E2eSession::~E2eSession() {
@@ -86,6 +88,18 @@ QProcess& E2eSession::spawn(const QString& program, const QStringList& args) {
 
 QProcess& E2eSession::startVelamo(const QStringList& args) {
     return spawn(QStringLiteral(VELAMO_BINARY), args);
+}
+
+bool E2eSession::waitUntilWatching(QProcess& velamo) {
+    offerClipboard("text/plain", "probe");
+    // Peeked, not read: the test may still read all the program said.
+    velamo.setReadChannel(QProcess::StandardError);
+    const bool noticed = waitUntil([&] {
+        velamo.waitForReadyRead(50);
+        return velamo.peek(velamo.bytesAvailable()).contains("notice");
+    });
+    velamo.setReadChannel(QProcess::StandardOutput);
+    return noticed;
 }
 
 E2eSession::Result E2eSession::run(const QString& program, const QStringList& args, int timeoutMs,

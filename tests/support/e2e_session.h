@@ -16,7 +16,7 @@
 namespace velamo::test {
 
 class E2eSession {
-public:
+  public:
     E2eSession();
     ~E2eSession();
     E2eSession(const E2eSession&) = delete;
@@ -37,6 +37,9 @@ public:
 
     // Starts build/velamo with these arguments; the session stops it at the end.
     QProcess& startVelamo(const QStringList& args = {});
+    // True once this Velamo watches the clipboard: a text offered as a probe shows in its
+    // clipboard log (which the session turns on). The probe stays on the clipboard.
+    bool waitUntilWatching(QProcess& velamo);
 
     // Starts any program inside the session; the session stops it at the end.
     QProcess& start(const QString& program, const QStringList& args) {
@@ -71,7 +74,7 @@ public:
     // resident memory now, "VmHWM:" its peak); -1 when it cannot be read.
     static double memoryMb(qint64 pid, const char* field);
 
-private:
+  private:
     QProcess& spawn(const QString& program, const QStringList& args);
 
     QTemporaryDir dir_;
