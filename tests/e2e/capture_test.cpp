@@ -1,5 +1,7 @@
 // Velamo's main job as a user meets it: another program puts a picture on the clipboard,
-// and Velamo saves it on the desktop or shows it, as the settings say.
+// and Velamo saves it on the desktop or shows it, as the settings say. What a user meets
+// alike on X and on Wayland runs on every desktop: Xvfb, sway and KWin.
+#include "support/desktop_session.h"
 #include "support/e2e_session.h"
 
 #include <QDir>
@@ -14,32 +16,25 @@ namespace {
 
 const QString kWindowName = QStringLiteral("^Velamo v");
 
-// Four flat quadrants of different colours, wider than high: shows flips, swapped
-// channels and transposition.
-QImage quadrants(int width = 64, int height = 48) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y,
-                           !bottom ? (right ? qRgb(20, 200, 40) : qRgb(230, 30, 20))
-                                   : (right ? qRgb(250, 240, 60) : qRgb(30, 60, 220)));
-        }
-    return image;
-}
-
 // JPEGs at the best quality, so that their colours stay close to the picture's.
 QByteArray encoded(const QImage& image, const char* format) {
     return velamo::test::encoded(image, format, format == QByteArray("jpg") ? 100 : -1);
 }
 
-void writeSettings(E2eSession& session, bool autoSave, int type) {
-    QFile ini(session.configHome() + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=%2\n")
-                  .arg(autoSave ? 1 : 0)
-                  .arg(type)
-                  .toUtf8());
+void writeSettings(DesktopSession& session, bool autoSave, int type) {
+    session.writeSettings(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=%2\n")
+                              .arg(autoSave ? 1 : 0)
+                              .arg(type)
+                              .toUtf8());
+}
+
+constexpr SessionKind kEveryDesktop[] = {SessionKind::Xvfb, SessionKind::Sway, SessionKind::Kwin};
+
+// The desktop of a test over every desktop, started.
+std::unique_ptr<DesktopSession> desktopOf(SessionKind kind) {
+    auto session = startSession(kind);
+    EXPECT_TRUE(session->ok()) << nameOf(kind) << ": " << session->failure().toStdString();
+    return session->ok() ? std::move(session) : nullptr;
 }
 
 double meanAbsoluteError(const QImage& a, const QImage& b) {
@@ -65,49 +60,88 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
     *os << c.encoding << " as " << (c.autoSaveType == 1 ? "bmp" : "jpg");
 }
 
-class AutoSave : public testing::TestWithParam<SaveCase> {};
+class AutoSave : public testing::TestWithParam<std::tuple<SessionKind, SaveCase>> {};
 
 TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
-    const SaveCase c = GetParam();
-    E2eSession session;
-    ASSERT_TRUE(session.ok());
-    writeSettings(session, true, c.autoSaveType);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    const auto& [kind, c] = GetParam();
+    const auto session = desktopOf(kind);
+    ASSERT_TRUE(session);
+    writeSettings(*session, true, c.autoSaveType);
+    ASSERT_TRUE(session->waitUntilWatching(session->startVelamo({"-hd"})));
 
     // What Velamo captures is the offered file decoded.
     const QByteArray offered = encoded(quadrants(), c.encoding);
     const QImage source = QImage::fromData(offered).convertToFormat(QImage::Format_RGB32);
-    session.offerClipboard(c.offeredAs, offered);
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
-    EXPECT_EQ(session.desktopFiles(), QStringList{c.firstName});
+    session->copy(c.offeredAs, offered);
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return session->desktopFiles().size() == 1; }));
+    EXPECT_EQ(session->desktopFiles(), QStringList{c.firstName});
 
-    const QImage saved(session.desktop() + "/" + c.firstName);
+    const QImage saved(session->desktop() + "/" + c.firstName);
     ASSERT_EQ(saved.size(), source.size());
     if (QString(c.firstName).endsWith(".bmp"))
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), source);
     else
         EXPECT_LT(meanAbsoluteError(saved, source), 4.0);
 
-    session.offerClipboard(c.offeredAs, encoded(quadrants(30, 20), c.encoding));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 2; }));
-    EXPECT_TRUE(session.desktopFiles().contains(c.secondName))
-        << qPrintable(session.desktopFiles().join(' '));
-    // The window stays hidden throughout.
-    EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+    session->copy(c.offeredAs, encoded(quadrants(30, 20), c.encoding));
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return session->desktopFiles().size() == 2; }));
+    EXPECT_TRUE(session->desktopFiles().contains(c.secondName))
+        << qPrintable(session->desktopFiles().join(' '));
+    // The window stays hidden throughout (as far as X shows).
+    if (auto* x = dynamic_cast<E2eSession*>(session.get()))
+        EXPECT_TRUE(x->findWindow(kWindowName).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AutoSave,
-    testing::Values(SaveCase{"image/png", "png", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
-                    SaveCase{"image/png", "png", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"},
-                    SaveCase{"image/jpeg", "jpg", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
-                    SaveCase{"image/jpeg", "jpg", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"}),
-    [](const testing::TestParamInfo<SaveCase>& info) {
-        return QStringLiteral("%1_as_%2")
-            .arg(info.param.encoding)
-            .arg(info.param.autoSaveType == 1 ? "bmp" : "jpg")
+    testing::Combine(
+        testing::ValuesIn(kEveryDesktop),
+        testing::Values(SaveCase{"image/png", "png", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
+                        SaveCase{"image/png", "png", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"},
+                        SaveCase{"image/jpeg", "jpg", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
+                        SaveCase{"image/jpeg", "jpg", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"})),
+    [](const testing::TestParamInfo<AutoSave::ParamType>& info) {
+        const SaveCase& c = std::get<1>(info.param);
+        return QStringLiteral("%1_%2_as_%3")
+            .arg(nameOf(std::get<0>(info.param)), c.encoding, c.autoSaveType == 1 ? "bmp" : "jpg")
             .toStdString();
     });
+
+class EveryDesktop : public testing::TestWithParam<SessionKind> {};
+
+TEST_P(EveryDesktop, SavesEveryCopiedPictureOnceAndIgnoresText) {
+    const auto session = desktopOf(GetParam());
+    ASSERT_TRUE(session);
+    // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
+    writeSettings(*session, true, 1);
+    SavedPictures saved(*session);
+    // The capture at start saves what the clipboard holds; from then on Velamo watches.
+    const QImage first = quadrants(64, 48, 1);
+    session->copy("image/png", velamo::test::encoded(first));
+    session->startVelamo({"-hd"});
+    saved.expectNext(first, "the picture there at start");
+
+    const QImage second = quadrants(37, 53, 90);
+    session->copy("image/png", velamo::test::encoded(second));
+    saved.expectNext(second, "a new picture");
+
+    // The same picture copied again is a new copy of the user's.
+    session->copy("image/png", velamo::test::encoded(second));
+    saved.expectNext(second, "the same picture copied again");
+
+    session->copy("image/bmp", encoded(quadrants(64, 48, 150), "bmp"));
+    saved.expectNext(quadrants(64, 48, 150), "a BMP");
+
+    session->copy("text/plain", "not a picture");
+    const QImage last = quadrants(64, 48, 200);
+    session->copy("image/png", velamo::test::encoded(last));
+    saved.expectNext(last, "the picture after text (the text saved nothing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, EveryDesktop, testing::ValuesIn(kEveryDesktop),
+                         [](const testing::TestParamInfo<SessionKind>& info) {
+                             return std::string(nameOf(info.param));
+                         });
 
 struct IgnoredCase {
     const char* name;

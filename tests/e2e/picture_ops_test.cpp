@@ -16,19 +16,6 @@ namespace {
 
 const QString kWindowName = QStringLiteral("^Velamo v");
 
-// Four flat quadrants of different colours, wider than high.
-QImage quadrants(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y,
-                           !bottom ? (right ? qRgb(20, 200, 40) : qRgb(230, 30, 20))
-                                   : (right ? qRgb(250, 240, 60) : qRgb(30, 60, 220)));
-        }
-    return image;
-}
-
 class PictureOps : public testing::Test {
   protected:
     // The program shown, auto-save off, holding a 64 x 48 picture from the clipboard.

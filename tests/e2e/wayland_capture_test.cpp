@@ -1,44 +1,15 @@
 // Velamo in a pure Wayland session (headless sway, no X display): pictures copied with
 // wl-copy and by real Qt 5 and GTK 3 programs are saved as they come, once each, pixel for
 // pixel, whatever the clipboard's other owners do meanwhile.
-#include "support/e2e_session.h"
 #include "support/wayland_session.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
 namespace {
-
-// Flat quadrants of four colours, wider than high: shows flips, swapped channels and
-// transposition. The seed shifts the colours so that each picture is told apart.
-QImage quadrants(int seed, int width = 64, int height = 48) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y,
-                           !bottom ? (right ? qRgb(20, 200, seed) : qRgb(230, seed, 20))
-                                   : (right ? qRgb(250, 240, 60) : qRgb(seed, 60, 220)));
-        }
-    return image;
-}
-
-// Pixels that no encoder squeezes much: its PNG is larger than a pipe holds.
-QImage noise(int seed, int width = 300, int height = 200) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            image.setPixel(x, y, qRgb(state >> 24, state >> 16, state >> 8));
-        }
-    return image;
-}
 
 class WaylandCapture : public testing::Test {
   protected:
@@ -49,78 +20,28 @@ class WaylandCapture : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(session_.ok()) << session_.failure().toStdString();
         // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
-        session_.writeFile("home/.config/velamo.ini",
-                           "[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
+        session_.writeSettings("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
     }
 
-    // The pictures saved since the last call.
-    QStringList newFiles() {
-        QStringList fresh;
-        for (const QString& name : QDir(session_.desktop()).entryList(QDir::Files)) {
-            if (!seen_.contains(name) && !name.startsWith('.'))
-                fresh << name;
-        }
-        for (const QString& name : fresh)
-            seen_.insert(name);
-        return fresh;
-    }
-
-    // Waits for the next saved picture and checks that it is this one, pixel for pixel.
-    void expectSaved(const QImage& picture, const char* what) {
-        SCOPED_TRACE(what);
-        QStringList fresh;
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] {
-                fresh += newFiles();
-                return !fresh.isEmpty();
-            },
-            std::chrono::seconds(20)))
-            << "nothing saved";
-        QThread::msleep(300); // a second file for the same copy would come now
-        fresh += newFiles();
-        ASSERT_EQ(fresh.size(), 1) << qPrintable(fresh.join(' '));
-        const QImage saved(session_.desktop() + "/" + fresh.first());
-        ASSERT_FALSE(saved.isNull());
-        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture);
-    }
+    void expectSaved(const QImage& picture, const char* what) { saved_.expectNext(picture, what); }
 
     // Starts a hidden copy with a picture on the clipboard already: the capture at start
     // saves it, and from then on it watches.
     void startWatching() {
-        const QImage first = quadrants(1);
+        const QImage first = quadrants(64, 48, 1);
         session_.copy("image/png", encoded(first));
         velamo_ = &session_.startVelamo({"-hd"});
         expectSaved(first, "the picture there at start");
     }
 
     WaylandSession session_;
+    SavedPictures saved_{session_};
     QProcess* velamo_ = nullptr;
-    QSet<QString> seen_;
 };
-
-TEST_F(WaylandCapture, SavesEveryCopiedPictureOnceAndIgnoresText) {
-    startWatching();
-
-    const QImage second = quadrants(90, 37, 53);
-    session_.copy("image/png", encoded(second));
-    expectSaved(second, "a new picture");
-
-    // The same picture copied again is a new copy of the user's.
-    session_.copy("image/png", encoded(second));
-    expectSaved(second, "the same picture copied again");
-
-    session_.copy("image/bmp", encoded(quadrants(150), "bmp"));
-    expectSaved(quadrants(150), "a BMP");
-
-    session_.copy("text/plain", "not a picture");
-    const QImage last = quadrants(200);
-    session_.copy("image/png", encoded(last));
-    expectSaved(last, "the picture after text (the text saved nothing)");
-}
 
 TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
     startWatching();
-    const QString half = session_.writeFile("broken.png", encoded(quadrants(33, 400, 300)));
+    const QString half = session_.writeFile("broken.png", encoded(quadrants(400, 300, 33)));
 
     struct Case {
         const char* mode;
@@ -132,7 +53,7 @@ TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
         ASSERT_TRUE(bad.waitForReadyRead(10000)) << "the bad source did not take the clipboard";
         // The next picture comes while the bad source holds its transfer (or has died in it).
         QThread::msleep(500);
-        const QImage next = quadrants(c.seed);
+        const QImage next = quadrants(64, 48, c.seed);
         session_.copy("image/png", encoded(next));
         expectSaved(next, "the picture after the bad source");
     }
@@ -182,7 +103,7 @@ class Copier {
 
   private:
     bool said(const QByteArray& line, std::chrono::milliseconds within) {
-        return E2eSession::waitUntil(
+        return DesktopSession::waitUntil(
             [&] {
                 while (process_->canReadLine()) {
                     if (process_->readLine().trimmed() == line)
@@ -218,7 +139,7 @@ TEST_F(WaylandCapture, PicturesOfQtAndGtkProgramsAreSavedWholeOnceEach) {
         ASSERT_TRUE(program.ready());
         // Qt 5 writes its whole answer in one write(): larger than a pipe, it needs an end
         // that blocks.
-        const QImage first = noise(c.seed), second = noise(c.seed + 1, 211, 157);
+        const QImage first = noise(300, 200, c.seed), second = noise(211, 157, c.seed + 1);
         ASSERT_GT(encoded(first).size(), 64 * 1024);
         ASSERT_TRUE(program.copy(first));
         expectSaved(first, "a picture larger than a pipe");
@@ -231,7 +152,7 @@ TEST_F(WaylandCapture, PicturesOfQtAndGtkProgramsAreSavedWholeOnceEach) {
 
 TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     startWatching();
-    const QImage picture = noise(30);
+    const QImage picture = noise(300, 200, 30);
     Copier qt(session_, "qt5_copy.py");
     ASSERT_TRUE(qt.ready() && qt.copy(picture));
     expectSaved(picture, "the copy");
@@ -241,10 +162,10 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     qt.quit();
     session_.copy("image/png", encoded(picture));
     QThread::msleep(1500);
-    EXPECT_EQ(newFiles(), QStringList());
+    EXPECT_EQ(saved_.newFiles(), QStringList());
     QByteArray said;
     velamo_->setReadChannel(QProcess::StandardError);
-    EXPECT_TRUE(E2eSession::waitUntil([&] {
+    EXPECT_TRUE(DesktopSession::waitUntil([&] {
         velamo_->waitForReadyRead(50);
         said += velamo_->readAllStandardError();
         return said.contains("was not counted");
@@ -264,7 +185,7 @@ class KwinCapture : public WaylandCapture {
 
 TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
     startWatching();
-    const QImage copied = quadrants(70, 45, 31);
+    const QImage copied = quadrants(45, 31, 70);
     session_.copy("image/png", encoded(copied));
     expectSaved(copied, "a picture of wl-copy");
     struct Case {
@@ -276,7 +197,7 @@ TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
         // One program at a time: KWin takes a selection only from the focused window.
         Copier program(session_, c.script);
         ASSERT_TRUE(program.ready());
-        const QImage first = noise(c.seed), second = noise(c.seed + 1, 157, 211);
+        const QImage first = noise(300, 200, c.seed), second = noise(157, 211, c.seed + 1);
         ASSERT_TRUE(program.copy(first));
         expectSaved(first, "a picture larger than a pipe");
         ASSERT_TRUE(program.copy(second));

@@ -35,7 +35,7 @@ TEST(WaylandTexts, EveryWindowShowsItsTextsWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        const E2eSession::Result r =
+        const DesktopSession::Result r =
             session.run(tests + c.program, {QStringLiteral("--gtest_filter=") + c.filter}, 60000);
         EXPECT_EQ(r.exitCode, 0) << r.out.right(3000).constData() << r.err.right(2000).constData();
         EXPECT_FALSE(r.out.contains("0 tests")) << "no test matched " << c.filter;

@@ -13,22 +13,9 @@ MutterSession::MutterSession() {
         failure_ = "no temporary folder";
         return;
     }
-    const QDir root(dir_.path());
-    for (const char* sub : {"home/Desktop", "home/.config", "etc-xdg", "runtime"})
-        root.mkpath(sub);
-    const QString runtime = dir_.path() + "/runtime";
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
     QProcessEnvironment env;
     env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-    env.insert("HOME", home());
-    env.insert("XDG_CONFIG_HOME", configHome());
-    env.insert("XDG_CONFIG_DIRS", dir_.path() + "/etc-xdg");
-    env.insert("XDG_DATA_HOME", home() + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home() + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("VELAMO_RUNTIME_DIR", runtime);
+    env = withFolders(env);
     env.insert("LANG", "C.UTF-8");
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (qEnvironmentVariableIsSet(name))
@@ -54,7 +41,7 @@ MutterSession::MutterSession() {
         return;
     }
     QByteArray line;
-    E2eSession::waitUntil(
+    waitUntil(
         [&] {
             mutter_->waitForReadyRead(100);
             line += mutter_->readAllStandardOutput();
@@ -90,16 +77,7 @@ MutterSession::MutterSession() {
 }
 
 MutterSession::~MutterSession() {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        QProcess& p = **it;
-        if (p.state() == QProcess::NotRunning)
-            continue;
-        p.terminate();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(3000);
-        }
-    }
+    stopPrograms();
     if (!mutter_ || mutter_->state() == QProcess::NotRunning)
         return;
     // Mutter, Xwayland, the bus and the command: the whole group.
@@ -112,31 +90,25 @@ MutterSession::~MutterSession() {
     ::kill(-group, SIGKILL);
 }
 
-QStringList MutterSession::desktopFiles() const {
-    return QDir(desktop()).entryList(QDir::Files, QDir::Name);
-}
-
-QProcess& MutterSession::start(const QString& program, const QStringList& args,
-                               const QProcessEnvironment& env) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env);
-    process->setWorkingDirectory(home());
-    process->start(program, args);
-    process->waitForStarted(5000);
-    children_.push_back(std::move(process));
-    return *children_.back();
-}
-
 QProcess& MutterSession::startVelamo(const QStringList& args) {
     return start(QStringLiteral(VELAMO_BINARY), args, xEnv_);
 }
 
-E2eSession::Result MutterSession::run(const QString& program, const QStringList& args,
-                                      int timeoutMs) {
+MutterSession::Result MutterSession::run(const QString& program, const QStringList& args,
+                                         int timeoutMs, const QByteArray& input) {
     QProcess p;
     p.setProcessEnvironment(xEnv_);
     p.setWorkingDirectory(home());
-    return E2eSession::runToEnd(p, program, args, timeoutMs);
+    return runToEnd(p, program, args, timeoutMs, input);
+}
+
+void MutterSession::copy(const QString& mimeType, const QByteArray& bytes) {
+    const QString file = writeFile(QStringLiteral("copy-%1").arg(copies_++), bytes);
+    start("xclip", {"-quiet", "-selection", "clipboard", "-t", mimeType, "-i", file});
+    waitUntil([&] {
+        return run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+            .out.contains(mimeType.toUtf8());
+    });
 }
 
 } // namespace velamo::test

@@ -4,34 +4,25 @@
 // runs there as GNOME runs it, an X client of the Xwayland reading the X clipboard; other
 // programs run as native Wayland clients of Mutter or as X clients. Everything it starts is
 // stopped when it goes out of scope.
-#include "support/e2e_session.h"
+#include "support/desktop_session.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <vector>
 
 namespace velamo::test {
 
-class MutterSession {
+class MutterSession : public DesktopSession {
   public:
     MutterSession();
-    ~MutterSession();
-    MutterSession(const MutterSession&) = delete;
-    MutterSession& operator=(const MutterSession&) = delete;
+    ~MutterSession() override;
 
-    bool ok() const { return failure_.isEmpty(); }
-    // Why the session could not be started, for the test's failure.
-    const QString& failure() const { return failure_; }
-    QString home() const { return dir_.path() + "/home"; }
-    QString desktop() const { return home() + "/Desktop"; }
-    QString configHome() const { return home() + "/.config"; }
+    bool ok() const override { return failure_.isEmpty(); }
+    QString failure() const override { return failure_; }
     // The Xwayland display Mutter chose, as ":N".
     const QString& display() const { return display_; }
-    QStringList desktopFiles() const;
 
     // X clients: DISPLAY and XAUTHORITY of the Xwayland, no WAYLAND_DISPLAY.
     QProcessEnvironment xEnvironment() const { return xEnv_; }
@@ -39,21 +30,29 @@ class MutterSession {
     QProcessEnvironment waylandEnvironment() const { return waylandEnv_; }
 
     // Starts build/velamo as an X client; the session stops it at the end.
-    QProcess& startVelamo(const QStringList& args = {});
+    QProcess& startVelamo(const QStringList& args = {}) override;
     // Starts a program with one of the environments above; the session stops it at the end.
     QProcess& start(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env);
+                    const QProcessEnvironment& env) {
+        return spawn(program, args, env);
+    }
+    // An X program.
+    QProcess& start(const QString& program, const QStringList& args) override {
+        return spawn(program, args, xEnv_);
+    }
     // Runs an X program (xclip, xdotool) to its end.
-    E2eSession::Result run(const QString& program, const QStringList& args, int timeoutMs = 10000);
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
+               const QByteArray& input = {}) override;
+    // Offers the bytes with xclip, as an X program.
+    void copy(const QString& mimeType, const QByteArray& bytes) override;
 
   private:
-    QTemporaryDir dir_;
     QString failure_ = QStringLiteral("not started");
     QString display_;
     QProcessEnvironment xEnv_;
     QProcessEnvironment waylandEnv_;
     std::unique_ptr<QProcess> mutter_;
-    std::vector<std::unique_ptr<QProcess>> children_;
+    int copies_ = 0;
 };
 
 } // namespace velamo::test

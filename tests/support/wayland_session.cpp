@@ -36,10 +36,6 @@ WaylandSession::WaylandSession(Compositor compositor) {
         return;
     }
     const QDir root(dir_.path());
-    for (const char* sub : {"home/Desktop", "home/.config", "etc-xdg", "runtime"})
-        root.mkpath(sub);
-    QFile::setPermissions(runtimeDir(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // No Xwayland: Velamo must get by as a pure Wayland client.
     writeFile("sway.conf", "xwayland disable\n"
                            "output HEADLESS-1 resolution 1280x1024\n"
@@ -47,15 +43,9 @@ WaylandSession::WaylandSession(Compositor compositor) {
     if (asRoot())
         handOver(dir_.path());
 
-    env_ = QProcessEnvironment();
-    env_.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-    env_.insert("HOME", home());
-    env_.insert("XDG_CONFIG_HOME", home() + "/.config");
-    env_.insert("XDG_CONFIG_DIRS", dir_.path() + "/etc-xdg");
-    env_.insert("XDG_DATA_HOME", home() + "/.local/share");
-    env_.insert("XDG_CACHE_HOME", home() + "/.cache");
-    env_.insert("XDG_RUNTIME_DIR", runtimeDir());
-    env_.insert("VELAMO_RUNTIME_DIR", runtimeDir());
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+    env_ = withFolders(env);
     env_.insert("LANG", "C.UTF-8");
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (qEnvironmentVariableIsSet(name))
@@ -96,7 +86,7 @@ WaylandSession::WaylandSession(Compositor compositor) {
         return;
     }
     QString ipc;
-    E2eSession::waitUntil([&] {
+    waitUntil([&] {
         const QDir runtime(runtimeDir());
         const QStringList sockets = runtime.entryList({"wayland-*"}, QDir::System);
         const QStringList ipcs = runtime.entryList({"sway-ipc.*.sock"}, QDir::System);
@@ -122,17 +112,7 @@ WaylandSession::WaylandSession(Compositor compositor) {
 }
 
 WaylandSession::~WaylandSession() {
-    auto stop = [](QProcess& p) {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(3000);
-        }
-    };
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-        stop(**it);
+    stopPrograms();
     if (compositor_)
         stop(*compositor_);
 }
@@ -156,43 +136,23 @@ std::pair<QString, QStringList> WaylandSession::asUser(const QString& program,
     return {"setpriv", wrapped + args};
 }
 
-QProcess& WaylandSession::spawn(const QString& program, const QStringList& args,
-                                const QProcessEnvironment& env) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env);
-    process->setWorkingDirectory(home());
-    const auto [wrapped, wrappedArgs] = asUser(program, args);
-    process->start(wrapped, wrappedArgs);
-    process->waitForStarted(5000);
-    children_.push_back(std::move(process));
-    return *children_.back();
-}
-
 QProcess& WaylandSession::startVelamo(const QStringList& args) {
     QProcessEnvironment env = env_;
     env.insert("QT_QPA_PLATFORM", "wayland");
     return spawn(QStringLiteral(VELAMO_BINARY), args, env);
 }
 
-QProcess& WaylandSession::start(const QString& program, const QStringList& args) {
-    return spawn(program, args, env_);
-}
-
-E2eSession::Result WaylandSession::run(const QString& program, const QStringList& args,
-                                       int timeoutMs, const QByteArray& input) {
+WaylandSession::Result WaylandSession::run(const QString& program, const QStringList& args,
+                                           int timeoutMs, const QByteArray& input) {
     QProcess p;
     p.setProcessEnvironment(env_);
     p.setWorkingDirectory(home());
     const auto [wrapped, wrappedArgs] = asUser(program, args);
-    return E2eSession::runToEnd(p, wrapped, wrappedArgs, timeoutMs, input);
+    return runToEnd(p, wrapped, wrappedArgs, timeoutMs, input);
 }
 
 QString WaylandSession::writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.path() + "/" + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
+    const QString path = DesktopSession::writeFile(name, bytes);
     if (asRoot())
         ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody);
     return path;
@@ -207,7 +167,7 @@ void WaylandSession::copy(const QString& mimeType, const QByteArray& bytes) {
         &start("sh", {"-c", "exec wl-copy --foreground --type \"$0\" < \"$1\"", mimeType, file});
     // The compositor has taken the new source once it cancelled the one before (whose
     // wl-copy then ends), or, with none before, once it offers the type.
-    E2eSession::waitUntil([&] {
+    waitUntil([&] {
         if (previous && previous->state() != QProcess::NotRunning)
             return previous->waitForFinished(50), false;
         return run("wl-paste", {"--list-types"}).out.contains(mimeType.toUtf8());

@@ -4,51 +4,42 @@
 // refuses to run as root, so under root (as in CI) the compositor and every program started
 // in the session run as "nobody" (through setpriv), in folders handed over to that user.
 // Everything it starts is stopped when it goes out of scope.
-#include "support/e2e_session.h"
+#include "support/desktop_session.h"
 
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <vector>
 
 namespace velamo::test {
 
-class WaylandSession {
+class WaylandSession : public DesktopSession {
   public:
     enum class Compositor { Sway, Kwin };
     explicit WaylandSession(Compositor compositor = Compositor::Sway);
-    ~WaylandSession();
-    WaylandSession(const WaylandSession&) = delete;
-    WaylandSession& operator=(const WaylandSession&) = delete;
+    ~WaylandSession() override;
 
-    bool ok() const { return !socket_.isEmpty(); }
-    // Why the session could not be started, for the test's failure.
-    const QString& failure() const { return failure_; }
-    QString root() const { return dir_.path(); }
-    QString home() const { return dir_.path() + "/home"; }
-    QString desktop() const { return home() + "/Desktop"; }
-    QString runtimeDir() const { return dir_.path() + "/runtime"; }
+    bool ok() const override { return !socket_.isEmpty(); }
+    QString failure() const override { return failure_; }
     // The compositor's socket, by its absolute path.
     const QString& socket() const { return socket_; }
     QProcessEnvironment environment() const { return env_; }
 
     // Starts build/velamo as a pure Wayland client; the session stops it at the end.
-    QProcess& startVelamo(const QStringList& args = {});
-    // Starts any program in the session; the session stops it at the end.
-    QProcess& start(const QString& program, const QStringList& args);
-    // Runs a program in the session to its end.
-    E2eSession::Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
-                           const QByteArray& input = {});
+    QProcess& startVelamo(const QStringList& args = {}) override;
+    QProcess& start(const QString& program, const QStringList& args) override {
+        return spawn(program, args, env_);
+    }
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 10000,
+               const QByteArray& input = {}) override;
 
     // Puts bytes on the clipboard under one type with wl-copy, kept running as the source
     // until replaced or the session ends; returns once the compositor offers them.
-    void copy(const QString& mimeType, const QByteArray& bytes);
-    // Writes a file the session's user can read, and gives its path.
-    QString writeFile(const QString& name, const QByteArray& bytes);
+    void copy(const QString& mimeType, const QByteArray& bytes) override;
+    // Handed to the session's user.
+    QString writeFile(const QString& name, const QByteArray& bytes) override;
 
     // The compositor's window tree (swaymsg -t get_tree; sway only).
     QJsonObject tree();
@@ -58,16 +49,17 @@ class WaylandSession {
     // The program and arguments that run it as the session's user.
     std::pair<QString, QStringList> asUser(const QString& program, const QStringList& args) const;
 
-  private:
-    QProcess& spawn(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env);
+  protected:
+    std::pair<QString, QStringList> command(const QString& program,
+                                            const QStringList& args) const override {
+        return asUser(program, args);
+    }
 
-    QTemporaryDir dir_;
+  private:
     QString socket_;
     QString failure_;
     QProcessEnvironment env_;
     std::unique_ptr<QProcess> compositor_;
-    std::vector<std::unique_ptr<QProcess>> children_;
     int copies_ = 0;
     QProcess* lastCopy_ = nullptr;
 };

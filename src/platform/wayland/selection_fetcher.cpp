@@ -195,8 +195,10 @@ SelectionFetcher::fetchOf(std::shared_ptr<DataOffer> offer, QString takeover) {
 void SelectionFetcher::start(Chooser chooser) {
     chooser_ = std::move(chooser);
     started_ = true;
-    if (latest_)
+    if (latest_) {
+        qCDebug(lcClipboard) << "notice of the selection there at start";
         queue_.announce(fetchOf(latest_, {}));
+    }
     queue_.settle();
 }
 
@@ -222,6 +224,8 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
     });
     if (!started_)
         return;
+    qCDebug(lcClipboard) << "notice" << (offer ? "of a selection" : "of no selection") << "at"
+                         << now;
     // An empty selection: nothing to capture.
     queue_.announce(offer ? fetchOf(std::move(offer), takeover) : FetchQueue<Fetch>::Start{});
     queue_.settle();
