@@ -18,13 +18,6 @@
 namespace velamo::test {
 namespace {
 
-void writeSettings(E2eSession& session, int type) {
-    QFile ini(session.configHome() + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        QStringLiteral("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%1\n").arg(type).toUtf8());
-}
-
 // A screenshot-like picture that does not compress to nothing: noise in flat bands.
 QImage screenshot(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -71,7 +64,7 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
         SCOPED_TRACE(c.name);
         E2eSession session;
         ASSERT_TRUE(session.ok());
-        writeSettings(session, 1); // BMP: equal pictures would give equal files
+        session.writeSettings(true, 1); // BMP: equal pictures would give equal files
         ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
         std::vector<QByteArray> pngs;
         for (int i = 0; i < c.pictures; ++i)
@@ -93,7 +86,7 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
 TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, 0);
+    session.writeSettings(true, 0);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     QByteArray png;
@@ -127,7 +120,7 @@ TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
 TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, 0);
+    session.writeSettings(true, 0);
     QProcess& velamo = session.startVelamo({"-hd"});
     ASSERT_TRUE(session.waitUntilWatching(velamo));
     const qint64 pid = velamo.processId();

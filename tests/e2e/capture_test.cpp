@@ -21,13 +21,6 @@ QByteArray encoded(const QImage& image, const char* format) {
     return velamo::test::encoded(image, format, format == QByteArray("jpg") ? 100 : -1);
 }
 
-void writeSettings(DesktopSession& session, bool autoSave, int type) {
-    session.writeSettings(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=%2\n")
-                              .arg(autoSave ? 1 : 0)
-                              .arg(type)
-                              .toUtf8());
-}
-
 constexpr SessionKind kEveryDesktop[] = {SessionKind::Xvfb, SessionKind::Sway, SessionKind::Kwin};
 
 // The desktop of a test over every desktop, started.
@@ -66,7 +59,7 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
     const auto& [kind, c] = GetParam();
     const auto session = desktopOf(kind);
     ASSERT_TRUE(session);
-    writeSettings(*session, true, c.autoSaveType);
+    session->writeSettings(true, c.autoSaveType);
     ASSERT_TRUE(session->waitUntilWatching(session->startVelamo({"-hd"})));
 
     // What Velamo captures is the offered file decoded.
@@ -113,7 +106,7 @@ TEST_P(EveryDesktop, SavesEveryCopiedPictureOnceAndIgnoresText) {
     const auto session = desktopOf(GetParam());
     ASSERT_TRUE(session);
     // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
-    writeSettings(*session, true, 1);
+    session->writeSettings(true, 1);
     SavedPictures saved(*session);
     // The capture at start saves what the clipboard holds; from then on Velamo watches.
     const QImage first = quadrants(64, 48, 1);
@@ -156,7 +149,7 @@ class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
 TEST_P(NotAPicture, NothingIsSavedOrShown) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true, 0);
+    session.writeSettings(true, 0);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     QStringList args;
@@ -204,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, false, 0);
+    session.writeSettings(false, 0);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
@@ -221,7 +214,7 @@ TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
 TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true, 1);
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 

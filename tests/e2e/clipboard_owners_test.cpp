@@ -32,14 +32,6 @@ QImage numbered(int n, int width = 24, int height = 16) {
     return image;
 }
 
-void writeSettings(E2eSession& session, bool autoSave) {
-    QFile ini(session.configHome() + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=0\nautoSaveType=1\n")
-                  .arg(autoSave ? 1 : 0)
-                  .toUtf8());
-}
-
 // The saved pictures: a file being written is hidden until it is complete.
 QStringList allDesktopFiles(E2eSession& session) {
     return QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -105,7 +97,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     const OwnerCase c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage first = numbered(1);
@@ -157,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage picture = noise(700, 600, 11); // ~1.2 MB: 20 pieces, 300 ms apart
@@ -179,7 +171,7 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
 TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QImage picture = noise(500, 400, 13); // INCR once it answers
@@ -198,7 +190,7 @@ TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile)
 TEST(PasteButton, ReadsBesideTheWindowAndSaysWhenThePictureCannotBeRead) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, false);
+    session.writeSettings(false, 1);
     session.startVelamo();
     QString id;
     ASSERT_TRUE(
@@ -221,7 +213,7 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
         SCOPED_TRACE(c.name);
         E2eSession session;
         ASSERT_TRUE(session.ok());
-        writeSettings(session, true);
+        session.writeSettings(true, 1);
         ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
         const QImage copied = noise(300, 200, 21);
@@ -273,7 +265,7 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
 TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIsSeen) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
     ASSERT_TRUE(session.waitUntilWatching(velamo));
 
@@ -311,7 +303,7 @@ TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIs
 TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     constexpr int kPictures = 100;
@@ -360,7 +352,7 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
 TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
     ASSERT_TRUE(session.waitUntilWatching(velamo));
 
@@ -430,7 +422,7 @@ int visibleWindows(E2eSession& session, const QString& pattern) {
 TEST(FailingSaves, AddToTheOpenErrorBoxInsteadOfStackingBoxes) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true);
+    session.writeSettings(true, 1);
     const QString root = QFileInfo(session.home()).absolutePath();
     for (const QString& folder : {root, session.home(), session.configHome()})
         ASSERT_TRUE(QFile::setPermissions(

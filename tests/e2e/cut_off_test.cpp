@@ -22,10 +22,7 @@ QImage gradient(int width, int height) {
 TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    QFile ini(session.configHome() + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
-    ini.close();
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
     ASSERT_TRUE(session.waitUntilWatching(velamo));
 

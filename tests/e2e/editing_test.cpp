@@ -53,10 +53,7 @@ class Editing : public testing::Test {
     void SetUp() override {
         locale.restore(); // the session has taken its copy of the environment
         ASSERT_TRUE(session.ok());
-        QFile ini(session.configHome() + "/velamo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n");
-        ini.close();
+        session.writeSettings(false, 0);
         QProcess& velamo = session.startVelamo();
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));

@@ -118,11 +118,7 @@ void expectLicenceNamed(const Package& p) {
 void expectUnpackedProgramStartsHiddenAndSavesAPicture(const Package& p) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    {
-        QFile ini(session.configHome() + "/velamo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=0\n");
-    }
+    { session.writeSettings(true, 0); }
     QProcess velamo;
     velamo.setProcessEnvironment(session.environment());
     velamo.setWorkingDirectory(session.home());

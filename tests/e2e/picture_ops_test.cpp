@@ -21,10 +21,7 @@ class PictureOps : public testing::Test {
     // The program shown, auto-save off, holding a 64 x 48 picture from the clipboard.
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        QFile ini(session.configHome() + "/velamo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=1\n");
-        ini.close();
+        session.writeSettings(false, 1);
         QProcess& velamo = session.startVelamo();
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(window = session.findWindow(kWindowName)).isEmpty(); }));

@@ -35,14 +35,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-void writeSettings(E2eSession& session, bool autoSave, bool askFileName) {
-    writeFile(session.configHome() + "/velamo.ini",
-              QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=%2\nautoSaveType=1\n")
-                  .arg(int(autoSave))
-                  .arg(int(askFileName))
-                  .toUtf8());
-}
-
 int visibleWindows(E2eSession& session, const QString& pattern) {
     const QByteArray out =
         session.run("xdotool", {"search", "--onlyvisible", "--name", pattern}).out.trimmed();
@@ -121,7 +113,7 @@ TEST(StartUpSignals, EndTheProgramAsTheExitButtonDoesWhateverWindowIsOpen) {
         session.offerClipboard("image/png", encoded(smallPicture()));
         const bool errorBox = c.window == StartWindow::ErrorBox;
         // The failing save at start, or the file-name prompt at start.
-        writeSettings(session, true, !errorBox);
+        session.writeSettings(true, 1, !errorBox);
         if (errorBox)
             makeDesktopReadOnly(session);
         QProcess& velamo = startAsOrdinaryUser(session, {"-hd"});
@@ -148,7 +140,7 @@ TEST(StartUpSignals, EndTheProgramAsTheExitButtonDoesWhateverWindowIsOpen) {
 TEST(StartUpFailure, LaterFailuresAddToItsBox) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session, true, false);
+    session.writeSettings(true, 1, false);
     makeDesktopReadOnly(session);
     session.offerClipboard("image/png", encoded(smallPicture()));
     QProcess& velamo = startAsOrdinaryUser(session, {"-hd"});

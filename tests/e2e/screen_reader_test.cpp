@@ -112,10 +112,7 @@ class ScreenReader : public testing::Test {
                             "string:IsEnabled", "variant:boolean:true"})
                       .exitCode,
                   0);
-        QFile ini(session.configHome() + "/velamo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n");
-        ini.close();
+        session.writeSettings(false, 0);
         session.startVelamo();
         ASSERT_TRUE(
             E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));

@@ -19,10 +19,7 @@ QImage filled(int width, int height, QRgb colour) {
 TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    QFile ini(session.configHome() + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
-    ini.close();
+    session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
     const QRgb earlier = qRgb(20, 200, 40);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -35,13 +36,6 @@ QImage picture(quint32 seed) {
     QImage image = noise(1000, 800, seed);
     image.setPixel(0, 0, qRgb(1, 2, 3));
     return image;
-}
-
-void writeSettings(const QString& configHome) {
-    QFile ini(configHome + "/velamo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    // Saved at once as BMP: the pixels can be compared exactly.
-    ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
 }
 
 QString writePicture(const QString& folder, const QString& name, const QImage& image) {
@@ -92,14 +86,19 @@ class Owner {
     QProcess& p_;
 };
 
-// What Velamo says on standard error, gathered as it comes.
+// What Velamo says on standard error, gathered as it comes (without the session's
+// clipboard log).
 class ErrorLines {
   public:
     explicit ErrorLines(QProcess& velamo) : p_(velamo) {}
     QStringList all() {
         p_.waitForReadyRead(0);
         text_ += QString::fromLocal8Bit(p_.readAllStandardError());
-        return text_.split('\n', Qt::SkipEmptyParts);
+        QStringList said = text_.split('\n', Qt::SkipEmptyParts);
+        said.removeIf([](const QString& line) {
+            return line.startsWith(QLatin1String(DesktopSession::kClipboardLog));
+        });
+        return said;
     }
     qsizetype count() { return all().size(); }
 
@@ -169,6 +168,10 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
     const qint64 quitMs = clock.elapsed();
     EXPECT_EQ(count(), before) << "the takeover of the same picture was saved again";
 
+    // A copy by another program within half a second of an owner's going is taken for a
+    // takeover of that owner's content (X tells programs apart only by their ids, which a
+    // new one may reuse); B copies later, as a user would.
+    QThread::msleep(700);
     Owner b(desk.startOwner(script, args));
     ASSERT_TRUE(b.ready());
     clock.restart();
@@ -228,10 +231,9 @@ TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
     const X11Case c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session.configHome());
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
     ErrorLines errors(velamo);
 
     std::unique_ptr<Group> manager;
@@ -278,10 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolkitBusyOwner, IsWaitedForWhileTheWindowAnswers) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    writeSettings(session.configHome());
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
     ErrorLines errors(velamo);
 
     const QImage p = picture(23);
@@ -332,15 +333,10 @@ TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
     const MutterCase c = GetParam();
     MutterSession session;
     ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
-    writeSettings(session.configHome());
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
     ErrorLines errors(velamo);
-    // The watcher's window is there once Velamo watches the X clipboard.
-    ASSERT_TRUE(E2eSession::waitUntil([&] {
-        return !session.run("xdotool", {"search", "--name", "^Velamo clipboard watcher"})
-                    .out.trimmed()
-                    .isEmpty();
-    })) << qPrintable(errors.all().join('\n'));
+    ASSERT_TRUE(session.waitUntilWatching(velamo)) << qPrintable(errors.all().join('\n'));
 
     const QProcessEnvironment env =
         c.wayland ? session.waylandEnvironment() : session.xEnvironment();
@@ -375,14 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) {
     MutterSession session;
     ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
-    writeSettings(session.configHome());
+    session.writeSettings(true, 1);
     QProcess& velamo = session.startVelamo({"-hd"});
     ErrorLines errors(velamo);
-    ASSERT_TRUE(E2eSession::waitUntil([&] {
-        return !session.run("xdotool", {"search", "--name", "^Velamo clipboard watcher"})
-                    .out.trimmed()
-                    .isEmpty();
-    }));
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
 
     const QString path = writePicture(session.home(), "cut.png", picture(29));
     Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));

@@ -20,7 +20,7 @@ class WaylandCapture : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(session_.ok()) << session_.failure().toStdString();
         // Auto-save as BMP: every capture leaves a file that keeps its pixels exactly.
-        session_.writeSettings("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
+        session_.writeSettings(true, 1);
     }
 
     void expectSaved(const QImage& picture, const char* what) { saved_.expectNext(picture, what); }

@@ -76,9 +76,17 @@ QStringList DesktopSession::desktopFiles() const {
 QString DesktopSession::writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = root() + "/" + name;
     QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << qPrintable(path);
     return path;
+}
+
+void DesktopSession::writeSettings(bool autoSave, int autoSaveType, bool askFileName) {
+    writeSettings(QStringLiteral("[Velamo]\nautoSave=%1\neFlNm=%2\nautoSaveType=%3\n")
+                      .arg(int(autoSave))
+                      .arg(int(askFileName))
+                      .arg(autoSaveType)
+                      .toUtf8());
 }
 
 bool DesktopSession::waitUntilWatching(QProcess& velamo) {

@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -62,10 +62,15 @@ class DesktopSession {
     virtual QString writeFile(const QString& name, const QByteArray& bytes);
     // The settings Velamo reads at start.
     void writeSettings(const QByteArray& ini) { writeFile("home/.config/velamo.ini", ini); }
+    // The usual ones: automatic saves on or off, their type (0 JPEG, 1 BMP), and whether a
+    // file name is asked for.
+    void writeSettings(bool autoSave, int autoSaveType, bool askFileName = false);
 
     // True once this Velamo watches the clipboard: a probe it is offered shows in its
     // clipboard log (which the session turns on). The probe stays on the clipboard.
     bool waitUntilWatching(QProcess& velamo);
+    // How each line of that log on Velamo's stderr begins; what Velamo itself says does not.
+    static constexpr const char* kClipboardLog = "velamo.clipboard: ";
 
     // Polls the condition until it holds or the time runs out.
     static bool waitUntil(const std::function<bool()>& condition,
