@@ -144,17 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerCase{"LargeInIncrPieces", "good", true, true}),
     [](const testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
 
+struct TardyCase {
+    const char* name;
+    const char* mode;
+    QImage picture;
+    const char* extra;
+    int msBeforeKeys; // the keys come while the owner is at it
+};
+void PrintTo(const TardyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TardyOwner : public testing::TestWithParam<TardyCase> {};
+
 // Before: Qt gave up after 5 s of a slow owner, lost the picture, and the window answered
-// Ctrl+F12 only after the wait.
-TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
+// Ctrl+F12 only after the wait. An owner that read no event for 4 s after it copied (a
+// screenshot tool on a loaded desktop) was given up for good, and its picture never saved.
+TEST_P(TardyOwner, ItsPictureArrivesWhileTheWindowAnswers) {
+    const TardyCase& c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
     session.writeSettings(true, 1);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
-    const QImage picture = noise(700, 600, 11); // ~1.2 MB: 20 pieces, 300 ms apart
-    QProcess& owner = startOwner(session, "slow-incr", encoded(picture), "65536");
-    QThread::msleep(1000);
+    QProcess& owner = startOwner(session, c.mode, encoded(c.picture), c.extra);
+    QThread::msleep(c.msBeforeKeys);
     session.run("xdotool", {"key", "ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     // Shown while the transfer still runs: nothing was saved yet.
@@ -162,28 +176,18 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
 
     ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
                                       std::chrono::seconds(30)));
-    EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), picture);
+    EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), c.picture);
     owner.kill();
 }
 
-// Before: an owner that read no event for 4 s after it copied (a screenshot tool on a loaded
-// desktop) was given up for good, and its picture was never saved.
-TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile) {
-    E2eSession session;
-    ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
-
-    const QImage picture = noise(500, 400, 13); // INCR once it answers
-    QProcess& owner = startOwner(session, "busy", encoded(picture), "6000");
-    session.run("xdotool", {"key", "ctrl+F12"});
-    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
-    EXPECT_TRUE(session.desktopFiles().isEmpty());
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
-                                      std::chrono::seconds(30)));
-    EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), picture);
-    owner.kill();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Owners, TardyOwner,
+    testing::Values(
+        // ~1.2 MB: 20 pieces, 300 ms apart.
+        TardyCase{"SlowInIncrPieces", "slow-incr", noise(700, 600, 11), "65536", 1000},
+        // INCR once it answers.
+        TardyCase{"BusyForSixSeconds", "busy", noise(500, 400, 13), "6000", 0}),
+    [](const testing::TestParamInfo<TardyCase>& info) { return info.param.name; });
 
 // Before: the paste button waited for the owner with the window frozen, then gave up
 // without a word.

@@ -127,29 +127,6 @@ class Copier {
     int pictures_ = 0;
 };
 
-TEST_F(WaylandCapture, PicturesOfQtAndGtkProgramsAreSavedWholeOnceEach) {
-    startWatching();
-    struct Case {
-        const char* script;
-        int seed;
-    };
-    for (const Case& c : {Case{"qt5_copy.py", 10}, Case{"gtk3_copy.py", 20}}) {
-        SCOPED_TRACE(c.script);
-        Copier program(session_, c.script);
-        ASSERT_TRUE(program.ready());
-        // Qt 5 writes its whole answer in one write(): larger than a pipe, it needs an end
-        // that blocks.
-        const QImage first = noise(300, 200, c.seed), second = noise(211, 157, c.seed + 1);
-        ASSERT_GT(encoded(first).size(), 64 * 1024);
-        ASSERT_TRUE(program.copy(first));
-        expectSaved(first, "a picture larger than a pipe");
-        ASSERT_TRUE(program.copy(second));
-        expectSaved(second, "the next picture");
-        ASSERT_TRUE(program.copy(second));
-        expectSaved(second, "the same picture copied again");
-    }
-}
-
 TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     startWatching();
     const QImage picture = noise(300, 200, 30);
@@ -177,13 +154,14 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     expectSaved(picture, "the same picture copied by another program");
 }
 
-// KWin on a virtual framebuffer offers wlr data control (version 2).
-class KwinCapture : public WaylandCapture {
+// Sway, and KWin on a virtual framebuffer (which offers wlr data control version 2).
+class EveryCompositor : public WaylandCapture,
+                        public testing::WithParamInterface<WaylandSession::Compositor> {
   protected:
-    KwinCapture() : WaylandCapture(WaylandSession::Compositor::Kwin) {}
+    EveryCompositor() : WaylandCapture(GetParam()) {}
 };
 
-TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
+TEST_P(EveryCompositor, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
     startWatching();
     const QImage copied = quadrants(45, 31, 70);
     session_.copy("image/png", encoded(copied));
@@ -192,12 +170,15 @@ TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
         const char* script;
         int seed;
     };
-    for (const Case& c : {Case{"qt5_copy.py", 40}, Case{"gtk3_copy.py", 50}}) {
+    for (const Case& c : {Case{"qt5_copy.py", 10}, Case{"gtk3_copy.py", 20}}) {
         SCOPED_TRACE(c.script);
         // One program at a time: KWin takes a selection only from the focused window.
         Copier program(session_, c.script);
         ASSERT_TRUE(program.ready());
-        const QImage first = noise(300, 200, c.seed), second = noise(157, 211, c.seed + 1);
+        // Qt 5 writes its whole answer in one write(): larger than a pipe, it needs an end
+        // that blocks.
+        const QImage first = noise(300, 200, c.seed), second = noise(211, 157, c.seed + 1);
+        ASSERT_GT(encoded(first).size(), 64 * 1024);
         ASSERT_TRUE(program.copy(first));
         expectSaved(first, "a picture larger than a pipe");
         ASSERT_TRUE(program.copy(second));
@@ -207,6 +188,14 @@ TEST_F(KwinCapture, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
         program.quit();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositors, EveryCompositor,
+                         testing::Values(WaylandSession::Compositor::Sway,
+                                         WaylandSession::Compositor::Kwin),
+                         [](const testing::TestParamInfo<WaylandSession::Compositor>& info) {
+                             return info.param == WaylandSession::Compositor::Sway ? "Sway"
+                                                                                   : "Kwin";
+                         });
 
 } // namespace
 } // namespace velamo::test
