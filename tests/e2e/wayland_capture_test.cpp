@@ -59,8 +59,8 @@ TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
     }
 }
 
-// A real program that copies pictures as a user would (tests/tools/*_copy.py), on its own
-// toolkit's Wayland platform.
+// A real program that copies pictures as a user would (tests/tools/*_owner.py with a window
+// of its own, ready once focused), on its own toolkit's Wayland platform.
 class Copier {
   public:
     Copier(WaylandSession& session, const char* script) : session_(session) {
@@ -69,8 +69,8 @@ class Copier {
         session.setVariable("QT_QPA_PLATFORM", "wayland");
         session.setVariable("GDK_BACKEND", "wayland");
         // Debian's own interpreter: PyQt5 and PyGObject are installed for it.
-        process_ =
-            &session.start("/usr/bin/python3", {session.writeFile(script, source.readAll())});
+        process_ = &session.start("/usr/bin/python3",
+                                  {session.writeFile(script, source.readAll()), "--window"});
         process_->setReadChannel(QProcess::StandardOutput);
         // The compositor takes a selection only from a client that was given a serial, and
         // a headless seat has a keyboard only while wtype's lasts: its key press gives the
@@ -79,7 +79,7 @@ class Copier {
         for (int tries = 0; tries < 20 && !ready_ && process_->state() == QProcess::Running;
              ++tries) {
             session.run("wtype", {"-k", "Shift_L"});
-            ready_ = said("focused", std::chrono::milliseconds(1000));
+            ready_ = said("ready", std::chrono::milliseconds(1000));
         }
         session.run("wtype", {"-k", "Shift_L"});
         EXPECT_TRUE(ready_) << "the program did not come up: "
@@ -130,7 +130,7 @@ class Copier {
 TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     startWatching();
     const QImage picture = noise(300, 200, 30);
-    Copier qt(session_, "qt5_copy.py");
+    Copier qt(session_, "qt5_owner.py");
     ASSERT_TRUE(qt.ready() && qt.copy(picture));
     expectSaved(picture, "the copy");
 
@@ -149,7 +149,7 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     })) << said.constData();
 
     // A copy by a program of the same picture is the user's again.
-    Copier gtk(session_, "gtk3_copy.py");
+    Copier gtk(session_, "gtk3_owner.py");
     ASSERT_TRUE(gtk.ready() && gtk.copy(picture));
     expectSaved(picture, "the same picture copied by another program");
 }
@@ -170,7 +170,7 @@ TEST_P(EveryCompositor, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
         const char* script;
         int seed;
     };
-    for (const Case& c : {Case{"qt5_copy.py", 10}, Case{"gtk3_copy.py", 20}}) {
+    for (const Case& c : {Case{"qt5_owner.py", 10}, Case{"gtk3_owner.py", 20}}) {
         SCOPED_TRACE(c.script);
         // One program at a time: KWin takes a selection only from the focused window.
         Copier program(session_, c.script);

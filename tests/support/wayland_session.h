@@ -64,4 +64,8 @@ class WaylandSession : public DesktopSession {
     QProcess* lastCopy_ = nullptr;
 };
 
+inline void PrintTo(WaylandSession::Compositor compositor, std::ostream* os) {
+    *os << (compositor == WaylandSession::Compositor::Sway ? "Sway" : "Kwin");
+}
+
 } // namespace velamo::test

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Test tool: a real GTK 3 program that owns the clipboard (on X11, or as a Wayland client
 # with GDK_BACKEND=wayland and --window, which shows a window and waits for its focus first).
-# "--has-manager" only tells whether a clipboard manager runs. Otherwise it reads commands, one a line, on standard input and answers
-# each on standard output once done:
+# "--has-manager" only tells whether a clipboard manager runs. Otherwise it reads commands,
+# one a line, on standard input and answers each on standard output once done (and quits at
+# the end of its input):
 #   copy FILE   gtk_clipboard_set_image of the picture in FILE
 #   quit        leaves, handing the clipboard to a clipboard manager as GTK does
 import sys
@@ -52,7 +53,13 @@ def main():
             return False
         return command(line)
 
+    started = []
+
     def start(*_args):
+        # Once: a window gets the focus again each time a seat's keyboard comes and goes.
+        if started:
+            return False
+        started.append(True)
         GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
                           GLib.IOCondition.IN | GLib.IOCondition.HUP, readable)
         print("ready", flush=True)

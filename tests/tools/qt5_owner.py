@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Test tool: a real Qt 5 program that owns the clipboard (with --window it shows a window and
 # waits for its focus first, as a Wayland client must). It reads commands, one a line, on
-# standard input and answers each on standard output once done:
+# standard input and answers each on standard output once done (and quits at the end of its
+# input):
 #   copy FILE         QClipboard.setImage of the picture in FILE
 #   copy-png FILE     the file's bytes offered as image/png alone (setMimeData)
 #   copy-busy FILE MS setImage, then the event loop blocked for MS milliseconds
@@ -118,7 +119,13 @@ def main():
     notifier = QSocketNotifier(sys.stdin.fileno(), QSocketNotifier.Read)
     notifier.activated.connect(readable)
 
+    started = []
+
     def start():
+        # Once: a window gets the focus again each time a seat's keyboard comes and goes.
+        if started:
+            return
+        started.append(True)
         notifier.setEnabled(True)
         print("ready", flush=True)
 
