@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/hint_timings.h"
+#include "app/program.h"
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
@@ -63,9 +64,9 @@ int runVelamo(int argc, char** argv) {
     // A logout or Ctrl+C ends the program the way the exit button does, from the event
     // loop, so that a file being written is finished or removed, never left half done.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &app, [] {
-        if (img_duzenle)
-            img_duzenle->SpeedButton4Click();
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&app] {
+        if (Program* program = app.program())
+            program->exit();
         else
             QCoreApplication::exit(0);
     });
@@ -87,19 +88,17 @@ int runVelamo(int argc, char** argv) {
     // `velamo --show` started later does what Ctrl+F12 does.
     ShowRequests showRequests(instance.folder());
     QObject::connect(&showRequests, &ShowRequests::showRequested, &app,
-                     [](const QByteArray& token) {
+                     [&app](const QByteArray& token) {
                          // Qt's Wayland shell hands the caller's token to the compositor
                          // when the window asks to be activated, so that it comes to front.
                          if (!token.isEmpty())
                              qputenv("XDG_ACTIVATION_TOKEN", token);
-                         if (img_duzenle)
-                             img_duzenle->hotkeyPressed();
+                         app.program()->hotkeyPressed();
                      });
     // The claim goes as soon as the program ends, not when its teardown is done: Exit and
     // an immediate new start must never meet.
-    if (img_duzenle)
-        QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app,
-                         [&instance] { instance.release(); });
+    QObject::connect(&app.program()->window(), &Timg_duzenle::endingNow, &app,
+                     [&instance] { instance.release(); });
     return app.run();
 }
 

@@ -1,10 +1,6 @@
 #include "editor/frm_img_duzenle.h"
-#include "capture/capture_pipeline.h"
 #include "capture/save_as.h"
 #include "editor/image_control.h"
-#include "editor/window_hosts.h"
-#include "platform/clipboard.h"
-#include "platform/hotkey.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "widgets/accessible_names.h"
@@ -26,8 +22,6 @@
 #include <QWindow>
 
 namespace velamo {
-
-Timg_duzenle* img_duzenle = nullptr;
 
 namespace {
 

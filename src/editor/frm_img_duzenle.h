@@ -24,23 +24,27 @@ class QScrollArea;
 namespace velamo {
 
 class BevelPanel;
-class Clipboard;
-class Hotkey;
-class CapturePipeline;
 class SaveAsCommand;
 class TBitmapChache_;
-class WindowHosts;
+class Tbmp_resize;
 class ImageControl;
 class ShapeFrame;
 class Tfayarlar;
+class Tresim_bosluklari;
 
 class Timg_duzenle : public QWidget {
     Q_OBJECT
   public:
     // Builds the window and its controls with their design values. The start-up steps
-    // (settings, caption, editor state) are FormCreate, run by whoever creates the window.
+    // (caption, editor state) are FormCreate, run by whoever creates the window.
     explicit Timg_duzenle(QWidget* parent = nullptr);
     ~Timg_duzenle() override;
+
+    // The dialogs kept for the whole run by the program; the commands that open them do
+    // nothing without them.
+    void useDialogs(Tfayarlar& settings, TBitmapChache_& history, Tbmp_resize& resize);
+    // While set (the clipboard is watched), closing the window only hides it.
+    void setClosingHides(bool hides) { closingHides_ = hides; }
 
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
@@ -146,10 +150,11 @@ class Timg_duzenle : public QWidget {
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
-    // The settings dialog and the history window, created by FormCreate and kept for the
-    // whole run.
+    // The settings dialog and the history window, kept by the program for the whole run;
+    // the margins dialog, made for each use of SpeedButton2 and freed after it.
     Tfayarlar* fayarlarForm = nullptr;
     TBitmapChache_* historyForm = nullptr;
+    Tresim_bosluklari* marginsForm = nullptr;
 
     // Editor state.
     std::int32_t selLeft = 0;
@@ -174,8 +179,6 @@ class Timg_duzenle : public QWidget {
 
     // Records a labelled copy of the picture in the history (nothing for an empty picture).
     void AddHistory(const QString& label);
-    // The capture: the clipboard's first picture becomes the picture (then saved or shown).
-    void ReadClipboard();
     // Save As through the Save dialog; a write error is thrown to the caller.
     void saveAs();
     // Whether the window counts as visible: a minimised one does; one the window manager
@@ -228,15 +231,15 @@ class Timg_duzenle : public QWidget {
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
 
-    // Ctrl+F12 and every clipboard change.
-    void hotkeyPressed();
-    void clipboardChanged();
-
   signals:
+    // The paste button: the clipboard is to be read now.
+    void clipboardReadAsked();
+    // The exit button, before the window closes: the clipboard is no longer watched.
+    void exitPressed();
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
-    // The program ends: Ctrl+F12 and the clipboard are already given up and the window is
-    // still shown, so that a copy started once it is gone finds nothing held.
+    // The program ends, the window still shown: those connected first give up Ctrl+F12
+    // and the clipboard, so that a copy started once the window is gone finds nothing held.
     void endingNow();
 
   protected:
@@ -260,18 +263,9 @@ class Timg_duzenle : public QWidget {
 
     bool keyPreviewInstalled_ = false;
     bool ending_ = false;
-    std::unique_ptr<WindowHosts> hosts_;
-    std::unique_ptr<Clipboard> clipboard_;
-    std::unique_ptr<Hotkey> hotkey_;
+    bool closingHides_ = false;
+    Tbmp_resize* resizeForm_ = nullptr;
     std::unique_ptr<SaveAsCommand> saveAs_;
-    // After the clipboard and the hosts it uses: it goes first.
-    std::unique_ptr<CapturePipeline> pipeline_;
 };
-
-// The one editor window of the run; set before its FormCreate runs.
-extern Timg_duzenle* img_duzenle;
-
-// While set, clipboard changes are captured and closing the window only hides it.
-extern bool watchClipboard;
 
 } // namespace velamo

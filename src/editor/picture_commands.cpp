@@ -73,9 +73,9 @@ void Timg_duzenle::eren1Click(QAction* entry) {
 
 void Timg_duzenle::Button4Click() {
     ResetSelection(true);
-    if (!bmp_resize)
-        return; // made at start, before any command can run
-    Tbmp_resize& dialog = *bmp_resize;
+    if (!resizeForm_)
+        return; // given at start, before any command can run
+    Tbmp_resize& dialog = *resizeForm_;
     Picture& picture = imgx->picture();
     // The dialog is not shown yet: these writes start no coupling.
     dialog.wi->setValue(picture.width());
@@ -126,8 +126,9 @@ void Timg_duzenle::SpeedButton2Click() {
     const std::unique_ptr<Tresim_bosluklari> dialog(new Tresim_bosluklari(nullptr));
     marginsForm = dialog.get();
     struct Forget {
-        ~Forget() { marginsForm = nullptr; }
-    } forget;
+        Tresim_bosluklari*& form;
+        ~Forget() { form = nullptr; }
+    } forget{marginsForm};
     if (!dialog->runModal())
         return;
 

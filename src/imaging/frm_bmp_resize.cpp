@@ -12,8 +12,6 @@
 
 namespace velamo {
 
-Tbmp_resize* bmp_resize = nullptr;
-
 namespace {
 
 constexpr int kPixels = 0;

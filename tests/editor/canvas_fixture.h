@@ -28,7 +28,7 @@ class CanvasTest : public EditorWindowTest {
         setLengthSeparators({QStringLiteral("."), QStringLiteral(",")});
         usePicture(makeCoordinateBitmap(100, 80));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
         ReadLengthSeparators();
@@ -42,7 +42,7 @@ class CanvasTest : public EditorWindowTest {
     Bitmap& picture() { return window->imgx->picture().bitmap(); }
 
     // Picture point -> point in the window.
-    QPoint at(int x, int y) const { return window->imgx->mapTo(window.get(), QPoint(x, y)); }
+    QPoint at(int x, int y) const { return window->imgx->mapTo(window, QPoint(x, y)); }
     void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mousePress(window->windowHandle(), b, {}, at(x, y));
     }

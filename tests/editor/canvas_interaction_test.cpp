@@ -249,7 +249,7 @@ TEST_F(CanvasTest, UnitMenuEntriesAndPlacement) {
 TEST_F(CanvasTest, LocaleChangeRereadsTheSeparators) {
     setLengthSeparators({QStringLiteral("x"), QStringLiteral("y")});
     QEvent change(QEvent::LocaleChange);
-    QApplication::sendEvent(window.get(), &change);
+    QApplication::sendEvent(window, &change);
     EXPECT_EQ(lengthSeparators().decimal, separatorsOf(QLocale::system()).decimal);
 }
 

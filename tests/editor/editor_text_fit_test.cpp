@@ -11,7 +11,7 @@ using EditorTexts = EditorWindowTest;
 
 TEST_F(EditorTexts, ToolColumnAndReadoutsShowEveryTextWhole) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     expectTextsFit(*window);
     window->hide();
 }
@@ -20,7 +20,7 @@ TEST_F(EditorTexts, ToolColumnAndReadoutsShowEveryTextWhole) {
 // a length in millimetres.
 TEST_F(EditorTexts, ReadoutsHoldTheirWidestValues) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     for (QLabel* value : {window->oncolorR, window->oncolorG, window->oncolorB})
         value->setText(QStringLiteral("255"));
     for (QLabel* value : {window->xxx_, window->yyy_})

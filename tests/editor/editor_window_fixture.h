@@ -1,5 +1,6 @@
 #pragma once
-// A freshly created editor window, its start-up steps run, for the editor's widget tests.
+// A freshly created editor window, the program's start run, for the editor's widget tests.
+#include "app/program.h"
 #include "editor/frm_img_duzenle.h"
 #include "platform/platform_services.h"
 #include "support/fake_clipboard.h"
@@ -24,11 +25,13 @@ class EditorWindowTest : public testing::Test {
             clipboard->setContent({{QStringLiteral("text/plain"), QByteArray("text")}});
             return clipboard;
         });
-        window = std::make_unique<Timg_duzenle>();
-        window->FormCreate();
+        program = std::make_unique<Program>();
+        window = &program->window();
+        program->start();
     }
     void TearDown() override {
-        window.reset();
+        window = nullptr;
+        program.reset();
         setClipboardFactory({});
     }
 
@@ -45,7 +48,8 @@ class EditorWindowTest : public testing::Test {
         return down;
     }
 
-    std::unique_ptr<Timg_duzenle> window;
+    std::unique_ptr<Program> program;
+    Timg_duzenle* window = nullptr;
 };
 
 // Runs the action; once it opens a modal dialog (or a popup), calls handle with it.

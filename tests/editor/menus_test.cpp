@@ -146,7 +146,7 @@ TEST_F(MenusTest, FormatMenuEntriesInOrderWithCaptionsTagsAndGroups) {
         const FormatEntry& row = rows[i];
         SCOPED_TRACE(row.name);
         QAction* entry = entries[i];
-        EXPECT_EQ(entry, window.get()->*row.entry);
+        EXPECT_EQ(entry, window->*row.entry);
         EXPECT_EQ(entry->objectName(), QLatin1String(row.name));
         EXPECT_EQ(entry->text(), QString::fromUtf8(row.caption));
         EXPECT_EQ(tagOf(entry), row.tag);

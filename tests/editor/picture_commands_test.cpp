@@ -48,15 +48,9 @@ class PictureCommandsTest : public EditorWindowTest {
   protected:
     void SetUp() override {
         EditorWindowTest::SetUp();
-        resizeDialog = std::make_unique<Tbmp_resize>();
-        bmp_resize = resizeDialog.get();
+        resizeDialog = &program->resizeForm();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        bmp_resize = nullptr;
-        resizeDialog.reset();
-        EditorWindowTest::TearDown();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
     // The picture as a capture leaves it: the image control sized to it.
@@ -77,13 +71,13 @@ class PictureCommandsTest : public EditorWindowTest {
     // Presses the margins button and runs the steps in its dialog.
     void margins(const std::function<void(Tresim_bosluklari&)>& steps) {
         whenDialogOpens([&](QDialog& dialog) {
-            ASSERT_EQ(marginsForm, &dialog);
-            steps(*marginsForm);
+            ASSERT_EQ(window->marginsForm, &dialog);
+            steps(*window->marginsForm);
         });
         click(window->SpeedButton2);
     }
 
-    std::unique_ptr<Tbmp_resize> resizeDialog;
+    Tbmp_resize* resizeDialog = nullptr;
 };
 
 // Format menu ----------------------------------------------------------------------------
@@ -324,7 +318,7 @@ TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
         EXPECT_FALSE(dialog.chk1->isChecked());
         click(dialog.Button1);
     });
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(window->marginsForm, nullptr);
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
     EXPECT_EQ(imageSize(), QSize(120, 70));
     ASSERT_EQ(picture().width(), 120);
@@ -351,7 +345,7 @@ TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
         type(QStringLiteral("3"));
         press(Qt::Key_Tab);
         type(QStringLiteral("4"));
-        click(marginsForm->Button1);
+        click(window->marginsForm->Button1);
     });
     EXPECT_EQ(imageSize(), QSize(121, 57));
     EXPECT_EQ(picture().pixel(0, 2), kWhite);
@@ -440,7 +434,7 @@ TEST_F(PictureCommandsTest, CancelledMarginsChangeNothingAndTheNextDialogIsFresh
         closeBox(dialog);
     });
     EXPECT_TRUE(first.isNull()); // freed after the command
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(window->marginsForm, nullptr);
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(history().count(), 0);
 }
@@ -490,7 +484,7 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
     EXPECT_EQ(imageSize(), QSize(100, 50));
     EXPECT_TRUE(window->imgx->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(window->marginsForm, nullptr);
 }
 
 } // namespace

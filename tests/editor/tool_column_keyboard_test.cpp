@@ -16,7 +16,7 @@ using ToolColumnKeyboardTest = EditorWindowTest;
 
 TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<QToolButton*> column = {
         window->SpeedButton3, window->SpeedButton4, window->Button3, window->SpeedButton2,
         window->spkalem,      window->Button4,      window->spxpwww, window->SpeedButton1,
@@ -41,7 +41,7 @@ TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
 
 TEST_F(ToolColumnKeyboardTest, ArrowsChooseAmongTheToolsAndTabStopsAtTheActiveOne) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->spkalem->setFocus(Qt::TabFocusReason);
     for (QToolButton* next : {window->BitBtn4, window->sprenksec}) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Down);
@@ -56,7 +56,7 @@ TEST_F(ToolColumnKeyboardTest, ArrowsChooseAmongTheToolsAndTabStopsAtTheActiveOn
 
 TEST_F(ToolColumnKeyboardTest, SpacePressesTheFocusedButtonAndAClickTakesNoFocus) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::mouseClick(window->btnsecxx, Qt::LeftButton);
     EXPECT_TRUE(window->btnsecxx->isChecked());
     EXPECT_FALSE(window->btnsecxx->hasFocus());

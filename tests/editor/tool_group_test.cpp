@@ -60,7 +60,7 @@ TEST_F(ToolGroupTest, EachToolsClickHandlesTheSelectionItsOwnWay) {
         {&T::btnsecxx4, false, false}, {&T::btnsecxx5, false, false},
     };
     for (const ToolClickCase& c : cases) {
-        QToolButton* tool = window.get()->*c.tool;
+        QToolButton* tool = window->*c.tool;
         SCOPED_TRACE(tool->objectName().toStdString());
         showSelection(*window);
         QTest::mouseClick(tool, Qt::LeftButton);
