@@ -54,6 +54,54 @@ class Timg_duzenle : public QWidget {
     Colour penColour() const;
     void setPenColour(Colour colour);
 
+    // Editor state.
+    std::int32_t selLeft = 0;
+    std::int32_t selTop = 0;
+    std::int32_t selRight = 0;  // exclusive
+    std::int32_t selBottom = 0; // exclusive
+    bool selecting = false;
+    bool drawing = false;
+    char shiftFlag = 0;
+    std::uint8_t unitIndex = 0;
+
+    // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
+    // pointer tool's down state to selectPointer (false never changes the tool).
+    void ResetSelection(bool selectPointer);
+    // Whether the window counts as visible: a minimised one does; one the window manager
+    // withdrew behind the toolkit's back does not.
+    bool isShownOnScreen() const;
+    // Makes the window visible and brings it to the front, restoring it when minimised.
+    void showInFront();
+    // Whether the program has been told to end (the window was closed for good). Set also
+    // when that happens inside FormCreate, before the message loop runs.
+    bool ending() const { return ending_; }
+
+    // The start-up steps: the caption, the editor state.
+    void FormCreate();
+    // The exit button: the program ends.
+    void SpeedButton4Click();
+
+  signals:
+    // The paste button: the clipboard is to be read now.
+    void clipboardReadAsked();
+    // The exit button, before the window closes: the clipboard is no longer watched.
+    void exitPressed();
+    // Every key press and release of the window, before the focused control sees it.
+    void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
+    // The program ends, the window still shown: those connected first give up Ctrl+F12
+    // and the clipboard, so that a copy started once the window is gone finds nothing held.
+    void endingNow();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+    void changeEvent(QEvent* event) override;     // a new locale: new separators
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // What capture and the history window need of the window, answered from its controls.
+    friend class WindowHosts;
+
     // Containers and the picture.
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
@@ -156,19 +204,6 @@ class Timg_duzenle : public QWidget {
     TBitmapChache_* historyForm = nullptr;
     Tresim_bosluklari* marginsForm = nullptr;
 
-    // Editor state.
-    std::int32_t selLeft = 0;
-    std::int32_t selTop = 0;
-    std::int32_t selRight = 0;  // exclusive
-    std::int32_t selBottom = 0; // exclusive
-    bool selecting = false;
-    bool drawing = false;
-    char shiftFlag = 0;
-    std::uint8_t unitIndex = 0;
-
-    // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
-    // pointer tool's down state to selectPointer (false never changes the tool).
-    void ResetSelection(bool selectPointer);
     // Recomputes the selection rectangle from the frame's bounds and the scroll positions.
     void SelectionFromShape();
     // Rebuilds the picture on a white bitmap of the new size, placed at the margins of the
@@ -181,17 +216,8 @@ class Timg_duzenle : public QWidget {
     void AddHistory(const QString& label);
     // Save As through the Save dialog; a write error is thrown to the caller.
     void saveAs();
-    // Whether the window counts as visible: a minimised one does; one the window manager
-    // withdrew behind the toolkit's back does not.
-    bool isShownOnScreen() const;
-    // Makes the window visible and brings it to the front, restoring it when minimised.
-    void showInFront();
-    // Whether the program has been told to end (the window was closed for good). Set also
-    // when that happens inside FormCreate, before the message loop runs.
-    bool ending() const { return ending_; }
 
-  public slots:
-    void FormCreate();
+    // Handlers.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
 
@@ -217,7 +243,6 @@ class Timg_duzenle : public QWidget {
 
     // Commands.
     void SpeedButton3Click(); // read the clipboard now
-    void SpeedButton4Click(); // exit
     void Button3Click();      // save as
     void SpeedButton2Click(); // margins
     void Button4Click();      // resize
@@ -231,24 +256,7 @@ class Timg_duzenle : public QWidget {
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
 
-  signals:
-    // The paste button: the clipboard is to be read now.
-    void clipboardReadAsked();
-    // The exit button, before the window closes: the clipboard is no longer watched.
-    void exitPressed();
-    // Every key press and release of the window, before the focused control sees it.
-    void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
-    // The program ends, the window still shown: those connected first give up Ctrl+F12
-    // and the clipboard, so that a copy started once the window is gone finds nothing held.
-    void endingNow();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override; // FormClose
-    void changeEvent(QEvent* event) override;     // a new locale: new separators
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
+    // Building the window.
     void buildPanels();
     void buildToolColumn();
     void buildReadouts();

@@ -46,9 +46,9 @@ class ProgramStart : public testing::Test {
         });
     }
     void TearDown() override { setClipboardFactory({}); }
-    QSize pictureSize(Program& program) {
-        return {program.window().imgx->picture().width(),
-                program.window().imgx->picture().height()};
+    static QSize pictureSize(Program& program) {
+        const auto* imgx = program.window().findChild<ImageControl*>(QStringLiteral("imgx"));
+        return imgx ? QSize(imgx->picture().width(), imgx->picture().height()) : QSize();
     }
 
     QTemporaryDir dir;

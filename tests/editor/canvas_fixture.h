@@ -36,13 +36,13 @@ class CanvasTest : public EditorWindowTest {
     }
 
     void usePicture(const Bitmap& bitmap) {
-        window->imgx->resize(bitmap.width(), bitmap.height());
-        window->imgx->picture().assign(bitmap);
+        ui->imgx->resize(bitmap.width(), bitmap.height());
+        ui->imgx->picture().assign(bitmap);
     }
-    Bitmap& picture() { return window->imgx->picture().bitmap(); }
+    Bitmap& picture() { return ui->imgx->picture().bitmap(); }
 
     // Picture point -> point in the window.
-    QPoint at(int x, int y) const { return window->imgx->mapTo(window, QPoint(x, y)); }
+    QPoint at(int x, int y) const { return ui->imgx->mapTo(window, QPoint(x, y)); }
     void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mousePress(window->windowHandle(), b, {}, at(x, y));
     }
@@ -66,7 +66,7 @@ class CanvasTest : public EditorWindowTest {
 
     QStringList history() const {
         QStringList labels;
-        const HistoryStore& store = window->historyForm->store();
+        const HistoryStore& store = ui->historyForm->store();
         for (int i = 0; i < store.count(); ++i)
             labels << store.at(i).label;
         return labels;
@@ -75,12 +75,12 @@ class CanvasTest : public EditorWindowTest {
         return {window->selLeft, window->selTop, window->selRight, window->selBottom};
     }
     QString cursorReadouts() const {
-        return QStringList{window->xxx_->text(), window->yyy_->text(), window->oncolorR->text(),
-                           window->oncolorG->text(), window->oncolorB->text()}
+        return QStringList{ui->xxx_->text(), ui->yyy_->text(), ui->oncolorR->text(),
+                           ui->oncolorG->text(), ui->oncolorB->text()}
             .join(' ');
     }
     Colour swatch() const {
-        const QColor c = window->xC_->palette().color(QPalette::Window);
+        const QColor c = ui->xC_->palette().color(QPalette::Window);
         return rgb(c.red(), c.green(), c.blue());
     }
 };

@@ -21,12 +21,12 @@ TEST_F(EditorTexts, ToolColumnAndReadoutsShowEveryTextWhole) {
 TEST_F(EditorTexts, ReadoutsHoldTheirWidestValues) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    for (QLabel* value : {window->oncolorR, window->oncolorG, window->oncolorB})
+    for (QLabel* value : {ui->oncolorR, ui->oncolorG, ui->oncolorB})
         value->setText(QStringLiteral("255"));
-    for (QLabel* value : {window->xxx_, window->yyy_})
+    for (QLabel* value : {ui->xxx_, ui->yyy_})
         value->setText(QStringLiteral("32767"));
-    window->xxx_2->setText(QStringLiteral("11559,6"));
-    window->yyy_2->setText(QStringLiteral("455,11"));
+    ui->xxx_2->setText(QStringLiteral("11559,6"));
+    ui->yyy_2->setText(QStringLiteral("455,11"));
     expectTextsFit(*window);
     window->hide();
 }

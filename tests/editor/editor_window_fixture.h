@@ -2,6 +2,7 @@
 // A freshly created editor window, the program's start run, for the editor's widget tests.
 #include "app/program.h"
 #include "editor/frm_img_duzenle.h"
+#include "editor_controls.h"
 #include "platform/platform_services.h"
 #include "support/fake_clipboard.h"
 
@@ -28,8 +29,10 @@ class EditorWindowTest : public testing::Test {
         program = std::make_unique<Program>();
         window = &program->window();
         program->start();
+        ui = std::make_unique<EditorControls>(*window);
     }
     void TearDown() override {
+        ui.reset();
         window = nullptr;
         program.reset();
         setClipboardFactory({});
@@ -37,8 +40,8 @@ class EditorWindowTest : public testing::Test {
 
     // The tool group's buttons, in the window's column order.
     std::vector<QToolButton*> toolButtons() const {
-        return {window->spkalem,   window->BitBtn4,   window->sprenksec, window->btnsecxx5,
-                window->btnsecxx4, window->btnsecxx2, window->btnsecxx3, window->btnsecxx};
+        return {ui->spkalem,   ui->BitBtn4,   ui->sprenksec, ui->btnsecxx5,
+                ui->btnsecxx4, ui->btnsecxx2, ui->btnsecxx3, ui->btnsecxx};
     }
     std::vector<QToolButton*> downTools() const {
         std::vector<QToolButton*> down;
@@ -50,6 +53,7 @@ class EditorWindowTest : public testing::Test {
 
     std::unique_ptr<Program> program;
     Timg_duzenle* window = nullptr;
+    std::unique_ptr<EditorControls> ui;
 };
 
 // Runs the action; once it opens a modal dialog (or a popup), calls handle with it.

@@ -13,7 +13,7 @@ namespace {
 using KeyPreviewTest = EditorWindowTest;
 
 TEST_F(KeyPreviewTest, WindowSeesEveryKeyOnceBeforeTheFocusedControlWhichStillGetsIt) {
-    auto* edit = new QLineEdit(window->Panel1);
+    auto* edit = new QLineEdit(ui->Panel1);
     edit->setGeometry(0, 300, 60, 20);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

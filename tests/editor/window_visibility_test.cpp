@@ -66,7 +66,7 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
 
 // A minimised history window is open: the history button warns instead of showing it.
 TEST_F(WindowVisibility, MinimisedHistoryWindowCountsAsOpen) {
-    TBitmapChache_& history = *window->historyForm;
+    TBitmapChache_& history = *ui->historyForm;
     history.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
     history.showMinimized();
@@ -78,7 +78,7 @@ TEST_F(WindowVisibility, MinimisedHistoryWindowCountsAsOpen) {
             box->accept();
         }
     });
-    window->BitBtn1Click();
+    ui->BitBtn1->click();
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(history.isMinimized());
     history.hide();
