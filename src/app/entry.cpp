@@ -7,12 +7,12 @@
 #include "editor/frm_img_duzenle.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
-#include "widgets/message_boxes.h"
-#include "raster/output_sink.h"
 #include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/write_notes.h"
+#include "raster/output_sink.h"
+#include "widgets/message_boxes.h"
 
 #include <QFile>
 

@@ -16,8 +16,7 @@
 namespace velamo {
 
 Program::Program()
-    : window_(std::make_unique<Timg_duzenle>()),
-      hosts_(std::make_unique<WindowHosts>(*window_)),
+    : window_(std::make_unique<Timg_duzenle>()), hosts_(std::make_unique<WindowHosts>(*window_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(*hosts_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {

@@ -1,8 +1,8 @@
 #pragma once
 // The application object: owns the windows that live for the whole run and catches every
 // error that escapes an event handler.
-#include "widgets/message_boxes.h"
 #include "platform/show_main_form.h"
+#include "widgets/message_boxes.h"
 
 #include <QApplication>
 

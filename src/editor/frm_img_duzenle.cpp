@@ -3,10 +3,10 @@
 #include "editor/image_control.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "widgets/accessible_names.h"
-#include "widgets/message_boxes.h"
-#include "widgets/design_font.h"
 #include "settings/frm_fayarlar.h"
+#include "widgets/accessible_names.h"
+#include "widgets/design_font.h"
+#include "widgets/message_boxes.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -74,34 +74,16 @@ void Timg_duzenle::setPenColour(Colour colour) {
     lblcizgi_rengi->setPalette(colours);
 }
 
+void Timg_duzenle::onClick(QToolButton* button, void (Timg_duzenle::*handler)()) {
+    // Guarded: an error the handler raises ends in the error box, never inside the
+    // toolkit's button code.
+    connect(button, &QToolButton::clicked, this,
+            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+}
+
 void Timg_duzenle::connectHandlers() {
     // Every handler runs guarded: an error it raises ends in the error box, never inside
-    // the toolkit's button or menu code.
-    auto onClick = [this](QToolButton* button, void (Timg_duzenle::*handler)()) {
-        connect(button, &QToolButton::clicked, this,
-                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-    };
-    onClick(SpeedButton3, &Timg_duzenle::SpeedButton3Click);
-    onClick(SpeedButton4, &Timg_duzenle::SpeedButton4Click);
-    onClick(Button3, &Timg_duzenle::Button3Click);
-    onClick(SpeedButton2, &Timg_duzenle::SpeedButton2Click);
-    onClick(spkalem, &Timg_duzenle::spkalemClick);
-    onClick(Button4, &Timg_duzenle::Button4Click);
-    onClick(BitBtn4, &Timg_duzenle::BitBtn4Click);
-    onClick(spxpwww, &Timg_duzenle::spxpwwwClick);
-    onClick(sprenksec, &Timg_duzenle::sprenksecClick);
-    onClick(SpeedButton1, &Timg_duzenle::SpeedButton1Click);
-    onClick(btnsecxx5, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx4, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx2, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx3, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx, &Timg_duzenle::btnsecxxClick);
-    onClick(BitBtn3, &Timg_duzenle::BitBtn3Click);
-    onClick(BitBtn2, &Timg_duzenle::BitBtn2Click);
-    onClick(BitBtn1, &Timg_duzenle::BitBtn1Click);
-    onClick(btnpx, &Timg_duzenle::btnpxClick);
-    onClick(SpeedButton5, &Timg_duzenle::SpeedButton5Click);
-
+    // the toolkit's menu code. The tool column's buttons are connected as they are built.
     auto onEntry = [this](QAction* entry, void (Timg_duzenle::*handler)(QAction*)) {
         connect(entry, &QAction::triggered, this,
                 [this, entry, handler] { runGuarded([&] { (this->*handler)(entry); }); });
@@ -190,7 +172,6 @@ void Timg_duzenle::SpeedButton1Click() {
 void Timg_duzenle::imgxDblClick() {
     ResetSelection(true);
 }
-
 
 // Commands --------------------------------------------------------------------------------
 

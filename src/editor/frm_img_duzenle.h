@@ -263,6 +263,7 @@ class Timg_duzenle : public QWidget {
     void buildMenus();
     void nameForScreenReaders();
     void connectHandlers();
+    void onClick(QToolButton* button, void (Timg_duzenle::*handler)());
     void popUpBelow(QMenu* menu, QWidget* button);
     // The scroll box's positions, the frame's bounds set at once, the trim tool that is down.
     ScrollPos scrollPos() const;

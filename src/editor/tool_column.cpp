@@ -23,13 +23,16 @@ namespace {
 
 constexpr int kPanel1Width = 63;
 
+// A button of the column: where it sits, its hint and icon, whether it is one of the tool
+// group, and what a click runs.
 struct ButtonDesign {
     QToolButton* Timg_duzenle::*member;
     const char* name;
     QRect bounds;
-    const char* hint; // UTF-8
     ToolIcon icon;
     bool inToolGroup;
+    const char* hint; // UTF-8
+    void (Timg_duzenle::*handler)();
 };
 
 } // namespace
@@ -75,67 +78,48 @@ void Timg_duzenle::buildPanels() {
 
 void Timg_duzenle::buildToolColumn() {
     using T = Timg_duzenle;
+    // clang-format off
     const ButtonDesign designs[] = {
-        {&T::SpeedButton3,
-         "SpeedButton3",
-         {3, 8, 25, 25},
-         "Panodan resim oku",
-         ToolIcon::Landscape,
-         false},
-        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25}, "Çıkış", ToolIcon::Cross, false},
-        {&T::Button3, "Button3", {3, 37, 25, 25}, "Farklı Kaydet", ToolIcon::Floppy, false},
-        {&T::SpeedButton2,
-         "SpeedButton2",
-         {29, 37, 25, 25},
-         "Marj ayarları",
-         ToolIcon::PageMargins,
-         false},
-        {&T::spkalem, "spkalem", {3, 71, 25, 25}, "", ToolIcon::Arrow, true},
-        {&T::Button4, "Button4", {29, 71, 25, 25}, "Boyutlandır", ToolIcon::HandlesRect, false},
-        {&T::BitBtn4, "BitBtn4", {3, 98, 25, 25}, "Kalem", ToolIcon::Pencil, true},
-        {&T::spxpwww,
-         "spxpwww",
-         {29, 98, 25, 25},
-         "çizim seçenekleri",
-         ToolIcon::SlantedLine,
-         false},
-        {&T::sprenksec,
-         "sprenksec",
-         {3, 124, 25, 25},
-         "resimden renk seç",
-         ToolIcon::Eyedropper,
-         true},
-        {&T::SpeedButton1,
-         "SpeedButton1",
-         {29, 124, 25, 25},
-         "Çizgi rengi",
-         ToolIcon::ColourSquares,
-         false},
-        {&T::btnsecxx5, "btnsecxx5", {19, 170, 25, 25}, "üst kısmı sil", ToolIcon::TrimTop, true},
-        {&T::btnsecxx4, "btnsecxx4", {3, 196, 25, 25}, "sol kısmı sil", ToolIcon::TrimLeft, true},
-        {&T::btnsecxx2, "btnsecxx2", {29, 196, 25, 25}, "Sağ kısmı sil", ToolIcon::TrimRight, true},
-        {&T::btnsecxx3,
-         "btnsecxx3",
-         {19, 222, 25, 25},
-         "alt kısmı sil",
-         ToolIcon::TrimBottom,
-         true},
-        {&T::btnsecxx,
-         "btnsecxx",
-         {19, 251, 25, 25},
-         "Serbest Alan Seç",
-         ToolIcon::DashedRect,
-         true},
-        {&T::BitBtn3,
-         "BitBtn3",
-         {19, 280, 25, 25},
-         "Kırp ( Kısayol:Scrool )",
-         ToolIcon::CropMarks,
-         false},
-        {&T::BitBtn2, "BitBtn2", {3, 344, 25, 25}, "format", ToolIcon::Lightning, false},
-        {&T::BitBtn1, "BitBtn1", {32, 344, 25, 25}, "", ToolIcon::BackArrow, false},
-        {&T::btnpx, "btnpx", {3, 423, 17, 17}, "ölçü birimi", ToolIcon::Plus, false},
+        {&T::SpeedButton3, "SpeedButton3", {3, 8, 25, 25},    ToolIcon::Landscape,     false,
+         "Panodan resim oku", &T::SpeedButton3Click},
+        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25},   ToolIcon::Cross,         false,
+         "Çıkış", &T::SpeedButton4Click},
+        {&T::Button3,      "Button3",      {3, 37, 25, 25},   ToolIcon::Floppy,        false,
+         "Farklı Kaydet", &T::Button3Click},
+        {&T::SpeedButton2, "SpeedButton2", {29, 37, 25, 25},  ToolIcon::PageMargins,   false,
+         "Marj ayarları", &T::SpeedButton2Click},
+        {&T::spkalem,      "spkalem",      {3, 71, 25, 25},   ToolIcon::Arrow,         true,
+         "", &T::spkalemClick},
+        {&T::Button4,      "Button4",      {29, 71, 25, 25},  ToolIcon::HandlesRect,   false,
+         "Boyutlandır", &T::Button4Click},
+        {&T::BitBtn4,      "BitBtn4",      {3, 98, 25, 25},   ToolIcon::Pencil,        true,
+         "Kalem", &T::BitBtn4Click},
+        {&T::spxpwww,      "spxpwww",      {29, 98, 25, 25},  ToolIcon::SlantedLine,   false,
+         "çizim seçenekleri", &T::spxpwwwClick},
+        {&T::sprenksec,    "sprenksec",    {3, 124, 25, 25},  ToolIcon::Eyedropper,    true,
+         "resimden renk seç", &T::sprenksecClick},
+        {&T::SpeedButton1, "SpeedButton1", {29, 124, 25, 25}, ToolIcon::ColourSquares, false,
+         "Çizgi rengi", &T::SpeedButton1Click},
+        {&T::btnsecxx5,    "btnsecxx5",    {19, 170, 25, 25}, ToolIcon::TrimTop,       true,
+         "üst kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx4,    "btnsecxx4",    {3, 196, 25, 25},  ToolIcon::TrimLeft,      true,
+         "sol kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx2,    "btnsecxx2",    {29, 196, 25, 25}, ToolIcon::TrimRight,     true,
+         "Sağ kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx3,    "btnsecxx3",    {19, 222, 25, 25}, ToolIcon::TrimBottom,    true,
+         "alt kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx,     "btnsecxx",     {19, 251, 25, 25}, ToolIcon::DashedRect,    true,
+         "Serbest Alan Seç", &T::btnsecxxClick},
+        {&T::BitBtn3,      "BitBtn3",      {19, 280, 25, 25}, ToolIcon::CropMarks,     false,
+         "Kırp ( Kısayol:Scrool )", &T::BitBtn3Click},
+        {&T::BitBtn2,      "BitBtn2",      {3, 344, 25, 25},  ToolIcon::Lightning,     false,
+         "format", &T::BitBtn2Click},
+        {&T::BitBtn1,      "BitBtn1",      {32, 344, 25, 25}, ToolIcon::BackArrow,     false,
+         "", &T::BitBtn1Click},
+        {&T::btnpx,        "btnpx",        {3, 423, 17, 17},  ToolIcon::Plus,          false,
+         "ölçü birimi", &T::btnpxClick},
     };
+    // clang-format on
 
     toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);
@@ -155,6 +139,7 @@ void Timg_duzenle::buildToolColumn() {
             toolGroup->addButton(button);
         }
         this->*design.member = button;
+        onClick(button, design.handler);
     }
     spkalem->setChecked(true);
     setTag(spxpwww, 1);
@@ -169,6 +154,7 @@ void Timg_duzenle::buildToolColumn() {
     QFont bold = font();
     bold.setBold(true);
     SpeedButton5->setFont(bold);
+    onClick(SpeedButton5, &T::SpeedButton5Click);
 
     for (QToolButton* button : Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         showFocusMark(button);

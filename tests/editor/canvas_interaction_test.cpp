@@ -19,7 +19,7 @@ TEST_F(CanvasTest, SelectionDragSetsRectangleFrameAndReadouts) {
     EXPECT_EQ(ui->xxx_2->text(), QStringLiteral("-7"));
     move(20, 30);
     ui->imgx->mouseUp(Qt::LeftButton, {}, 25, 40); // the release point does not count
-    release(20, 30);                                 // a second release changes nothing
+    release(20, 30);                               // a second release changes nothing
     EXPECT_EQ(selection(), (SelectionRect{10, 10, 19, 29}));
     EXPECT_EQ(ui->Shape1->geometry(), QRect(10, 10, 9, 19));
     // The frame only shows over the picture: its outline is not in the picture's pixels.

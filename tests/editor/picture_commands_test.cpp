@@ -7,9 +7,9 @@
 #include "imaging/frm_bmp_resize.h"
 #include "imaging/frm_resim_bosluklari.h"
 #include "imaging/var_global.h"
-#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "widgets/spin_edit.h"
 
 #include <QAction>
 #include <QActionGroup>

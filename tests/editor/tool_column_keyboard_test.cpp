@@ -18,10 +18,9 @@ TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<QToolButton*> column = {
-        ui->SpeedButton3, ui->SpeedButton4, ui->Button3, ui->SpeedButton2,
-        ui->spkalem,      ui->Button4,      ui->spxpwww, ui->SpeedButton1,
-        ui->BitBtn3,      ui->BitBtn2,      ui->BitBtn1, ui->btnpx,
-        ui->SpeedButton5};
+        ui->SpeedButton3, ui->SpeedButton4, ui->Button3,      ui->SpeedButton2, ui->spkalem,
+        ui->Button4,      ui->spxpwww,      ui->SpeedButton1, ui->BitBtn3,      ui->BitBtn2,
+        ui->BitBtn1,      ui->btnpx,        ui->SpeedButton5};
     std::vector<QToolButton*> reached;
     for (int i = 0; i < 2 * int(column.size()) && reached.size() < column.size(); ++i) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);

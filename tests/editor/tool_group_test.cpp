@@ -31,8 +31,8 @@ TEST_F(ToolGroupTest, GroupHoldsTheEightToolsAndOnlyThemCheckable) {
     for (QToolButton* tool : toolButtons())
         EXPECT_TRUE(members.contains(tool)) << tool->objectName().toStdString();
     EXPECT_TRUE(ui->toolGroup->exclusive());
-    for (QToolButton* other : {ui->spxpwww, ui->SpeedButton1, ui->BitBtn3,
-                               ui->BitBtn2, ui->SpeedButton4})
+    for (QToolButton* other :
+         {ui->spxpwww, ui->SpeedButton1, ui->BitBtn3, ui->BitBtn2, ui->SpeedButton4})
         EXPECT_FALSE(other->isCheckable()) << other->objectName().toStdString();
 }
 
