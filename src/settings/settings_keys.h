@@ -33,7 +33,7 @@ QString settingsFilePath();
 // Missing file, section or key, or a value that is no number: the key's default. Never throws.
 StoredSettings readSettings(const QString& path);
 // Rewrites the keys in one atomic write, keeping everything else in the file.
-// Throws Error("Unable to write to <path>"); the file is then as it was.
+// Throws Error("\"<path>\" dosyasına yazılamıyor"); the file is then as it was.
 void writeSettings(const QString& path, const StoredSettings& settings);
 
 } // namespace velamo

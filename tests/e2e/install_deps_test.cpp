@@ -89,7 +89,10 @@ TEST(InstallDeps, WithoutRootEachTargetNeedsOnlyItsOwnPackagesAndPrintsOneAptLin
         QString program = QStringLiteral("/bin/bash");
         if (::geteuid() == 0) {
             program = QStringLiteral("setpriv");
-            args << "--reuid=65534" << "--regid=65534" << "--clear-groups" << "/bin/bash";
+            args << "--reuid=65534"
+                 << "--regid=65534"
+                 << "--clear-groups"
+                 << "/bin/bash";
         }
         args << script;
         if (*c.target)

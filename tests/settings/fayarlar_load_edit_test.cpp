@@ -1,8 +1,8 @@
 #include "settings/frm_fayarlar.h"
 #include "settings_env.h"
 
-#include "raster/error.h"
 #include "platform/xdg/autostart.h"
+#include "raster/error.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,9 +233,11 @@ TEST(FayarlarEdit, SettingsWriteFails_RaisesUnableToWriteWithThePath) {
         FAIL() << "no error";
     } catch (const Error& e) {
         // A folder at the file's name was not read: the message says why it is kept.
-        EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
-                                   ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
-                                   "bırakıldı");
+        EXPECT_EQ(
+            e.message(),
+            "\"" + env.ini() +
+                "\" dosyasına yazılamıyor. Sıradan bir dosya değil; okunamadığı için olduğu gibi "
+                "bırakıldı");
     }
     EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
     EXPECT_TRUE(QFile::exists(env.machineEntry())); // the entry comes first

@@ -78,9 +78,11 @@ TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
         FAIL() << "no error";
     } catch (const Error& e) {
         // A folder at the file's name was not read: the message says why it is kept.
-        EXPECT_EQ(e.message(), "Unable to write to " + env.ini() +
-                                   ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
-                                   "bırakıldı");
+        EXPECT_EQ(
+            e.message(),
+            "\"" + env.ini() +
+                "\" dosyasına yazılamıyor. Sıradan bir dosya değil; okunamadığı için olduğu gibi "
+                "bırakıldı");
     }
     EXPECT_TRUE(QFileInfo(env.ini() + "/inner").isDir());
 }
