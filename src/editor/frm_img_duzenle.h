@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -174,6 +175,9 @@ class Timg_duzenle : public QWidget {
 
     // Records a labelled copy of the picture in the history (nothing for an empty picture).
     void AddHistory(const QString& label);
+    // Runs a command that changes the picture; the picture as it was before is recorded
+    // under label only when the command ran to its end and changed it.
+    void AddHistoryOf(const QString& label, const std::function<void()>& command);
     // The capture: the clipboard's first picture becomes the picture (then saved or shown).
     void ReadClipboard();
     // Save As through the Save dialog; a write error is thrown to the caller.

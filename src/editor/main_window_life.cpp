@@ -7,11 +7,11 @@
 #include "editor/image_control.h"
 #include "editor/window_hosts.h"
 #include "history/frm_BitmapChache.h"
-#include "widgets/message_boxes.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
 #include "platform/window_visibility.h"
 #include "settings/frm_fayarlar.h"
+#include "widgets/message_boxes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -131,6 +131,10 @@ void Timg_duzenle::showInFront() {
 
 void Timg_duzenle::AddHistory(const QString& label) {
     historyForm->addHistory(label, imgx->picture().bitmap());
+}
+
+void Timg_duzenle::AddHistoryOf(const QString& label, const std::function<void()>& command) {
+    historyForm->addHistoryOf(label, imgx->picture().bitmap(), command);
 }
 
 void Timg_duzenle::saveAs() {
