@@ -247,6 +247,7 @@ class Timg_duzenle : public QWidget {
     void closeEvent(QCloseEvent* event) override; // FormClose
     void changeEvent(QEvent* event) override;     // a new locale: new separators
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -261,7 +262,11 @@ class Timg_duzenle : public QWidget {
     void setFrame(const FrameBounds& bounds);
     std::optional<TrimTool> activeTrimTool() const;
 
+    // Moves the window into the screen's available area once its frame is known.
+    void fitFrameOnScreen();
+
     bool keyPreviewInstalled_ = false;
+    bool fitFramePending_ = false;
     bool ending_ = false;
     std::unique_ptr<WindowHosts> hosts_;
     std::unique_ptr<Clipboard> clipboard_;

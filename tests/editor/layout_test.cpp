@@ -13,6 +13,7 @@ namespace velamo::test {
 namespace {
 
 using LayoutTest = EditorWindowTest;
+constexpr int kPanel1Width = 73;
 
 struct ButtonRow {
     const char* name;
@@ -119,7 +120,8 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_EQ(window->font().styleHint(), QFont::SansSerif);
 
-    EXPECT_EQ(window->Panel1->width(), 63);
+    // Wider than the design's 63, so that the length read-outs hold their widest values.
+    EXPECT_EQ(window->Panel1->width(), kPanel1Width);
     EXPECT_EQ(window->Panel1->innerBevel(), BevelPanel::Bevel::Raised);
     EXPECT_EQ(window->Panel2->innerBevel(), BevelPanel::Bevel::Lowered);
     EXPECT_EQ(window->Panel2->borderWidth(), 3);
@@ -133,8 +135,9 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
 
 TEST_F(LayoutTest, ContainersFillTheWindowOnceLaidOut) {
     window->show();
-    EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, 63, window->height()));
-    EXPECT_EQ(window->Panel2->geometry(), QRect(63, 0, window->width() - 63, window->height()));
+    EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, kPanel1Width, window->height()));
+    EXPECT_EQ(window->Panel2->geometry(),
+              QRect(kPanel1Width, 0, window->width() - kPanel1Width, window->height()));
     // Inside the border (3) and the bevel (1).
     EXPECT_EQ(window->ScrollBox1->geometry(), window->Panel2->rect().adjusted(4, 4, -4, -4));
 }
