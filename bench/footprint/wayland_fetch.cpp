@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -17,11 +18,18 @@ int main(int argc, char** argv) {
     if (!control)
         return 1;
     velamo::WaylandClipboard clipboard(std::move(control));
-    clipboard.setFetchChooser([](const QStringList& formats) {
-        return formats.contains("image/png") ? QStringLiteral("image/png") : QString();
+    qsizetype bytes = 0;
+    // What the clipboard holds at start comes as a change, fetched beside the loop.
+    QObject::connect(&clipboard, &velamo::Clipboard::changed, [&] {
+        bytes = clipboard.data("image/png").size();
+        app.quit();
     });
+    clipboard.setFetchChooser([](const QStringList& formats) {
+        return formats.contains("image/png") ? QStringList{"image/png"} : QStringList();
+    });
+    QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+    app.exec();
     const qint64 took = clock.nsecsElapsed() / 1000;
-    const qsizetype bytes = clipboard.data("image/png").size();
     std::printf("%lld %lld\n", static_cast<long long>(took), static_cast<long long>(bytes));
     return bytes > 0 ? 0 : 1;
 }

@@ -48,6 +48,8 @@ void CapturePipeline::start() {
             if (!request)
                 return;
             job->request = std::move(*request);
+            if (!job->request.takeover.isEmpty())
+                job->request.previousDigest = lastDigest_;
             started = true;
         });
     } catch (...) {
@@ -62,13 +64,16 @@ void CapturePipeline::start() {
         &worker_,
         [this, job] {
             job->work = doCaptureWork(job->request);
-            QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, job] { finish(job); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
 void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
     std::exception_ptr failure;
+    if (job->work.picture)
+        lastDigest_ = job->work.digest;
     try {
         finishCapture(host_, clipboard_, job->request, std::move(job->work));
     } catch (...) {

@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QThread>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velamo {
 
@@ -55,6 +57,8 @@ class CapturePipeline : public QObject {
     QObject worker_;
     bool busy_ = false;
     bool again_ = false;
+    // The picture captured last, for a takeover of the clipboard with the same one.
+    std::optional<std::uint64_t> lastDigest_;
 };
 
 } // namespace velamo

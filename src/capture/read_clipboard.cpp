@@ -4,9 +4,12 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "raster/cut_off.h"
+#include "raster/pixel_digest.h"
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -69,16 +72,44 @@ bool isReadablePictureFormat(const QString& mimeType) {
     return QImageReader::supportedMimeTypes().contains(base.toLatin1());
 }
 
-QString formatToFetch(const QStringList& offered) {
+namespace {
+
+// Worth of a readable format: 0 keeps every pixel, 1 may or may not (palettes, greys, one
+// bit, icons scaled down, formats whose encoding the type does not tell), 2 loses detail.
+// Toolkits fill every type they list from one picture: Qt's grey and one-bit netpbm types
+// lose its colours.
+int worthOf(const QString& base) {
+    static const QStringList kLossless{QStringLiteral("image/png"),
+                                       QStringLiteral("image/bmp"),
+                                       QStringLiteral("image/x-bmp"),
+                                       QStringLiteral("image/x-ms-bmp"),
+                                       QStringLiteral("image/tiff"),
+                                       QStringLiteral("image/x-portable-pixmap"),
+                                       QStringLiteral("image/x-portable-anymap"),
+                                       QStringLiteral("image/svg+xml")};
+    if (kLossless.contains(base))
+        return 0;
+    if (base == QLatin1String("image/jpeg") || base == QLatin1String("image/jpg"))
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+QStringList formatsToFetch(const QStringList& offered) {
     for (const QString& format : offered) {
         if (isBlockingFormat(format))
             return {};
     }
+    QStringList readable;
     for (const QString& format : offered) {
         if (isReadablePictureFormat(format))
-            return format;
+            readable.push_back(format);
     }
-    return {};
+    std::stable_sort(readable.begin(), readable.end(), [](const QString& a, const QString& b) {
+        return worthOf(baseType(a)) < worthOf(baseType(b));
+    });
+    return readable;
 }
 
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
@@ -91,14 +122,23 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     CaptureRequest request;
     request.autoSave = host.autoSaveOn(); // read once, as the capture starts
     clipboard.open();                     // "Cannot open clipboard" goes to the caller
-    for (const QString& format : clipboard.formats()) {
-        if (!isReadablePictureFormat(format))
+    // The best format whose answer may be a picture; when none looks like one, the best
+    // that answered at all, so that the capture says what is wrong with it.
+    for (const QString& format : formatsToFetch(clipboard.formats())) {
+        QByteArray bytes = clipboard.data(format);
+        if (bytes.isEmpty())
             continue;
-        // The first readable format is the only one tried, whatever becomes of it.
-        request.format = baseType(format);
-        request.bytes = clipboard.data(format);
-        break;
+        const bool decodable = looksDecodable(baseType(format), bytes);
+        if (request.format.isEmpty() || decodable) {
+            request.format = baseType(format);
+            request.bytes = std::move(bytes);
+        }
+        if (decodable)
+            break;
     }
+    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty())
+        qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
+    request.takeover = clipboard.takeover();
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
     if (request.autoSave) {
@@ -160,7 +200,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     // A PNG screenshot's file is written while the rest is still being decoded.
     RowProgress progress;
     std::optional<EarlySave> early;
-    if (saving && !request.folderError && request.format == QLatin1String("image/png")) {
+    // A takeover may be the same picture again: nothing is written before that is known.
+    if (saving && !request.folderError && request.takeover.isEmpty() &&
+        request.format == QLatin1String("image/png")) {
         try {
             early.emplace(progress, MakeAutoSaveName(request.folder, request.formatIndex), type);
         } catch (const std::exception&) {
@@ -173,12 +215,32 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         loadPicture(loaded, request.format, request.bytes, early ? &progress : nullptr);
         progress.stop();
         work.picture = std::move(loaded.bitmap());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         progress.stop(); // the early file leaves nothing
-        return work;     // the old picture stays
+        qWarning("Velamo: the clipboard's picture (%s) was not loaded: %s",
+                 qPrintable(request.format), e.what());
+        return work; // the old picture stays
     }
-    if (!saving)
+    if (request.previousDigest) {
+        work.digest = pixelDigest(*work.picture);
+        if (work.digest == *request.previousDigest) {
+            qWarning("Velamo: a clipboard change was not counted: %s, with the picture "
+                     "captured last",
+                     qPrintable(request.takeover));
+            work.repeated = true;
+            work.picture.reset();
+            return work;
+        }
+    }
+    // Told after the file is written, which waits for nothing more.
+    const auto digestOnce = [&] {
+        if (!request.previousDigest)
+            work.digest = pixelDigest(*work.picture);
+    };
+    if (!saving) {
+        digestOnce();
         return work;
+    }
     try {
         if (request.folderError)
             throw *request.folderError;
@@ -191,11 +253,19 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     } catch (const std::exception& e) {
         work.saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
     }
+    if (work.saveError)
+        qWarning("Velamo: %s", qPrintable(work.saveError->message()));
+    digestOnce();
     return work;
 }
 
 void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
                    CaptureWork work) {
+    if (work.repeated) {
+        // No new copy: the window stays as it is.
+        clipboard.close();
+        return;
+    }
     std::optional<Error> saveError = std::move(work.saveError);
     {
         // The clipboard opened by prepareCapture is closed once, also when Save As throws.

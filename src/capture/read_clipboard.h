@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace velamo {
@@ -59,26 +60,36 @@ bool isBlockingFormat(const QString& mimeType);
 // a bitmap of its natural size on white.
 bool isReadablePictureFormat(const QString& mimeType);
 
-// The format whose bytes a capture of these offered formats reads: the first readable one,
-// none when a blocking format is offered or no format is readable.
-QString formatToFetch(const QStringList& offered);
+// The formats a capture of these offered formats may read, best first; none when a blocking
+// format is offered. On X11 and Wayland the owner's order says nothing of a format's
+// worth (toolkits, bridges and clipboard managers set it), so lossless picture formats
+// come first, then the others that keep what they are given, then lossy JPEG; among
+// formats of equal worth the owner's order holds. The capture reads the first whose bytes
+// look decodable.
+QStringList formatsToFetch(const QStringList& offered);
 
 // A capture in three parts, so that the heavy middle one (decoding, encoding, writing) can
 // run beside the window: the window's part before (what to read and how to save it, with
 // the clipboard opened) and after (the picture, the window, the caption; the clipboard
 // closed). ReadClipboard runs all three in a row.
 struct CaptureRequest {
-    QString format;     // the first readable format, empty when there is none
-    QByteArray bytes;   // its bytes
+    QString format;   // the format read, empty when there is none
+    QByteArray bytes; // its bytes
     bool autoSave = false;
     bool prompt = false; // the file-name prompt: Save As on the window's part
     int formatIndex = 0;
-    QString folder; // where automatic names are drawn
+    QString folder;                   // where automatic names are drawn
     std::optional<Error> folderError; // no folder could be had: the save fails with it
+    // Why the holding may be no new copy (a takeover of the clipboard), and the digest of
+    // the picture captured last: the same picture again is then not captured at all.
+    QString takeover;
+    std::optional<std::uint64_t> previousDigest;
 };
 
 struct CaptureWork {
     std::optional<Bitmap> picture; // none: nothing readable, or it failed to load
+    std::uint64_t digest = 0;      // of the picture, when one was loaded
+    bool repeated = false;         // a takeover of the picture captured last: nothing to do
     QString savedPath;
     std::optional<Error> saveError;
 };
@@ -107,6 +118,5 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
 //    stays loaded.
 // autoSaveFolder: where automatic names are drawn; empty for the user's desktop.
 void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder = {});
-
 
 } // namespace velamo

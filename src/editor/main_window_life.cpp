@@ -57,13 +57,16 @@ void Timg_duzenle::FormCreate() {
     drawing = false;
 
     // The first read runs in full: it may save, or show the window in a hidden start.
-    // A clipboard that cannot be opened ends the start-up here: no watching.
+    // A clipboard that cannot be opened ends the start-up here: no watching. A backend
+    // that fetches for itself is never waited for: its first read comes through the
+    // pipeline like any capture, once the owner has answered.
     clipboard_ = makeClipboard();
-    clipboard_->setFetchChooser(formatToFetch);
+    clipboard_->setFetchChooser(formatsToFetch);
     std::optional<QString> saveFailure;
     std::optional<Error> otherFailure;
     try {
-        ReadClipboard();
+        if (!clipboard_->fetches())
+            ReadClipboard();
     } catch (const ClipboardOpenError&) {
         throw;
     } catch (const AutoSaveError& e) {
@@ -91,6 +94,10 @@ void Timg_duzenle::FormCreate() {
     });
     watchClipboard = true;
     connect(clipboard_.get(), &Clipboard::changed, this, &Timg_duzenle::clipboardChanged);
+    connect(clipboard_.get(), &Clipboard::readFailed, this,
+            [] { runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); }); });
+    if (clipboard_->fetches())
+        clipboard_->readCurrent();
     if (saveFailure) {
         // Shown from the loop in the box that later failed saves count in, once the start
         // is complete.
@@ -145,7 +152,9 @@ void Timg_duzenle::saveAs() {
 }
 
 void Timg_duzenle::SpeedButton3Click() {
-    ReadClipboard();
+    // Read beside the window: a slow owner does not freeze it, and what it sends comes as
+    // a capture.
+    clipboard_->readCurrent();
 }
 
 void Timg_duzenle::SpeedButton4Click() {

@@ -55,22 +55,14 @@ QByteArray Clipboard::data(const QString& mimeType) const {
 }
 
 const ClipboardHolding& Clipboard::current() const {
-    if (!current_) {
-        // Not a change: read what the clipboard holds now, for this one read.
-        auto* self = const_cast<Clipboard*>(this);
-        current_ = self->fetchNow();
-        if (!self->letGoQueued_) {
-            self->letGoQueued_ = true;
-            QMetaObject::invokeMethod(self, &Clipboard::letGo, Qt::QueuedConnection);
-        }
-    }
-    return *current_;
+    // Outside a delivered holding a fetching backend knows nothing without asking.
+    static const ClipboardHolding kNothing;
+    return current_ ? *current_ : kNothing;
 }
 
-void Clipboard::letGo() {
-    letGoQueued_ = false;
-    if (openCount_ == 0)
-        current_.reset();
+void Clipboard::readCurrent() {
+    // Asking backends read when the capture asks: the capture is all there is to start.
+    QMetaObject::invokeMethod(this, &Clipboard::changed, Qt::QueuedConnection);
 }
 
 std::int64_t Clipboard::bytesWaiting() const {
@@ -96,7 +88,7 @@ void Clipboard::deliverNext() {
     waiting_.pop_front();
     if (!waiting_.empty())
         QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
-    if (!current_->formats.isEmpty())
+    if (!current_->formats.isEmpty() || current_->asked)
         emit changed();
     if (openCount_ == 0)
         current_.reset();

@@ -28,6 +28,11 @@ struct ClipboardHolding {
     QStringList formats;
     QString fetchedFormat;
     QByteArray bytes;
+    // Read for readCurrent(), not for a change: handed over even when it offers nothing.
+    bool asked = false;
+    // Why this holding may be no new copy: another program (a clipboard manager, the
+    // compositor) took the clipboard over as its owner went away. Empty for a copy.
+    QString takeover;
 };
 
 // Two kinds of backend fit here:
@@ -35,8 +40,8 @@ struct ClipboardHolding {
 //    reportChange() for every change;
 //  - fetching ones (our X11 and Wayland backends) read each holding themselves as soon as
 //    it is announced and hand it over whole with deliverHolding(), once per holding, in
-//    holding order. They leave formats() and data() alone, and answer fetchNow() for a
-//    read that is not a change (the first capture at start, the paste button).
+//    holding order, without ever waiting on its owner. They leave formats() and data()
+//    alone; what the clipboard holds at start comes as a change.
 class Clipboard : public QObject {
     Q_OBJECT
   public:
@@ -59,10 +64,23 @@ class Clipboard : public QObject {
     // The bytes offered under a format; empty when it is not offered.
     virtual QByteArray data(const QString& mimeType) const;
 
-    // Which offered format capture will read, told in advance to a backend that fetches
-    // the bytes before it reports a change (empty: none). Others ignore it.
-    using FetchChooser = std::function<QString(const QStringList& formats)>;
+    // Which offered formats capture will read, best first, told in advance to a backend
+    // that fetches the bytes before it reports a change (empty: none). Such a backend
+    // fetches the first, and passes on to the next when its answer is empty or cannot be
+    // that format (see looksDecodable). Others ignore it.
+    using FetchChooser = std::function<QStringList(const QStringList& formats)>;
     virtual void setFetchChooser(FetchChooser chooser) { chooser_ = std::move(chooser); }
+
+    // Whether this backend fetches each holding itself (see above).
+    virtual bool fetches() const { return false; }
+
+    // A read that is no change (the paste button, the first read at start): what the clipboard
+    // holds now is reported as changed() once it is read, even when it offers nothing, or
+    // readFailed() when it cannot be read. Never waits. Asking backends report at once.
+    virtual void readCurrent();
+
+    // Why the current holding may be no new copy (see ClipboardHolding::takeover).
+    QString takeover() const { return current().takeover; }
 
     // X11's bookkeeping targets and Qt's in-process image type: never a picture format.
     static bool isSystemTarget(const QString& format);
@@ -73,6 +91,8 @@ class Clipboard : public QObject {
     // happens while the clipboard is open is reported once, after the close that brings
     // the count back to zero, from the event loop (the clipboard being "held" meanwhile).
     void changed();
+    // A readCurrent() whose content could not be read; why, for the log, was logged.
+    void readFailed();
 
   protected:
     // Backend hooks: really open (false: another program holds it) and really close.
@@ -87,23 +107,18 @@ class Clipboard : public QObject {
     // Delivered and not yet read by a capture: how many, and their bytes.
     std::size_t holdingsWaiting() const { return waiting_.size(); }
     std::int64_t bytesWaiting() const;
-    // Fetching backends: what the clipboard holds now, read outside any change (waiting a
-    // while for a slow owner). The default knows nothing.
-    virtual ClipboardHolding fetchNow() { return {}; }
     const FetchChooser& chooser() const { return chooser_; }
 
   private:
     void emitIfOffered();
     void deliverNext();
     const ClipboardHolding& current() const;
-    void letGo();
 
     int openCount_ = 0;
     bool changePending_ = false;
     FetchChooser chooser_;
     std::deque<ClipboardHolding> waiting_;
-    mutable std::optional<ClipboardHolding> current_;
-    bool letGoQueued_ = false;
+    std::optional<ClipboardHolding> current_;
 };
 
 } // namespace velamo

@@ -6,8 +6,13 @@
 namespace velamo {
 
 struct TransferLimits {
-    // Time without any answer or piece from the owner before it is given up.
-    std::int64_t progressTimeoutMs = 4000;
+    // Time without any answer or piece from an owner that still holds the clipboard before
+    // it is given up: a busy owner (a screenshot tool on a loaded desktop) may take many
+    // seconds to answer, and its picture is still the user's copy.
+    std::int64_t ownerWaitMs = 60000;
+    // The same once a newer holding replaced it (or its source is no longer current): a
+    // transfer under way gets this long from the replacement or its last piece to go on.
+    std::int64_t replacedGraceMs = 4000;
     std::int64_t maxBytes = std::int64_t(512) << 20;
     // Pixels a picture may claim in its header (PNG, BMP): the decoder's own bound.
     std::int64_t maxPixels = std::int64_t(16384) * 8192;

@@ -3,6 +3,7 @@
 // structure, before anything is decoded or allocated: Qt's decoders fill what is missing
 // with a colour of their own and report success.
 #include <QByteArray>
+#include <QString>
 
 namespace velamo {
 
@@ -22,5 +23,11 @@ namespace velamo {
 // SVG is refused by Qt's own decoder; other bytes give false, leaving the verdict to the
 // decoder.
 bool isCutOff(const QByteArray& bytes);
+
+// Whether bytes offered under a picture type (a MIME type without parameters) may be that
+// picture: not empty, not cut off, and carrying the type's signature where it has one. A
+// clipboard owner may answer a type it lists with nothing (Mutter's icon types for large
+// pictures) or with something else: such an answer is passed over for its next format.
+bool looksDecodable(const QString& mimeType, const QByteArray& bytes);
 
 } // namespace velamo

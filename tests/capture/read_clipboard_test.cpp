@@ -64,6 +64,28 @@ TEST(CaptureFormats, ReadableFormatsTable) {
         EXPECT_EQ(isReadablePictureFormat(c.type), c.readable) << c.type;
 }
 
+// Before: the owner's first readable format was read, so a Qt copy (XPM ... JPEG first) or
+// a clipboard manager (JPEG first) gave a lossy or odd picture where a PNG was offered.
+TEST(CaptureFormats, LosslessFormatsComeFirstAndEqualsKeepTheOwnersOrder) {
+    const struct {
+        const char* name;
+        QStringList offered;
+        QStringList fetched;
+    } cases[] = {
+        {"Qt",
+         {"image/x-xpixmap", "image/jpeg", "image/png", "image/bmp", "image/x-portable-pixmap"},
+         {"image/png", "image/bmp", "image/x-portable-pixmap", "image/x-xpixmap", "image/jpeg"}},
+        {"Mutter bridging GTK",
+         {"image/tiff", "image/vnd.microsoft.icon", "image/jpeg", "image/bmp", "image/png"},
+         {"image/bmp", "image/png", "image/vnd.microsoft.icon", "image/jpeg"}},
+        {"manager re-offering", {"image/jpeg", "image/png"}, {"image/png", "image/jpeg"}},
+        {"system targets and text", {"TARGETS", "image/png", "text/plain"}, {}},
+        {"nothing readable", {"text/html", "image/x-velamo"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatsToFetch(c.offered), c.fetched) << c.name;
+}
+
 TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
     const QByteArray png = encode(fImage(), "PNG");
     const struct {
@@ -121,7 +143,9 @@ TEST(ReadClipboard, VisibleWindowIsNotShownAgain) {
                                    kCaption + "[ 3 x 2 pix ]", "tick 6"}));
 }
 
-TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
+// Before: the first readable format was the only one tried, so an owner that listed one it
+// answers with nothing (Mutter's icon types for a large picture) gave no picture at all.
+TEST(ReadClipboard, AnAnswerThatCannotBeItsFormatFallsThroughToTheNext) {
     const struct {
         const char* name;
         Offers offers;
@@ -130,8 +154,29 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
         {"no bytes", {{"image/png", ""}, {"image/bmp", encode(fImage(), "BMP")}}},
         {"truncated",
          {{"image/png", encode(fImage(), "PNG").left(40)}, {"image/bmp", encode(fImage(), "BMP")}}},
-        {"claims 100000 x 100000",
-         {{"image/png", pngClaiming(100000, 100000)}, {"image/bmp", encode(fImage(), "BMP")}}},
+        {"another format under its name",
+         {{"image/png", encode(smallImage(), "BMP")}, {"image/bmp", encode(fImage(), "BMP")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        preload(host);
+        FakeClipboard clipboard;
+        clipboard.setContent(c.offers);
+        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+        EXPECT_EQ(clipboard.dataRequests.size(), 2);
+        EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
+    }
+}
+
+TEST(ReadClipboard, FailedLoadKeepsOldPictureAndSavesNothing) {
+    const struct {
+        const char* name;
+        Offers offers;
+    } cases[] = {
+        {"the only format undecodable", {{"image/png", "not a png"}}},
+        {"every format undecodable", {{"image/png", "not a png"}, {"image/bmp", "not a bmp"}}},
+        {"claims 100000 x 100000", {{"image/png", pngClaiming(100000, 100000)}}},
         {"svg unreadable", {{"image/svg+xml", "<svg"}, {"image/png", encode(fImage(), "PNG")}}},
         {"svg too large",
          {{"image/svg+xml", svgBytes("width=\"100000\" height=\"100000\"")},
@@ -149,7 +194,6 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndTriesNoSecondFormat) {
         clipboard.setContent(c.offers);
         EXPECT_NO_THROW(ReadClipboard(host, clipboard));
 
-        EXPECT_EQ(clipboard.dataRequests.size(), 1);
         EXPECT_TRUE(stillPreloaded(host));
         // The save settings are read as the capture starts; nothing is saved.
         EXPECT_EQ(host.log, (Log{"read autoSave", "read prompt", "read index", "cut back",

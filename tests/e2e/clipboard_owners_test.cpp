@@ -3,6 +3,7 @@
 // and the window answers Ctrl+F12 while an owner is slow.
 #include "support/e2e_session.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,6 +187,101 @@ TEST(SlowOwner, APictureInSlowPiecesArrivesWhileTheWindowAnswers) {
                                       std::chrono::seconds(30)));
     EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), picture);
     owner.kill();
+}
+
+// Before: an owner that read no event for 4 s after it copied (a screenshot tool on a loaded
+// desktop) was given up for good, and its picture was never saved.
+TEST(BusyOwner, IsWaitedForWhileItHoldsTheClipboardAndTheWindowAnswersMeanwhile) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    const QImage picture = noise(500, 400, 13); // INCR once it answers
+    QProcess& owner = startOwner(session, "busy", encoded(picture), "6000");
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+    EXPECT_TRUE(session.desktopFiles().isEmpty());
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
+                                      std::chrono::seconds(30)));
+    EXPECT_EQ(savedPicture(session, session.desktopFiles().first()), picture);
+    owner.kill();
+}
+
+// Before: the paste button waited for the owner with the window frozen, then gave up
+// without a word.
+TEST(PasteButton, ReadsBesideTheWindowAndSaysWhenThePictureCannotBeRead) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, false);
+    session.startVelamo();
+    QString id;
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    QProcess& owner = startOwner(session, "refuse", encoded(numbered(4)));
+    // The paste button sits at 3,8 (25 x 25) in the tool column.
+    session.run("xdotool", {"mousemove", "--window", id, "15", "20", "click", "1"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo$").isEmpty(); }));
+    owner.kill();
+}
+
+// Before: when the program that copied went away, the clipboard manager took the clipboard
+// over with the same picture and it was saved a second time.
+TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
+    const struct {
+        const char* name;
+        bool sameContent;
+    } cases[] = {{"same picture", true}, {"another picture", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eSession session;
+        ASSERT_TRUE(session.ok());
+        writeSettings(session, true);
+        session.startVelamo({"-hd"});
+        waitUntilWatching(session);
+
+        const QImage copied = noise(300, 200, 21);
+        // The manager keeps what it read: the same pixels, encoded as BMP this time.
+        QByteArray kept;
+        QBuffer buffer(&kept);
+        buffer.open(QIODevice::WriteOnly);
+        (c.sameContent ? copied : numbered(5)).save(&buffer, "BMP");
+        QProcess& manager = session.start(
+            BAD_OWNER_BINARY, {"manager", "image/bmp", writeFile(session, "kept.bmp", kept)});
+        ASSERT_TRUE(manager.waitForReadyRead(5000));
+        manager.readLine();
+
+        QProcess& owner = startOwner(session, "good", encoded(copied));
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+        owner.kill(); // its client goes: the manager takes over
+        ASSERT_TRUE(E2eSession::waitUntil([&] {
+            manager.waitForReadyRead(50);
+            return manager.canReadLine();
+        }));
+        const int expected = c.sameContent ? 1 : 2;
+        ASSERT_TRUE(
+            E2eSession::waitUntil([&] { return int(session.desktopFiles().size()) >= expected; },
+                                  std::chrono::seconds(5)));
+        // A takeover is judged once its picture is decoded: a good copy after it shows
+        // that it has been dealt with.
+        const QImage next = numbered(9);
+        session.offerClipboard("image/png", encoded(next));
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return int(session.desktopFiles().size()) >= expected + 1; }));
+        QThread::msleep(300);
+        if (c.sameContent)
+            expectSavedExactly(session, {copied, next});
+        else
+            expectSavedExactly(session, {copied, numbered(5), next});
+
+        // The same picture copied again by a program is a new copy.
+        QProcess& again = startOwner(session, "good", encoded(copied));
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return int(session.desktopFiles().size()) == expected + 2; }));
+        again.kill();
+        manager.kill();
+    }
 }
 
 // Before: at 37 pictures a second, notices piled up during a capture and each read what

@@ -2,9 +2,12 @@
 // every answer an owner can give, in every order that matters.
 #include "platform/x11/selection_transfer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace velamo;
@@ -64,14 +67,14 @@ class FakeLink : public SelectionLink {
     }
 };
 
-QString firstPicture(const QStringList& formats) {
+QStringList firstPicture(const QStringList& formats) {
     for (const QString& f : formats) {
         if (f == "text/plain")
             return {};
     }
     for (const QString& f : formats) {
         if (f.startsWith("image/"))
-            return f;
+            return {f};
     }
     return {};
 }
@@ -83,7 +86,8 @@ class Transfer : public testing::Test {
     }
     static TransferLimits limits() {
         TransferLimits l;
-        l.progressTimeoutMs = 1000;
+        l.ownerWaitMs = 1000;
+        l.replacedGraceMs = 1000;
         l.maxBytes = 64;
         l.maxTargets = 8;
         return l;
@@ -183,7 +187,8 @@ class MisbehavingOwner : public testing::TestWithParam<Misbehaviour> {};
 TEST_P(MisbehavingOwner, EndsTheTransferAsFailed) {
     FakeLink link;
     TransferLimits limits;
-    limits.progressTimeoutMs = 1000;
+    limits.ownerWaitMs = 1000;
+    limits.replacedGraceMs = 1000;
     limits.maxBytes = 64;
     SelectionTransfer transfer(link, {kTargets, kIncr, kAtom}, limits);
     transfer.setChooser(firstPicture);
@@ -320,7 +325,7 @@ TEST_F(Transfer, PicturesWithinTheLimitsPassTheHeaderCheck) {
 TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
     // Replaced before the picture was asked for: asked now, the newer owner would answer.
     transfer.begin({42, 7}, kProp, kTime, 0);
-    transfer.markReplaced();
+    transfer.markReplaced(0);
     link.setAtoms(kProp, {kPng});
     transfer.selectionNotify(kTargets, kProp, kTime, 10);
     EXPECT_EQ(link.conversions.size(), 1u);
@@ -329,7 +334,7 @@ TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
 
     // Replaced once the picture was asked for: its answer still comes from the old owner.
     offer({kPng});
-    transfer.markReplaced();
+    transfer.markReplaced(0);
     link.setBytes(kProp, "picture");
     transfer.selectionNotify(kPng, kProp, kTime, 20);
     EXPECT_EQ(transfer.state(), State::Done);
@@ -519,7 +524,7 @@ TEST_F(Guessing, AGuessInPiecesOfAnotherFormatIsTakenToItsEndBeforeTheChosenOneI
 TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // The server dealt with TARGETS and the guess (requests 1 and 2) before the change.
     start();
-    transfer.replacedAfter(2, false);
+    transfer.replacedAfter(2, false, 0);
     answerTargets({kPng});
     answerGuess("older");
     ASSERT_EQ(transfer.state(), State::Done);
@@ -528,7 +533,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // Only TARGETS was dealt with before: the guess reached the newer owner.
     link.conversions.clear();
     start();
-    transfer.replacedAfter(1, false);
+    transfer.replacedAfter(1, false, 0);
     answerGuess("newer");
     answerTargets({kPng});
     EXPECT_FALSE(transfer.running());
@@ -538,7 +543,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     // The same window took the clipboard again: it may answer anything with newer content.
     link.conversions.clear();
     start();
-    transfer.replacedAfter(2, true);
+    transfer.replacedAfter(2, true, 0);
     EXPECT_FALSE(transfer.running());
 }
 
@@ -548,4 +553,158 @@ TEST(FormatOfTarget, MapsTextTargetsAndDropsBookkeeping) {
     EXPECT_EQ(formatOfTarget("image/png"), "image/png");
     EXPECT_EQ(formatOfTarget("TARGETS"), "");
     EXPECT_EQ(formatOfTarget("TIMESTAMP"), "");
+}
+
+namespace {
+
+constexpr XAtom kBmp = 304;
+
+QStringList everyPicture(const QStringList& formats) {
+    QStringList pictures;
+    for (const QString& f : formats) {
+        if (f.startsWith("image/"))
+            pictures.push_back(f);
+    }
+    return pictures;
+}
+
+QByteArray pngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Before: the first picture format was the only one asked for, so an owner that answers
+// a format it lists with nothing (Mutter's icon types for a large picture, GTK's refused
+// icons) or with something else gave no picture at all.
+TEST(TransferFallThrough, AnAnswerThatCannotBeItsFormatPassesOnToTheNext) {
+    const QByteArray good = pngOf(3, 2);
+    const struct {
+        const char* name;
+        std::function<void(FakeLink&, SelectionTransfer&)> answerFirst;
+    } cases[] = {
+        {"refused", [](FakeLink&, SelectionTransfer& t) { t.selectionNotify(kBmp, 0, kTime, 20); }},
+        {"empty",
+         [](FakeLink& l, SelectionTransfer& t) {
+             l.setBytes(kProp, "", kBmp);
+             t.selectionNotify(kBmp, kProp, kTime, 20);
+         }},
+        {"no data left",
+         [](FakeLink&, SelectionTransfer& t) { t.selectionNotify(kBmp, kProp, kTime, 20); }},
+        {"another format",
+         [](FakeLink& l, SelectionTransfer& t) {
+             l.setBytes(kProp, "GIF89a and more", kBmp);
+             t.selectionNotify(kBmp, kProp, kTime, 20);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink link;
+        link.atomNames[kBmp] = "image/bmp";
+        SelectionTransfer transfer(link, {kTargets, kIncr, kAtom});
+        transfer.setChooser(everyPicture);
+        transfer.begin({42, 7}, kProp, kTime, 0);
+        link.setAtoms(kProp, {kTargets, kBmp, kPng});
+        transfer.selectionNotify(kTargets, kProp, kTime, 10);
+        ASSERT_EQ(link.conversions.back().target, kBmp);
+
+        c.answerFirst(link, transfer);
+        ASSERT_EQ(transfer.state(), State::Data);
+        EXPECT_EQ(link.conversions.back().target, kPng);
+        link.setBytes(kProp, good, kPng);
+        transfer.selectionNotify(kPng, kProp, kTime, 30);
+        ASSERT_EQ(transfer.state(), State::Done);
+        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
+        EXPECT_EQ(transfer.snapshot().bytes, good);
+    }
+}
+
+TEST(TransferFallThrough, WhenNoAnswerLooksRightTheBestOneIsKeptForTheCaptureToJudge) {
+    FakeLink link;
+    link.atomNames[kBmp] = "image/bmp";
+    SelectionTransfer transfer(link, {kTargets, kIncr, kAtom});
+    transfer.setChooser(everyPicture);
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    link.setAtoms(kProp, {kPng, kBmp, kJpeg});
+    transfer.selectionNotify(kTargets, kProp, kTime, 10);
+    // A cut-off PNG, then nothing at all.
+    const QByteArray cut = pngOf(40, 30).left(40);
+    link.setBytes(kProp, cut, kPng);
+    transfer.selectionNotify(kPng, kProp, kTime, 20);
+    transfer.selectionNotify(kBmp, 0, kTime, 30);
+    link.setBytes(kProp, "", kJpeg);
+    transfer.selectionNotify(kJpeg, kProp, kTime, 40);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
+    EXPECT_EQ(transfer.snapshot().bytes, cut);
+    EXPECT_EQ(link.conversions.size(), 4u);
+
+    // Nothing at all from every format: a failure, said in the log.
+    SelectionTransfer empty(link, {kTargets, kIncr, kAtom});
+    empty.setChooser(everyPicture);
+    empty.begin({42, 7}, kProp, kTime, 0);
+    link.setAtoms(kProp, {kPng, kJpeg});
+    empty.selectionNotify(kTargets, kProp, kTime, 10);
+    empty.selectionNotify(kPng, 0, kTime, 20);
+    empty.selectionNotify(kJpeg, 0, kTime, 30);
+    EXPECT_EQ(empty.state(), State::Failed);
+    EXPECT_FALSE(empty.failure().isEmpty());
+}
+
+TEST(TransferFallThrough, AReplacedHoldingAsksForNoFurtherFormat) {
+    FakeLink link;
+    SelectionTransfer transfer(link, {kTargets, kIncr, kAtom});
+    transfer.setChooser(everyPicture);
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    link.setAtoms(kProp, {kPng, kJpeg});
+    transfer.selectionNotify(kTargets, kProp, kTime, 10);
+    transfer.markReplaced(15);
+    // Asked now, the newer owner would answer the JPEG.
+    transfer.selectionNotify(kPng, 0, kTime, 20);
+    EXPECT_EQ(transfer.state(), State::Failed);
+    EXPECT_EQ(link.conversions.size(), 2u);
+}
+
+// Before: an owner busy for 4 s after it copied (a screenshot tool on a loaded desktop)
+// was given up for good although it still held the clipboard.
+TEST(TransferWait, AnOwnerStillHoldingTheClipboardIsWaitedForAndAReplacedOneForTheGrace) {
+    FakeLink link;
+    TransferLimits limits;
+    limits.ownerWaitMs = 20000;
+    limits.replacedGraceMs = 1000;
+    SelectionTransfer transfer(link, {kTargets, kIncr, kAtom}, limits);
+    transfer.setChooser(everyPicture);
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    transfer.tick(15000);
+    ASSERT_TRUE(transfer.running()) << "busy, but still the clipboard's owner";
+    link.setAtoms(kProp, {kPng});
+    transfer.selectionNotify(kTargets, kProp, kTime, 16000);
+    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kProp, kTime, 16100);
+
+    // Replaced: the transfer under way goes on while pieces come, counted from the later of
+    // the replacement and the last piece.
+    transfer.markReplaced(17000);
+    transfer.tick(17900);
+    ASSERT_TRUE(transfer.running());
+    link.setBytes(kProp, "piece");
+    transfer.propertyNewValue(kProp, 17950);
+    transfer.tick(18900);
+    ASSERT_TRUE(transfer.running());
+    transfer.tick(18951);
+    EXPECT_EQ(transfer.state(), State::Failed);
+
+    // Never answering at all is given up after the long wait.
+    SelectionTransfer silent(link, {kTargets, kIncr, kAtom}, limits);
+    silent.begin({43, 8}, kProp, kTime, 0);
+    silent.tick(20000);
+    EXPECT_TRUE(silent.running());
+    silent.tick(20001);
+    EXPECT_EQ(silent.state(), State::Failed);
 }

@@ -6,13 +6,13 @@
 #include "platform/wayland/data_control.h"
 #include "support/e2e_session.h"
 
-#include <utility>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace velamo {
 namespace {
@@ -59,8 +59,8 @@ class ExtCompositor {
     int offers_ = 0;
 };
 
-QString pickPng(const QStringList& formats) {
-    return formats.contains("image/png") ? QStringLiteral("image/png") : QString();
+QStringList pickPng(const QStringList& formats) {
+    return formats.contains("image/png") ? QStringList{QStringLiteral("image/png")} : QStringList();
 }
 
 class WaylandClipboardTest : public testing::Test {
@@ -74,7 +74,7 @@ class WaylandClipboardTest : public testing::Test {
     // A clipboard with small limits, so that the misbehaving sources are given up soon.
     std::unique_ptr<WaylandClipboard> clipboard() {
         TransferLimits limits;
-        limits.progressTimeoutMs = 600;
+        limits.replacedGraceMs = 600;
         limits.maxBytes = 1 << 20;
         auto made = std::make_unique<WaylandClipboard>(std::move(control_), limits);
         made->setFetchChooser(pickPng);
@@ -93,14 +93,24 @@ TEST_F(WaylandClipboardTest, BindsTheExtProtocolAndReadsWhatIsThereAtStart) {
     auto control = DataControl::connectToDisplay(there.socket().constData());
     ASSERT_TRUE(control);
     WaylandClipboard board(std::move(control));
+    QStringList formats;
+    QByteArray bytes;
+    QObject::connect(&board, &Clipboard::changed, [&] {
+        formats = board.formats();
+        bytes = board.data("image/png");
+    });
     board.setFetchChooser(pickPng);
-    EXPECT_EQ(board.formats(), QStringList{"image/png"});
-    EXPECT_EQ(board.data("image/png"), QByteArray("first bytes"));
+    // What is there at start comes as a change, read beside the loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bytes.isEmpty(); }));
+    EXPECT_EQ(formats, QStringList{"image/png"});
+    EXPECT_EQ(bytes, QByteArray("first bytes"));
 }
 
 TEST_F(WaylandClipboardTest, EachSelectionIsReportedOnceWithItsBytes) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);
+    QByteArray last; // as the capture reads it, during the change
+    QObject::connect(board.get(), &Clipboard::changed, [&] { last = board->data("image/png"); });
     struct Case {
         const char* mode;
         const char* mime;
@@ -127,21 +137,31 @@ TEST_F(WaylandClipboardTest, EachSelectionIsReportedOnceWithItsBytes) {
             << changed.count();
         QTest::qWait(100);
         EXPECT_EQ(changed.count(), c.reported ? 2 : 1);
-        EXPECT_EQ(board->data("image/png"), "after " + QByteArray(c.mode));
+        EXPECT_EQ(last, "after " + QByteArray(c.mode));
     }
 }
 
 TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmpty) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);
+    QStringList formats;
+    QByteArray bytes;
+    QObject::connect(board.get(), &Clipboard::changed, [&] {
+        formats = board->formats();
+        bytes = board->data("text/plain");
+    });
     compositor_.offer("good", "text/plain", "words");
     ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(board->formats(), QStringList{"text/plain"});
-    EXPECT_TRUE(board->data("text/plain").isEmpty());
+    EXPECT_EQ(formats, QStringList{"text/plain"});
+    EXPECT_TRUE(bytes.isEmpty());
 
+    // A cleared clipboard is no change; read, it offers nothing.
     compositor_.clear();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return board->formats().isEmpty(); }, 5000));
+    QTest::qWait(300);
     EXPECT_EQ(changed.count(), 1);
+    board->readCurrent();
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(formats.isEmpty());
 }
 
 TEST_F(WaylandClipboardTest, AContentFetchedWhileCaptureHoldsTheClipboardWaitsForTheClose) {
@@ -153,6 +173,8 @@ TEST_F(WaylandClipboardTest, AContentFetchedWhileCaptureHoldsTheClipboardWaitsFo
         if (!std::exchange(held, true))
             board->open();
     });
+    QByteArray last;
+    QObject::connect(board.get(), &Clipboard::changed, [&] { last = board->data("image/png"); });
     compositor_.offer("good", "image/png", "one");
     ASSERT_TRUE(changed.wait(5000));
     compositor_.offer("good", "image/png", "two");
@@ -161,7 +183,7 @@ TEST_F(WaylandClipboardTest, AContentFetchedWhileCaptureHoldsTheClipboardWaitsFo
     EXPECT_EQ(changed.count(), 1);
     board->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
-    EXPECT_EQ(board->data("image/png"), QByteArray("two"));
+    EXPECT_EQ(last, QByteArray("two"));
 }
 
 } // namespace

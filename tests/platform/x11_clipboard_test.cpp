@@ -27,8 +27,9 @@ class X11ClipboardTest : public testing::Test {
             GTEST_SKIP() << "no private X server (Xvfb) could be started";
         clipboard_ = X11Clipboard::connectToDisplay(session_.display().toLatin1());
         ASSERT_NE(clipboard_, nullptr);
-        clipboard_->setFetchChooser(
-            [](const QStringList& formats) { return formats.contains(kPng) ? kPng : QString(); });
+        clipboard_->setFetchChooser([](const QStringList& formats) {
+            return formats.contains(kPng) ? QStringList{kPng} : QStringList();
+        });
         // As the capture reads: open, the bytes, close.
         QObject::connect(clipboard_.get(), &velamo::Clipboard::changed, [this] {
             clipboard_->open();
@@ -183,13 +184,17 @@ TEST_F(X11ClipboardTest, ARunningTransferIsFinishedWhenAnotherOwnerTakesOver) {
 TEST_F(X11ClipboardTest, ACaptureKeepsNoBytesAndALaterReadAsksTheClipboardAnew) {
     QProcess& owner = xclip("picture");
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 1; }));
+    // Outside a change nothing is kept.
+    EXPECT_TRUE(clipboard_->formats().isEmpty());
     // The paste button: read again while the owner still holds it.
-    EXPECT_EQ(clipboard_->data(kPng), QByteArray("picture"));
-    settle();
+    clipboard_->readCurrent();
+    ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 2; }));
+    EXPECT_EQ(captured_[1], QByteArray("picture"));
     owner.kill();
     owner.waitForFinished();
     settle();
-    // The owner has gone with its content: nothing is left to read.
-    EXPECT_TRUE(clipboard_->formats().isEmpty());
-    EXPECT_TRUE(clipboard_->data(kPng).isEmpty());
+    // The owner has gone with its content: the read finds nothing.
+    clipboard_->readCurrent();
+    ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 3; }));
+    EXPECT_TRUE(captured_[2].isEmpty());
 }

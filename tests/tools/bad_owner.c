@@ -14,6 +14,11 @@
  *                   and the same data (as a bridge of another clipboard does)
  *   answer-newest   at the first request, takes the clipboard again with the data of the
  *                   file ARG, and answers every request with that, whatever its time
+ *   busy            takes the clipboard, then reads no event for ARG ms (default 6000), as
+ *                   a program whose event loop is blocked; answers like "good" afterwards
+ *   manager         a clipboard manager: owns CLIPBOARD_MANAGER, and when the clipboard's
+ *                   owner goes away takes the clipboard over with FILE's data (prints
+ *                   "took"), answering like "good"
  * Prints "ready" once it owns the clipboard, "incr" when an INCR transfer starts; exits when it loses it, unless an
  * INCR transfer is under way. */
 #include <xcb/xcb.h>
@@ -204,10 +209,33 @@ int main(int argc, char** argv) {
     if (isBurst)
         return burst(argv[3], arg > 0 ? (int)arg : 100);
 
-    if (!take_clipboard())
-        return 3;
-    printf("ready\n");
-    fflush(stdout);
+    if (strcmp(mode, "manager") == 0) {
+        xcb_set_selection_owner(c, win, intern("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
+        printf("ready\n");
+        fflush(stdout);
+        /* An owner comes, then goes. */
+        for (int owned = 0;;) {
+            xcb_get_selection_owner_reply_t* o =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), NULL);
+            const int none = o && o->owner == XCB_NONE;
+            free(o);
+            if (none && owned)
+                break;
+            owned = owned || !none;
+            sleep_ms(5);
+        }
+        if (!take_clipboard())
+            return 3;
+        printf("took\n");
+        fflush(stdout);
+    } else {
+        if (!take_clipboard())
+            return 3;
+        printf("ready\n");
+        fflush(stdout);
+        if (strcmp(mode, "busy") == 0)
+            sleep_ms(arg > 0 ? (int)arg : 6000);
+    }
     int retaken = 0;
     xcb_generic_event_t* e;
 

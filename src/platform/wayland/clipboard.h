@@ -6,7 +6,6 @@
 #include "platform/wayland/selection_fetcher.h"
 
 #include <memory>
-#include <optional>
 
 namespace velamo {
 
@@ -15,18 +14,19 @@ class WaylandClipboard : public Clipboard {
   public:
     explicit WaylandClipboard(std::unique_ptr<DataControl> control, TransferLimits limits = {});
 
-    // The first call also fetches what the clipboard holds already, waiting up to a few
-    // seconds, so that the capture at start-up reads it.
+    // The first call also starts fetching: what the clipboard holds already comes as a
+    // change.
     void setFetchChooser(FetchChooser chooser) override;
+    void readCurrent() override { fetcher_.readNow(); }
+
+    bool fetches() const override { return true; }
 
   protected:
     bool openNow() override { return true; }
     void closeNow() override {}
-    ClipboardHolding fetchNow() override;
 
   private:
     SelectionFetcher fetcher_;
-    std::optional<SelectionContent> initial_; // read at start, for the first capture
     std::size_t dropped_ = 0;
 };
 

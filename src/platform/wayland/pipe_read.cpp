@@ -50,7 +50,7 @@ void PipeRead::readAvailable(std::int64_t nowMs) {
 }
 
 void PipeRead::tick(std::int64_t nowMs) {
-    if (state_ == State::Reading && nowMs - lastProgressMs_ > limits_.progressTimeoutMs)
+    if (state_ == State::Reading && nowMs - lastProgressMs_ > limits_.replacedGraceMs)
         fail(QStringLiteral("the source sent nothing for %1 ms").arg(nowMs - lastProgressMs_));
 }
 

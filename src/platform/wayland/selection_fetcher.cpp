@@ -2,9 +2,6 @@
 
 #include <QSocketNotifier>
 
-#include <poll.h>
-#include <vector>
-
 namespace velamo {
 namespace {
 
@@ -15,7 +12,8 @@ constexpr std::size_t kMaxFetches = 32;
 } // namespace
 
 struct SelectionFetcher::Fetch {
-    SelectionContent content;
+    ClipboardHolding content;
+    std::shared_ptr<DataOffer> offer;
     bool cleared = false;           // the selection became empty here
     std::unique_ptr<PipeRead> read; // null when no bytes are wanted
     std::unique_ptr<QSocketNotifier> notifier;
@@ -50,13 +48,16 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
     begin(offer);
 }
 
-void SelectionFetcher::begin(const std::shared_ptr<DataOffer>& offer) {
+void SelectionFetcher::begin(const std::shared_ptr<DataOffer>& offer, bool asked) {
     auto fetch = std::make_unique<Fetch>();
+    fetch->offer = offer;
+    fetch->content.asked = asked;
     if (!offer) {
         fetch->cleared = true;
     } else {
         fetch->content.formats = offer->formats();
-        const QString format = chooser_ ? chooser_(offer->formats()) : QString();
+        const QStringList wanted = chooser_ ? chooser_(offer->formats()) : QStringList();
+        const QString format = wanted.isEmpty() ? QString() : wanted.front();
         if (!format.isEmpty() && offer->formats().contains(format)) {
             fetch->content.fetchedFormat = format;
             // Asked at once: the offer is readable only until the next selection.
@@ -97,11 +98,12 @@ void SelectionFetcher::deliver() {
     while (!fetches_.empty() && fetches_.front()->finished()) {
         std::unique_ptr<Fetch> done = std::move(fetches_.front());
         fetches_.pop_front();
-        if (done->cleared) {
-            if (onCleared)
-                onCleared();
+        if (done->cleared && !done->content.asked) {
+            // The selection became empty: nothing to capture.
         } else if (done->read && done->read->state() == PipeRead::State::Failed) {
             qWarning("Velamo: clipboard content not read: %s", qPrintable(done->read->failure()));
+            if (done->content.asked && onAskedFailed)
+                onAskedFailed();
         } else {
             if (done->read)
                 done->content.bytes = done->read->bytes();
@@ -116,46 +118,22 @@ void SelectionFetcher::deliver() {
         tick_.stop();
 }
 
-std::optional<SelectionContent> SelectionFetcher::start(Chooser chooser, int waitMs) {
+void SelectionFetcher::start(Chooser chooser) {
     chooser_ = std::move(chooser);
     if (started_)
-        return std::nullopt;
+        return;
     started_ = true;
-    if (!waiting_ || !*waiting_)
-        return std::nullopt;
-    // The first capture runs as the program starts and reads what is there: wait for it.
-    return fetchAndWait(*std::exchange(waiting_, std::nullopt), waitMs);
+    if (waiting_ && *waiting_)
+        begin(*std::exchange(waiting_, std::nullopt));
 }
 
-std::optional<SelectionContent> SelectionFetcher::readNow(int waitMs) {
-    if (!started_ || !latest_ || !fetches_.empty())
-        return std::nullopt;
-    return fetchAndWait(latest_, waitMs);
-}
-
-std::optional<SelectionContent>
-SelectionFetcher::fetchAndWait(const std::shared_ptr<DataOffer>& offer, int waitMs) {
-    std::optional<SelectionContent> first;
-    auto keep = [&](SelectionContent content) { first = std::move(content); };
-    auto handOn = std::exchange(onFetched, keep);
-    begin(offer);
-    QElapsedTimer waited;
-    waited.start();
-    while (!first && !fetches_.empty() && waited.elapsed() < waitMs && !control_->broken()) {
-        Fetch& front = *fetches_.front();
-        std::vector<pollfd> ready{{control_->fd(), POLLIN, 0}};
-        if (front.read && front.read->fd() >= 0)
-            ready.push_back({front.read->fd(), POLLIN, 0});
-        ::poll(ready.data(), ready.size(), 50);
-        if (ready[0].revents)
-            control_->readEvents();
-        if (ready.size() > 1 && ready[1].revents && !fetches_.empty() &&
-            &front == fetches_.front().get())
-            readPipe(front);
-        tick();
+void SelectionFetcher::readNow() {
+    if (!fetches_.empty() && fetches_.back()->offer == latest_) {
+        fetches_.back()->content.asked = true;
+        return;
     }
-    onFetched = std::move(handOn);
-    return first;
+    // An empty selection is read as one too: the capture then finds nothing.
+    begin(latest_, true);
 }
 
 } // namespace velamo

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -21,7 +20,8 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 // few more so that late pieces of a dropped transfer never land in a new one's.
 constexpr int kProperties = 2 * (int(X11Clipboard::kMaxFetching) + 4);
 constexpr int kTickMs = 200;
-constexpr int kInitialWaitMs = 3000;
+// A clipboard manager takes the content of an owner that went away within this long.
+constexpr std::int64_t kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -112,6 +112,9 @@ bool X11Clipboard::setUp(int screenNumber) {
                         XCB_ATOM_STRING, 8, sizeof kName - 1, kName);
 
     clipboardAtom_ = intern("CLIPBOARD");
+    managerAtom_ = intern("CLIPBOARD_MANAGER");
+    windowManagerAtom_ = intern(("WM_S" + QByteArray::number(screenNumber)).constData());
+    idMask_ = xcb_get_setup(connection_)->resource_id_mask;
     atoms_.targets = intern("TARGETS");
     atoms_.incr = intern("INCR");
     atoms_.atom = XCB_ATOM_ATOM;
@@ -140,8 +143,6 @@ bool X11Clipboard::setUp(int screenNumber) {
     connect(&tick_, &QTimer::timeout, this, [this] {
         for (Flight& f : flights_)
             f.transfer->tick(nowMs());
-        if (paste_)
-            paste_->transfer->tick(nowMs());
         afterTransferEvent();
     });
     if (owner && owner->owner)
@@ -151,67 +152,38 @@ bool X11Clipboard::setUp(int screenNumber) {
     return true;
 }
 
-X11Clipboard::Flight X11Clipboard::makeFlight(Ownership holding, XTime time) {
+X11Clipboard::Flight X11Clipboard::makeFlight(const Announced& announced) {
     Flight flight{
         std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_),
-        holding};
-    flight.transfer->setChooser(
-        [this](const QStringList& formats) { return chooser() ? chooser()(formats) : QString(); });
+        announced.holding, announced.asked, announced.takeover, announced.retakenByCompositor};
+    flight.transfer->setChooser([this](const QStringList& formats) {
+        return chooser() ? chooser()(formats) : QStringList();
+    });
     const XAtom property = properties_[nextProperty_++ % properties_.size()];
     const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
-    flight.transfer->begin(holding, property, time, nowMs(), guessProperty);
+    flight.transfer->begin(announced.holding, property, announced.time, nowMs(), guessProperty);
     tick_.start();
     return flight;
 }
 
-void X11Clipboard::waitFor(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    const int fd = xcb_get_file_descriptor(connection_);
-    while (!done() && waited.elapsed() < kInitialWaitMs && !xcb_connection_has_error(connection_)) {
-        pollfd ready{fd, POLLIN, 0};
-        ::poll(&ready, 1, 50);
-        readEvents();
-        for (Flight& f : flights_)
-            f.transfer->tick(nowMs());
-        if (paste_)
-            paste_->transfer->tick(nowMs());
-        afterTransferEvent();
+void X11Clipboard::readCurrent() {
+    if (latest_.owner == 0) {
+        // Nothing is held: the capture finds nothing, as on any empty clipboard.
+        ClipboardHolding nothing;
+        nothing.asked = true;
+        deliverHolding(std::move(nothing));
+        return;
     }
-}
-
-ClipboardHolding X11Clipboard::fetchNow() {
-    // A read that is no change (the first capture, the paste button) takes what the
-    // clipboard holds now. When that holding is still being fetched, it is taken from
-    // there, so that it is not captured a second time as a change; an owner slower than
-    // the wait is reported as a change once it has sent all.
-    if (latest_.owner == 0)
-        return {};
+    // Being fetched, or waiting for room: it comes as a change, once.
     if (!flights_.empty() && flights_.back().holding == latest_) {
-        flights_.back().taken = true;
-        const Ownership holding = latest_;
-        waitFor([&] {
-            return taken_.has_value() ||
-                   std::none_of(flights_.begin(), flights_.end(),
-                                [&](const Flight& f) { return f.holding == holding && f.taken; });
-        });
-        for (Flight& f : flights_)
-            f.taken = false;
-        std::optional<ClipboardHolding> taken = std::move(taken_);
-        taken_.reset();
-        return taken ? std::move(*taken) : ClipboardHolding{};
+        flights_.back().asked = true;
+        return;
     }
-    paste_ = makeFlight(latest_, XCB_CURRENT_TIME);
-    waitFor([&] { return !paste_->transfer->running(); });
-    ClipboardHolding holding;
-    if (paste_->transfer->state() == SelectionTransfer::State::Done) {
-        ClipboardSnapshot& s = paste_->transfer->snapshot();
-        holding = {s.formats, s.fetchedFormat, std::move(s.bytes)};
-    } else if (paste_->transfer->state() == SelectionTransfer::State::Failed) {
-        qWarning("Velamo: clipboard content not read: %s", qPrintable(paste_->transfer->failure()));
+    if (waiting_ && waiting_->holding == latest_) {
+        waiting_->asked = true;
+        return;
     }
-    paste_.reset();
-    return holding;
+    flights_.push_back(makeFlight({latest_, XCB_CURRENT_TIME, {}, true}));
 }
 
 void X11Clipboard::closeNow() {
@@ -300,8 +272,6 @@ void X11Clipboard::handleEvent(const void* raw) {
     const auto forEachTransfer = [&](const auto& action) {
         for (Flight& f : flights_)
             action(*f.transfer);
-        if (paste_)
-            action(*paste_->transfer);
     };
     if (type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
@@ -330,6 +300,14 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
                                RequestSequence lastDealt) {
     const Ownership holding{owner, since};
     qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs();
+    const QString takeover = owner ? takeoverBy(owner) : QString();
+    // Under Xwayland the compositor's own window owns the clipboard for every Wayland
+    // program; when such a program goes away the compositor (Mutter) takes it again with
+    // what it kept, which X shows as nothing but a new holding of the same window.
+    const XWindowId compositor = owner ? selectionOwner(windowManagerAtom_) : 0;
+    const bool retaken = compositor && latest_.owner && sameClient(compositor, owner) &&
+                         sameClient(latest_.owner, owner);
+    gone_.reset();
     // Every notice is a holding of its own, also one that names the same window and time
     // as the last: a window may take the clipboard twice within a millisecond.
     latest_ = holding;
@@ -337,30 +315,47 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // dealt with before this change reached the older owner, which goes on answering with
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
-    const auto replace = [&](Flight& f) {
-        f.transfer->replacedAfter(lastDealt, f.holding.owner == owner);
-    };
     for (Flight& f : flights_)
-        replace(f);
-    if (paste_)
-        replace(*paste_);
+        f.transfer->replacedAfter(lastDealt, f.holding.owner == owner, nowMs());
     if (waiting_) {
         waiting_.reset();
         skip("replaced while the queue was full");
     }
     if (owner == 0)
         return; // the clipboard was cleared: nothing to fetch
-    waiting_.emplace(holding, eventTime);
+    waiting_ = Announced{holding, eventTime, takeover, false, retaken};
     startWaiting();
+}
+
+XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
+    if (!selection)
+        return 0;
+    Freed<xcb_get_selection_owner_reply_t> reply{xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, selection), nullptr)};
+    return reply ? reply->owner : 0;
+}
+
+QString X11Clipboard::takeoverBy(XWindowId owner) const {
+    // The owner of CLIPBOARD_MANAGER keeps the content of programs that quit: it takes the
+    // clipboard over in the SAVE_TARGETS hand-over, while the program still runs, or once
+    // it went away. Taking it from itself again is a copy of its own (its history).
+    const XWindowId manager = selectionOwner(managerAtom_);
+    if (manager && sameClient(manager, owner) &&
+        !(latest_.owner && sameClient(latest_.owner, owner)))
+        return QStringLiteral("the clipboard manager took it over");
+    // A manager that is none by the protocol takes the content as its owner goes.
+    if (gone_ && nowMs() - gone_->second <= kTakeoverMs && !sameClient(gone_->first, owner))
+        return QStringLiteral("its owner had just gone away");
+    return {};
 }
 
 void X11Clipboard::ownerGone(XWindowId owner) {
     for (Flight& f : flights_)
         f.transfer->ownerGone(owner);
-    if (paste_)
-        paste_->transfer->ownerGone(owner);
     if (owner == 0 || owner == latest_.owner) {
         // Its content went with it: the paste button then finds the clipboard empty.
+        if (latest_.owner)
+            gone_.emplace(latest_.owner, nowMs());
         latest_ = Ownership{};
         waiting_.reset();
     }
@@ -380,9 +375,9 @@ void X11Clipboard::startWaiting() {
         held += f.transfer->snapshot().bytes.size();
     if (held >= limits_.maxWaitingBytes)
         return;
-    const auto [holding, time] = *waiting_;
+    const Announced announced = std::move(*waiting_);
     waiting_.reset();
-    flights_.push_back(makeFlight(holding, time));
+    flights_.push_back(makeFlight(announced));
 }
 
 void X11Clipboard::afterTransferEvent() {
@@ -395,20 +390,30 @@ void X11Clipboard::afterTransferEvent() {
         SelectionTransfer& t = *flight.transfer;
         if (t.state() == State::Done) {
             ClipboardSnapshot& s = t.snapshot();
-            ClipboardHolding holding{s.formats, s.fetchedFormat, std::move(s.bytes)};
+            ClipboardHolding holding{s.formats, s.fetchedFormat, std::move(s.bytes), flight.asked,
+                                     flight.takeover};
+            const bool fewerFormats =
+                s.formats.size() < lastFormats_.size() &&
+                std::all_of(s.formats.begin(), s.formats.end(),
+                            [&](const QString& f) { return lastFormats_.contains(f); });
+            if (holding.takeover.isEmpty() && flight.retakenByCompositor && fewerFormats)
+                holding.takeover = QStringLiteral("the compositor kept what a program that went "
+                                                  "away had copied");
+            lastFormats_ = holding.formats;
             qCDebug(lcClipboard) << "done" << flight.holding.owner << "at" << nowMs();
-            if (flight.taken)
-                taken_ = std::move(holding);
-            else
-                deliverHolding(std::move(holding));
+            deliverHolding(std::move(holding));
         } else if (t.state() == State::Failed) {
             qWarning("Velamo: clipboard content not read: %s", qPrintable(t.failure()));
+            if (flight.asked)
+                emit readFailed();
         } else if (t.replaced()) {
             skip("replaced before its content was asked for");
+            if (flight.asked)
+                emit readFailed();
         }
     }
     startWaiting();
-    if (flights_.empty() && !paste_)
+    if (flights_.empty())
         tick_.stop();
 }
 

@@ -35,17 +35,32 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     // could be held.
     int skipped() const { return skipped_; }
 
+    // The holding being fetched is reported when it is complete; else it is fetched anew.
+    void readCurrent() override;
+
+    bool fetches() const override { return true; }
+
   protected:
     bool openNow() override { return true; }
     void closeNow() override;
-    // The holding being fetched, or a fresh fetch of the owner, waiting a few seconds.
-    ClipboardHolding fetchNow() override;
 
   private:
     struct Flight {
         std::unique_ptr<SelectionTransfer> transfer;
         Ownership holding;
-        bool taken = false; // wanted by a read that is no change
+        bool asked = false; // wanted by a read that is no change
+        QString takeover;   // see ClipboardHolding::takeover
+        // The compositor's bridge took the clipboard from itself: a takeover when it then
+        // offers only some of the formats of the holding before.
+        bool retakenByCompositor = false;
+    };
+    // The newest holding announced and not yet fetched, with what its fetch will need.
+    struct Announced {
+        Ownership holding;
+        XTime time;
+        QString takeover;
+        bool asked = false;
+        bool retakenByCompositor = false;
     };
 
     X11Clipboard(xcb_connection_t* connection, TransferLimits limits);
@@ -65,17 +80,24 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
     void ownerGone(XWindowId owner);
+    // Why a new owner's holding may be a takeover of the last one's content; empty for a
+    // copy of its own.
+    QString takeoverBy(XWindowId owner) const;
+    XWindowId selectionOwner(XAtom selection) const;
+    bool sameClient(XWindowId a, XWindowId b) const { return (a & ~idMask_) == (b & ~idMask_); }
     void skip(const char* why);
     void startWaiting();
-    Flight makeFlight(Ownership holding, XTime time);
+    Flight makeFlight(const Announced& announced);
     void afterTransferEvent();
-    void waitFor(const std::function<bool()>& done);
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     xcb_connection_t* connection_;
     std::uint32_t window_ = 0;
     std::uint8_t xfixesEvent_ = 0;
     XAtom clipboardAtom_ = 0;
+    XAtom managerAtom_ = 0;         // CLIPBOARD_MANAGER
+    XAtom windowManagerAtom_ = 0;   // WM_S<screen>: the compositor under Xwayland
+    std::uint32_t idMask_ = 0;      // the client part of a resource id is what this leaves
     std::vector<XAtom> properties_; // a fresh one per transfer: late pieces of a dropped
                                     // transfer land elsewhere
     // The window each property is asked into, one per property: some owners (xclip) send
@@ -87,11 +109,13 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     TransferLimits limits_;
     std::unordered_map<XAtom, QString> atomNames_;
 
-    Ownership latest_;                                   // the newest holding announced
-    std::deque<Flight> flights_;                         // being fetched, in holding order
-    std::optional<std::pair<Ownership, XTime>> waiting_; // announced while the queue was full
-    std::optional<Flight> paste_;                        // a read outside any change
-    std::optional<ClipboardHolding> taken_;              // a taken holding, fetched
+    Ownership latest_;                 // the newest holding announced
+    std::deque<Flight> flights_;       // being fetched, in holding order
+    std::optional<Announced> waiting_; // announced while the queue was full
+    // The last holding whose owner went away with it, and when: a holding right after it
+    // may be a clipboard manager keeping its content.
+    std::optional<std::pair<XWindowId, std::int64_t>> gone_;
+    QStringList lastFormats_; // of the holding handed over last
     int skipped_ = 0;
 
     QSocketNotifier* notifier_ = nullptr;
