@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
 
 namespace velamo::test {
 namespace {
@@ -140,6 +143,29 @@ TEST_F(LayoutTest, ContainersFillTheWindowOnceLaidOut) {
               QRect(kPanel1Width, 0, window->width() - kPanel1Width, window->height()));
     // Inside the border (3) and the bevel (1).
     EXPECT_EQ(window->ScrollBox1->geometry(), window->Panel2->rect().adjusted(4, 4, -4, -4));
+}
+
+// Before: the window shrank to 139 x 76, and everything below "Kırp" was out of reach.
+TEST_F(LayoutTest, EveryToolColumnControlCanBeReachedInTheSmallestWindow) {
+    window->show();
+    window->resize(1, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->size(), window->minimumSize());
+    auto* column = qobject_cast<QScrollArea*>(window->Panel1->parentWidget()->parentWidget());
+    ASSERT_NE(column, nullptr);
+    const QList<QWidget*> controls = window->Panel1->findChildren<QWidget*>();
+    ASSERT_TRUE(std::find(controls.begin(), controls.end(), window->SpeedButton5) !=
+                controls.end());
+    for (QWidget* control : controls) {
+        if (control->isHidden())
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        column->ensureWidgetVisible(control, 0, 0);
+        const QRect shown(control->mapTo(column->viewport(), QPoint()), control->size());
+        EXPECT_TRUE(column->viewport()->rect().contains(shown));
+        EXPECT_TRUE(window->rect().contains(
+            QRect(control->mapTo(window.get(), QPoint()), control->size())));
+    }
 }
 
 TEST_F(LayoutTest, StartStateIsPointerToolBlackOnePixelPenAndHiddenFrame) {
