@@ -31,6 +31,8 @@ test_packages=(
     xclip xdotool imagemagick libjpeg-turbo-progs netpbm x11-utils
     desktop-file-utils appstream
     dbus sway wl-clipboard wtype python3-dbus python3-gi
+    # the window manager that frames the window on a small scaled screen
+    openbox
 )
 # The benchmarks (`make bench`): the references the capture and the picture routines are
 # measured against.

@@ -17,7 +17,8 @@ namespace velamo::test {
 
 class E2eSession {
 public:
-    E2eSession();
+    // screen: the Xvfb screen, as WIDTHxHEIGHTxDEPTH.
+    explicit E2eSession(const QString& screen = QStringLiteral("1280x1024x24"));
     ~E2eSession();
     E2eSession(const E2eSession&) = delete;
     E2eSession& operator=(const E2eSession&) = delete;
@@ -32,6 +33,8 @@ public:
     QString configDirs() const { return dir_.path() + "/etc-xdg"; }
     QString runtimeDir() const { return dir_.path() + "/runtime"; }
     QProcessEnvironment environment() const { return env_; }
+    // A variable for everything started from now on.
+    void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
 
     // Starts build/velamo with these arguments; the session stops it at the end.
     QProcess& startVelamo(const QStringList& args = {});
