@@ -31,13 +31,18 @@ test_packages=(
     xclip xdotool imagemagick libjpeg-turbo-progs netpbm x11-utils
     desktop-file-utils appstream
     dbus sway wl-clipboard wtype python3-dbus python3-gi
+    # real programs that copy: Qt 5 and GTK 3, xfce4-clipman (its icon needs a tray) and a
+    # headless Mutter with its Xwayland, as on GNOME
+    python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
+    # screen-reader tests: the accessibility bus and its Python client that reads the tree
+    at-spi2-core python3-pyatspi
     # the window manager that frames the window on a small scaled screen
     openbox
 )
 # The benchmarks (`make bench`): the references the capture and the picture routines are
-# measured against.
+# measured against, and the interpreter that writes the screenshot's extra chunks.
 bench_packages=(
-    libbenchmark-dev libvips-dev libvips-tools
+    libbenchmark-dev libvips-dev libvips-tools python3
 )
 
 target=${1:-build}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole-program figures on a private Xvfb, each against a baseline measured in the same run:
-#  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, made by
-#    make_screenshot.sh) put on the clipboard by xclip until the complete JPEG (then BMP) is
-#    on the desktop, against `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against
-#    the clipboard transfer alone, each ratio taken within one run;
+#  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, with the ancillary
+#    chunks screenshot tools write; made by make_screenshot.sh) put on the clipboard by xclip
+#    until the complete JPEG (then BMP) is on the desktop, against
+#    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against the clipboard transfer
+#    alone, each ratio taken within one run;
 #  - memory: resident size after every capture and its peak during one, above the idle size;
 #  - catch rate: 20 different 3840x2160 screenshots each held 150 ms, 100 different 800x600
 #    pictures back to back, and the same picture copied twice in three ways;
@@ -40,6 +41,8 @@ export DISPLAY=":$(head -1 "$work/displayfd")"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CONFIG_DIRS="$work/etc-xdg"
 export XDG_RUNTIME_DIR="$work/runtime"
+# A lock of its own: a Velamo already running for this user would make every start here end.
+export VELAMO_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 settings() { # $1 = auto-save type (0 JPEG, 1 BMP)
@@ -84,6 +87,7 @@ for r in $(seq "$runs"); do
     sleep 0.2
     t0=$(now_us)
     "$velamo" -hd & vp=$!
+    pids+=($vp)
     wait_for_files jpg 1
     t1=$(now_us)
     starts+=($(((t1 - t0) / 1000)))

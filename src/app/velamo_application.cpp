@@ -2,6 +2,7 @@
 
 #include "editor/frm_img_duzenle.h"
 #include "imaging/frm_bmp_resize.h"
+#include "widgets/design_font.h"
 #include "widgets/program_icon.h"
 
 namespace velamo {
@@ -12,6 +13,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
     // Every window, the dialogs and boxes too, shows the program's own icon.
     setWindowIcon(programIcon());
+    useDesignFontThroughout();
 }
 
 Application::~Application() {

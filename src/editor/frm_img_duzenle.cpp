@@ -7,6 +7,7 @@
 #include "platform/hotkey.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
+#include "widgets/accessible_names.h"
 #include "widgets/message_boxes.h"
 #include "widgets/design_font.h"
 #include "widgets/screen_fit.h"
@@ -47,6 +48,8 @@ Colour fromQColor(const QColor& c) {
 Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("img_duzenle"));
     setFont(designFont(11));
+    // Before the controls: the toolkit keeps the interface it made first.
+    installAccessibleRoles();
     resize(604, 575);
     // The tool column scrolls in a window shorter than itself.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -62,6 +65,7 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     buildToolColumn();
     buildReadouts();
     buildMenus();
+    nameForScreenReaders();
 
     connectHandlers();
 }

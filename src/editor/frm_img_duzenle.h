@@ -255,6 +255,7 @@ class Timg_duzenle : public QWidget {
     void buildToolColumn();
     void buildReadouts();
     void buildMenus();
+    void nameForScreenReaders();
     void connectHandlers();
     void popUpBelow(QMenu* menu, QWidget* button);
     // The scroll box's positions, the frame's bounds set at once, the trim tool that is down.

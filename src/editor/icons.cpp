@@ -1,37 +1,65 @@
 #include "editor/icons.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace velamo {
 
 namespace {
 
 constexpr int kSize = 16;
+// The design's dark ink; what it fills (graphite, the black square) stays dark on any palette.
+const QColor kBlack(0x20, 0x20, 0x20);
 
-QColor ink() {
-    return QColor(0x20, 0x20, 0x20);
+// The colours of an icon's line work: the design's dark ink on a light palette, the
+// palette's own text colour on a dark one, where the dark ink would vanish.
+struct Inks {
+    QColor line;
+    QColor soft; // the trim tools' dashed frames
+};
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::WindowText).lightness() >
+           palette.color(QPalette::Window).lightness();
 }
 
-void drawArrow(QPainter& p) {
+QColor mixed(const QColor& a, const QColor& b, double share) {
+    return QColor::fromRgbF(float(a.redF() * share + b.redF() * (1 - share)),
+                            float(a.greenF() * share + b.greenF() * (1 - share)),
+                            float(a.blueF() * share + b.blueF() * (1 - share)));
+}
+
+Inks inksFor(const QPalette& palette) {
+    if (!isDark(palette))
+        return {kBlack, QColor(0x50, 0x50, 0x50)};
+    const QColor text = palette.color(QPalette::WindowText);
+    return {text, mixed(text, palette.color(QPalette::Window), 0.75)};
+}
+
+void drawArrow(QPainter& p, const Inks& ink) {
     const QPolygonF arrow(
         {{3.5, 1.5}, {3.5, 13.5}, {6.5, 10.5}, {8.5, 14.5}, {10.5, 13.5}, {8.5, 9.5}, {12.5, 9.5}});
-    p.setPen(QPen(ink(), 1));
+    p.setPen(QPen(ink.line, 1));
     p.setBrush(Qt::white);
     p.drawPolygon(arrow);
 }
 
-void drawPencil(QPainter& p) {
+void drawPencil(QPainter& p, const Inks& ink) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(8, 8);
     p.rotate(-45);
-    p.setPen(QPen(ink(), 0.8));
+    p.setPen(QPen(ink.line, 0.8));
     // Wood cone with its graphite point at the lower left.
     p.setBrush(QColor(0xF0, 0xD0, 0xA0));
     p.drawPolygon(QPolygonF({{-8, 0}, {-4, -2.5}, {-4, 2.5}}));
-    p.setBrush(ink());
+    p.setBrush(kBlack);
     p.drawPolygon(QPolygonF({{-8, 0}, {-6.4, -1}, {-6.4, 1}}));
     p.setBrush(QColor(0xF5, 0xC0, 0x10)); // body
     p.drawRect(QRectF(-4, -2.5, 7.5, 5));
@@ -41,21 +69,21 @@ void drawPencil(QPainter& p) {
     p.drawRoundedRect(QRectF(5, -2.5, 2.8, 5), 1, 1);
 }
 
-void drawSlantedLine(QPainter& p) {
+void drawSlantedLine(QPainter& p, const Inks& ink) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ink(), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(ink.line, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(3, 13), QPointF(13, 3));
 }
 
-void drawEyedropper(QPainter& p) {
+void drawEyedropper(QPainter& p, const Inks& ink) {
     p.setRenderHint(QPainter::Antialiasing);
     p.save();
     p.translate(8, 8);
     p.rotate(-45);
-    p.setPen(QPen(ink(), 0.8));
+    p.setPen(QPen(ink.line, 0.8));
     p.setBrush(QColor(0xC8, 0xE8, 0xFF)); // glass tube
     p.drawRect(QRectF(-5.5, -1.3, 7.5, 2.6));
-    p.setBrush(ink()); // tip
+    p.setBrush(kBlack); // tip
     p.drawPolygon(QPolygonF({{-8, 0}, {-5.5, -1.3}, {-5.5, 1.3}}));
     p.setBrush(QColor(0x60, 0x60, 0x68)); // collar
     p.drawRect(QRectF(2, -2.5, 1.6, 5));
@@ -67,18 +95,18 @@ void drawEyedropper(QPainter& p) {
     p.drawEllipse(QRectF(1, 12.5, 2.5, 3));
 }
 
-void drawColourSquares(QPainter& p) {
-    p.setPen(QPen(ink(), 1));
-    p.setBrush(ink());
+void drawColourSquares(QPainter& p, const Inks& ink) {
+    p.setPen(QPen(ink.line, 1));
+    p.setBrush(kBlack);
     p.drawRect(QRectF(1.5, 1.5, 8, 8));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(6.5, 6.5, 8, 8));
 }
 
 // A dashed frame with the side that a trim cuts at drawn solid and red.
-void drawTrim(QPainter& p, Qt::Edge side) {
+void drawTrim(QPainter& p, const Inks& ink, Qt::Edge side) {
     const QRectF frame(2.5, 2.5, 11, 11);
-    QPen dashed(QColor(0x50, 0x50, 0x50), 1, Qt::CustomDashLine);
+    QPen dashed(ink.soft, 1, Qt::CustomDashLine);
     dashed.setDashPattern({2, 2});
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
@@ -101,17 +129,17 @@ void drawTrim(QPainter& p, Qt::Edge side) {
     }
 }
 
-void drawDashedRect(QPainter& p) {
-    QPen dashed(ink(), 1, Qt::CustomDashLine);
+void drawDashedRect(QPainter& p, const Inks& ink) {
+    QPen dashed(ink.line, 1, Qt::CustomDashLine);
     dashed.setDashPattern({2, 2});
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1.5, 3.5, 12, 9));
 }
 
-void drawCropMarks(QPainter& p) {
+void drawCropMarks(QPainter& p, const Inks& ink) {
     p.setPen(Qt::NoPen);
-    p.setBrush(ink());
+    p.setBrush(ink.line);
     // The lower left corner mark.
     p.drawRect(QRect(3, 0, 2, 12));
     p.drawRect(QRect(3, 10, 13, 2));
@@ -143,14 +171,14 @@ void drawBackArrow(QPainter& p) {
     p.drawPolygon(QPolygonF({{0.5, 5}, {6, 0.5}, {6, 9.5}}));
 }
 
-void drawPlus(QPainter& p) {
+void drawPlus(QPainter& p, const Inks& ink) {
     p.setPen(Qt::NoPen);
-    p.setBrush(ink());
+    p.setBrush(ink.line);
     p.drawRect(QRect(1, 4, 7, 1));
     p.drawRect(QRect(4, 1, 1, 7));
 }
 
-void drawLandscape(QPainter& p) {
+void drawLandscape(QPainter& p, const Inks& ink) {
     const QRect frame(1, 2, 14, 12);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x9C, 0xD0, 0xF5));
@@ -169,7 +197,7 @@ void drawLandscape(QPainter& p) {
     hill.closeSubpath();
     p.drawPath(hill);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ink(), 1));
+    p.setPen(QPen(ink.line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 1.5, 14, 12));
 }
@@ -189,8 +217,8 @@ void drawCross(QPainter& p, bool disabled) {
     }
 }
 
-void drawFloppy(QPainter& p) {
-    p.setPen(QPen(ink(), 1));
+void drawFloppy(QPainter& p, const Inks& ink) {
+    p.setPen(QPen(ink.line, 1));
     p.setBrush(QColor(0x30, 0x50, 0xA0));
     p.drawPolygon(QPolygonF({{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}));
     p.setPen(Qt::NoPen);
@@ -205,8 +233,8 @@ void drawFloppy(QPainter& p) {
     p.drawRect(QRect(4, 12, 8, 1));
 }
 
-void drawPageMargins(QPainter& p) {
-    p.setPen(QPen(ink(), 1));
+void drawPageMargins(QPainter& p, const Inks& ink) {
+    p.setPen(QPen(ink.line, 1));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(2.5, 0.5, 11, 15));
     QPen dashed(QColor(0x20, 0x60, 0xE0), 1, Qt::CustomDashLine);
@@ -218,8 +246,8 @@ void drawPageMargins(QPainter& p) {
     p.drawLine(QPointF(3, 12.5), QPointF(13, 12.5));
 }
 
-void drawHandlesRect(QPainter& p) {
-    p.setPen(QPen(ink(), 1));
+void drawHandlesRect(QPainter& p, const Inks& ink) {
+    p.setPen(QPen(ink.line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(3.5, 3.5, 9, 9));
     p.setPen(Qt::NoPen);
@@ -228,40 +256,40 @@ void drawHandlesRect(QPainter& p) {
         p.drawRect(QRect(corner, QSize(3, 3)));
 }
 
-void draw(QPainter& p, ToolIcon icon, bool disabled) {
+void draw(QPainter& p, const Inks& ink, ToolIcon icon, bool disabled) {
     switch (icon) {
     case ToolIcon::Arrow:
-        drawArrow(p);
+        drawArrow(p, ink);
         break;
     case ToolIcon::Pencil:
-        drawPencil(p);
+        drawPencil(p, ink);
         break;
     case ToolIcon::SlantedLine:
-        drawSlantedLine(p);
+        drawSlantedLine(p, ink);
         break;
     case ToolIcon::Eyedropper:
-        drawEyedropper(p);
+        drawEyedropper(p, ink);
         break;
     case ToolIcon::ColourSquares:
-        drawColourSquares(p);
+        drawColourSquares(p, ink);
         break;
     case ToolIcon::TrimTop:
-        drawTrim(p, Qt::TopEdge);
+        drawTrim(p, ink, Qt::TopEdge);
         break;
     case ToolIcon::TrimLeft:
-        drawTrim(p, Qt::LeftEdge);
+        drawTrim(p, ink, Qt::LeftEdge);
         break;
     case ToolIcon::TrimRight:
-        drawTrim(p, Qt::RightEdge);
+        drawTrim(p, ink, Qt::RightEdge);
         break;
     case ToolIcon::TrimBottom:
-        drawTrim(p, Qt::BottomEdge);
+        drawTrim(p, ink, Qt::BottomEdge);
         break;
     case ToolIcon::DashedRect:
-        drawDashedRect(p);
+        drawDashedRect(p, ink);
         break;
     case ToolIcon::CropMarks:
-        drawCropMarks(p);
+        drawCropMarks(p, ink);
         break;
     case ToolIcon::Lightning:
         drawLightning(p);
@@ -270,22 +298,22 @@ void draw(QPainter& p, ToolIcon icon, bool disabled) {
         drawBackArrow(p);
         break;
     case ToolIcon::Plus:
-        drawPlus(p);
+        drawPlus(p, ink);
         break;
     case ToolIcon::Landscape:
-        drawLandscape(p);
+        drawLandscape(p, ink);
         break;
     case ToolIcon::Cross:
         drawCross(p, disabled);
         break;
     case ToolIcon::Floppy:
-        drawFloppy(p);
+        drawFloppy(p, ink);
         break;
     case ToolIcon::PageMargins:
-        drawPageMargins(p);
+        drawPageMargins(p, ink);
         break;
     case ToolIcon::HandlesRect:
-        drawHandlesRect(p);
+        drawHandlesRect(p, ink);
         break;
     }
 }
@@ -303,19 +331,84 @@ QPixmap greyed(const QPixmap& pixmap) {
     return QPixmap::fromImage(image);
 }
 
+double luminance(QRgb colour) {
+    auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A pixel of the icon as it shows over an opaque background.
+QRgb over(QRgb pixel, QRgb background) {
+    const int alpha = qAlpha(pixel);
+    auto channel = [&](int top, int bottom) {
+        return (top * alpha + bottom * (255 - alpha)) / 255;
+    };
+    return qRgb(channel(qRed(pixel), qRed(background)), channel(qGreen(pixel), qGreen(background)),
+                channel(qBlue(pixel), qBlue(background)));
+}
+
+// Outlines, in a light tone, the parts whose own colour hardly differs from a dark
+// palette's column (the blue back arrow, the red marks and cross), so that their shape
+// shows. 3:1 is the contrast that graphical objects are asked to keep.
+QPixmap outlined(const QPixmap& pixmap, const QPalette& palette) {
+    constexpr double kMinContrast = 3.0;
+    constexpr int kShown = 128;
+    const QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = palette.color(QPalette::Window).rgb();
+    const QRgb halo =
+        mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.65).rgb();
+    auto faint = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= drawn.width() || y >= drawn.height())
+            return false;
+        const QRgb pixel = drawn.pixel(x, y);
+        return qAlpha(pixel) >= kShown &&
+               contrast(over(pixel, background), background) < kMinContrast;
+    };
+    QImage result = drawn;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            if (qAlpha(pixel) >= kShown)
+                continue;
+            bool besideFaint = false;
+            for (int dy = -1; dy <= 1 && !besideFaint; ++dy)
+                for (int dx = -1; dx <= 1 && !besideFaint; ++dx)
+                    besideFaint = faint(x + dx, y + dy);
+            if (besideFaint)
+                result.setPixel(x, y, over(pixel, halo));
+        }
+    }
+    return QPixmap::fromImage(result);
+}
+
 } // namespace
 
-QPixmap iconPixmap(ToolIcon icon, bool disabled) {
+QPixmap iconPixmap(ToolIcon icon, bool disabled, const QPalette& palette) {
     const int size = icon == ToolIcon::Plus ? 9 : kSize;
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        draw(painter, icon, disabled);
+        draw(painter, inksFor(palette), icon, disabled);
     }
+    if (isDark(palette))
+        pixmap = outlined(pixmap, palette);
     if (disabled && icon != ToolIcon::Cross)
         return greyed(pixmap);
     return pixmap;
+}
+
+QPixmap iconPixmap(ToolIcon icon, bool disabled) {
+    return iconPixmap(icon, disabled, QGuiApplication::palette());
 }
 
 namespace {
@@ -348,15 +441,24 @@ class DrawnIconEngine : public QIconEngine {
     QSize naturalSize() const {
         return icon_ == ToolIcon::Plus ? QSize(9, 9) : QSize(kSize, kSize);
     }
+    // Drawn again when the application's palette has changed since.
     const QPixmap& picture(QIcon::Mode mode) {
+        const QPalette palette = QGuiApplication::palette();
+        const std::pair<QRgb, QRgb> colours(palette.color(QPalette::Window).rgba(),
+                                            palette.color(QPalette::WindowText).rgba());
+        if (colours != drawnFor_) {
+            normal_ = disabled_ = QPixmap();
+            drawnFor_ = colours;
+        }
         const bool disabled = mode == QIcon::Disabled;
         QPixmap& cached = disabled ? disabled_ : normal_;
         if (cached.isNull())
-            cached = iconPixmap(icon_, disabled);
+            cached = iconPixmap(icon_, disabled, palette);
         return cached;
     }
 
     ToolIcon icon_;
+    std::pair<QRgb, QRgb> drawnFor_{};
     QPixmap normal_;
     QPixmap disabled_;
 };

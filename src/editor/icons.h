@@ -1,6 +1,7 @@
 #pragma once
 // The tool column's icons, drawn in code.
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 
 namespace velamo {
@@ -27,11 +28,16 @@ enum class ToolIcon {
     HandlesRect, // resize
 };
 
-// The icon's picture (16 x 16; the unit menu's plus is 9 x 9). disabled: the greyed variant.
+// The icon's picture (16 x 16; the unit menu's plus is 9 x 9) for the column of a window in
+// this palette: on a light one in the design's dark ink, on a dark one in the palette's
+// text colour, with a light outline around coloured parts that would not stand out.
+// disabled: the greyed variant.
+QPixmap iconPixmap(ToolIcon icon, bool disabled, const QPalette& palette);
+// The same for the application's palette.
 QPixmap iconPixmap(ToolIcon icon, bool disabled = false);
 
 // The icon, with a disabled variant of its own (the exit button's is a grey cross). Its
-// pictures are drawn when first shown.
+// pictures are drawn when first shown, and again after the application's palette changed.
 QIcon toolIcon(ToolIcon icon);
 
 } // namespace velamo

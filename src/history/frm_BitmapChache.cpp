@@ -1,4 +1,5 @@
 #include "history/frm_BitmapChache.h"
+#include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 
 #include "platform/window_visibility.h"
@@ -97,11 +98,14 @@ TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
 
     lstx = new HistoryList(this);
     lstx->setObjectName(QStringLiteral("lstx"));
+    lstx->setAccessibleName(QStringLiteral("Geçmiş"));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setFixedHeight(32);
+    // Only holds the button: a reader passes over it, as over any other filler.
+    setAccessibleRole(Panel1, QAccessible::Client);
 
     Button2 = new QPushButton(QStringLiteral("Geçmişi Temizle"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));

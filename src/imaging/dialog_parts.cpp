@@ -20,6 +20,23 @@ namespace {
 constexpr int kMinValue = 1;
 constexpr int kMaxValue = 9999999;
 
+// Neither a default nor an auto-default button, so Return in a spin edit presses nothing;
+// Return on the button itself does, as on any focused button.
+class DialogButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 void setUpDialog(QDialog& dialog, const char* name, const QString& caption, int clientWidth,
@@ -59,7 +76,7 @@ SpinEdit* addSpinEdit(QWidget* parent, const char* name, QRect geometry, int val
 
 QPushButton* addButton(QDialog& dialog, const char* name, const QString& text, QRect geometry,
                        bool ok) {
-    auto* button = new QPushButton(text, &dialog);
+    auto* button = new DialogButton(text, &dialog);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -73,10 +90,6 @@ void fitWidth(QWidget* control) {
     const int wanted = control->sizeHint().width();
     if (wanted > control->width())
         control->resize(wanted, control->height());
-}
-
-bool isSwallowedKey(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Escape;
 }
 
 } // namespace velamo

@@ -2,11 +2,11 @@
 
 #include "imaging/dialog_parts.h"
 #include "imaging/var_global.h"
+#include "widgets/accessible_names.h"
 #include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,6 +53,11 @@ Tbmp_resize::Tbmp_resize(QWidget* parent) : QDialog(parent) {
     chk1->setChecked(true);
     fitWidth(chk1);
 
+    tieLabel(Label2, wi, QStringLiteral("Genişlik"));
+    tieLabel(Label3, he, QStringLiteral("Yükseklik"));
+    c1->setAccessibleName(QStringLiteral("Genişlik birimi"));
+    c2->setAccessibleName(QStringLiteral("Yükseklik birimi"));
+
     setTabOrder(wi, he);
     setTabOrder(he, Button1);
     setTabOrder(Button1, Button2);
@@ -82,12 +87,6 @@ void Tbmp_resize::setVisible(bool visible) {
 void Tbmp_resize::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
-}
-
-void Tbmp_resize::keyPressEvent(QKeyEvent* event) {
-    if (isSwallowedKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void Tbmp_resize::FormShow() {

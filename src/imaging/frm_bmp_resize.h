@@ -50,7 +50,6 @@ class Tbmp_resize : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // Whether the control has the focus in the shown dialog.

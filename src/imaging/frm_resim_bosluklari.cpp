@@ -1,12 +1,14 @@
 #include "imaging/frm_resim_bosluklari.h"
 
 #include "imaging/dialog_parts.h"
+#include "widgets/accessible_names.h"
 #include "widgets/spin_edit.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace velamo {
 
@@ -38,6 +40,12 @@ Tresim_bosluklari::Tresim_bosluklari(QWidget* parent) : QDialog(parent) {
     chk1->setGeometry(85, 107, 73, 17);
     fitWidth(chk1);
 
+    for (const auto& [label, edit] : {std::pair(Label1, q1), std::pair(Label2, q2),
+                                      std::pair(Label3, q3), std::pair(Label4, q4)}) {
+        tieLabel(label, edit, label->text());
+        edit->setAccessibleDescription(QStringLiteral("piksel"));
+    }
+
     setTabOrder(q1, q2);
     setTabOrder(q2, q3);
     setTabOrder(q3, q4);
@@ -56,12 +64,6 @@ void Tresim_bosluklari::setVisible(bool visible) {
     if (visible && !isVisible())
         centreOnScreen(*this);
     QDialog::setVisible(visible);
-}
-
-void Tresim_bosluklari::keyPressEvent(QKeyEvent* event) {
-    if (isSwallowedKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void Tresim_bosluklari::q2Change() {

@@ -43,9 +43,6 @@ class Tresim_bosluklari : public QDialog {
 
   public slots:
     void q2Change();
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The margins dialog while the margins command runs; none otherwise.

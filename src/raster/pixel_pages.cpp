@@ -1,6 +1,7 @@
 #include "raster/pixel_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace velamo {
 
@@ -31,6 +32,28 @@ std::uint8_t* remapPixelBlock(std::uint8_t* block, std::size_t oldSize,
         return nullptr;
     adviseLargePages(grown, newSize);
     return static_cast<std::uint8_t*>(grown);
+}
+
+namespace {
+
+// The pages [from, from + size) lie on, as madvise wants them.
+void advisePages(std::uint8_t* from, std::size_t size, int advice) noexcept {
+    if (size == 0)
+        return;
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = std::uintptr_t(from) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(start), std::uintptr_t(from) + size - start, advice);
+}
+
+} // namespace
+
+void useSmallPixelPages(std::uint8_t* from, std::size_t size) noexcept {
+    advisePages(from, size, MADV_NOHUGEPAGE);
+}
+
+void populatePixelPages(std::uint8_t* from, std::size_t size) noexcept {
+    // Fails on kernels before 5.14: the first writes then take the faults, as without it.
+    advisePages(from, size, MADV_POPULATE_WRITE);
 }
 
 void unmapPixelBlock(std::uint8_t* block, std::size_t size) noexcept {

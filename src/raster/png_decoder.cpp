@@ -1,6 +1,7 @@
 #include "raster/png_decoder.h"
 
 #include "raster/error.h"
+#include "raster/pixel_pages.h"
 
 #include <QRgb>
 
@@ -10,6 +11,8 @@
 #include <libdeflate.h>
 #include <memory>
 #include <spng.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velamo {
@@ -19,6 +22,8 @@ namespace {
 // Ancillary chunks are not used; cap what a hostile file can make the decoder keep.
 constexpr std::size_t kMaxChunkBytes = std::size_t(16) << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t(64) << 20;
+// From this size on, the bitmap's pages are asked for beside the inflating.
+constexpr std::size_t kPopulateBytes = std::size_t(2) << 20;
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -117,8 +122,20 @@ bool isCritical(const std::uint8_t* type) {
     return (type[0] & 0x20) == 0;
 }
 
-// The chunks of a PNG this path takes, checked as the other decoders check them (CRCs,
-// order, a single run of IDAT, IEND); nothing when it takes another path.
+// Four ASCII letters: libpng refuses the whole file over any other chunk type.
+bool isChunkType(const std::uint8_t* type) {
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t upper = type[i] & ~0x20;
+        if (upper < 'A' || upper > 'Z')
+            return false;
+    }
+    return true;
+}
+
+// The chunks of a PNG this path takes, checked as the other decoders check them (types,
+// CRCs, order, a single run of IDAT, IEND); nothing when it takes another path. Ancillary
+// chunks before and after the pixel data are skipped: Qt's reader applies none of them
+// (gamma, colour profile, background) to the pixels unless asked.
 std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
@@ -133,7 +150,8 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
         if (length > 0x7FFFFFFFu || length > size - at - 12)
             return std::nullopt;
         const std::uint8_t* body = type + 4;
-        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
+        if (!isChunkType(type) ||
+            libdeflate_crc32(0, type, length + 4) != bigEndian32(body + length))
             return std::nullopt;
         at += 12 + std::size_t(length);
         if (first != (std::memcmp(type, "IHDR", 4) == 0))
@@ -188,9 +206,34 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
     return layout;
 }
 
+// Whether libpng (Qt's reader) refuses the file over one of its chunks before IEND: a type
+// of other than four letters, or a critical chunk it does not know. libspng reads past both
+// when they follow the pixel data, and past the first kind anywhere.
+bool hasChunkLibpngRefuses(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint8_t* type = data + at + 4;
+        if (!isChunkType(type))
+            return true;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return false;
+        if (isCritical(type) && std::memcmp(type, "IHDR", 4) != 0 &&
+            std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IDAT", 4) != 0)
+            return true;
+        at += 12 + std::size_t(bigEndian32(data + at));
+    }
+    return false;
+}
+
+// Left, above or upper left, whichever is nearest a + b - c (ties in that order), written
+// so that the compiler selects without branching: on photo-like rows a branch here is
+// mispredicted about as often as not.
 int paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    const int p = b - c, q = a - c;
+    const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
+    const int bOrC = pc < pb ? c : b;
+    return pb < pa || pc < pa ? bOrC : a;
 }
 
 // One row's filter undone: from the raw bytes in, with the row above (unfiltered), into out.
@@ -218,8 +261,12 @@ bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
     case 4:
         for (std::size_t i = 0; i < Bpp; ++i)
             out[i] = std::uint8_t(in[i] + above[i]);
-        for (std::size_t i = Bpp; i < n; ++i)
-            out[i] = std::uint8_t(in[i] + paeth(out[i - Bpp], above[i], above[i - Bpp]));
+        // A pixel a step: its channels are independent chains the processor runs side by side.
+        for (std::size_t i = Bpp; i < n; i += Bpp) {
+#pragma GCC unroll 4
+            for (std::size_t k = i; k < i + Bpp; ++k)
+                out[k] = std::uint8_t(in[k] + paeth(out[k - Bpp], above[k], above[k - Bpp]));
+        }
         return true;
     default:
         return false;
@@ -267,6 +314,20 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         return std::nullopt;
     std::uint8_t* const base = bitmap.scanLine(0);
     std::uint8_t* const raw = base + pixelBytes + spare - rawBytes;
+    // The pages of the raw bytes first, in the order the inflater writes them, then those
+    // of the rows before them, so that neither loop below waits on a fresh page.
+    std::jthread pages;
+    if (pixelBytes >= kPopulateBytes) {
+        useSmallPixelPages(base, pixelBytes + spare);
+        try {
+            pages = std::jthread([=] {
+                populatePixelPages(raw, rawBytes);
+                populatePixelPages(base, std::size_t(raw - base));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come with the first writes.
+        }
+    }
 
     struct DecompressorFree {
         void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -299,12 +360,20 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         report.finished(y + 1, height);
         std::swap(above, row);
     }
+    if (pages.joinable())
+        pages.join(); // before the spare pages are given back
     bitmap.dropSpareBytes();
     report.done();
     return bitmap;
 }
 
 } // namespace
+
+std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
+                                     RowProgress* progress) {
+    const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels);
+    return layout ? decodeWhole(*layout, progress) : std::nullopt;
+}
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress) {
@@ -316,6 +385,8 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
             progress->stop();
         progress = nullptr;
     }
+    if (hasChunkLibpngRefuses(bytes))
+        return std::nullopt;
     Context ctx(spng_ctx_new(0));
     if (!ctx)
         return std::nullopt;

@@ -19,4 +19,11 @@ namespace velamo {
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress = nullptr);
 
+// The libdeflate path of the above alone: nothing for a PNG it leaves to the others (a
+// transparent colour, interlacing, an unknown critical chunk, a damaged chunk, ...).
+// Ancillary chunks are skipped, as Qt's reader skips them for the pixels (no gamma, colour
+// profile or background is applied).
+std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
+                                     RowProgress* progress = nullptr);
+
 } // namespace velamo

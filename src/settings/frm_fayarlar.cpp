@@ -1,4 +1,5 @@
 #include "settings/frm_fayarlar.h"
+#include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 #include "widgets/dialog_frame.h"
 
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -52,6 +52,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     ComboBox1->addItems({QStringLiteral("JPG"), QStringLiteral("BMP")});
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(136, 36, 57, 21);
+    tieLabel(Label1, ComboBox1, QStringLiteral("Varsayılan Dosya formatı"));
 
     chk2 = checkBox(this, "chk2",
                     QStringLiteral("Velamo tuşuna basıldıktan sonra otomatik kayıt yap..."),
@@ -65,6 +66,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(4, 112, 285, 2);
+    setAccessibleRole(Bevel1, QAccessible::Separator);
 
     Label2 = new QLabel(
         QStringLiteral("Ctrl + F12 tuşu gizli durumdaki \"Velamo\" yazılımını aktif yapmaktadır."),
@@ -115,15 +117,6 @@ void Tfayarlar::fitTexts() {
     constexpr int kLabelGap = 3;
     const int comboLeft = std::max(ComboBox1->x(), Label1->geometry().right() + 1 + kLabelGap);
     ComboBox1->move(comboLeft, ComboBox1->y());
-}
-
-void Tfayarlar::keyPressEvent(QKeyEvent* event) {
-    // The dialog closes only by its close box, the system menu or Alt+F4; Esc does nothing.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void Tfayarlar::setVisible(bool visible) {

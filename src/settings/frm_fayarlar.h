@@ -38,7 +38,6 @@ class Tfayarlar : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override; // FormShow
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void fitTexts();

@@ -78,7 +78,9 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     up_ = arrowButton(this, Qt::UpArrow);
+    up_->setAccessibleName(QStringLiteral("Artır"));
     down_ = arrowButton(this, Qt::DownArrow);
+    down_->setAccessibleName(QStringLiteral("Azalt"));
     setTextMargins(0, 0, kArrowWidth, 0);
     // A held arrow repeats its press.
     connect(up_, &QToolButton::pressed, this, [this] { step(+1); });

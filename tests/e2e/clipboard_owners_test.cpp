@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -29,18 +28,6 @@ QImage numbered(int n, int width = 24, int height = 16) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(n % 256, (n * 7) % 256, 255 - n % 256));
     image.setPixel(0, 0, qRgb(1, 2, 3)); // an asymmetric corner shows flips
-    return image;
-}
-
-// Noise does not compress: a picture of about 3 bytes per pixel as PNG.
-QImage noise(int width, int height, quint32 seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
     return image;
 }
 
@@ -282,6 +269,45 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
         again.kill();
         manager.kill();
     }
+}
+
+// Before: the time between the owner going away and a new owner taking the clipboard was
+// read off this process's clock as it dealt with each event, so a takeover 200 ms after the
+// owner went, seen a second late by a busy Velamo, counted as a new copy: a second file.
+TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIsSeen) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session, true);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    waitUntilWatching(session);
+
+    const QImage copied = noise(300, 200, 27);
+    QProcess& keeper =
+        session.start(BAD_OWNER_BINARY, {"keeper", "image/png",
+                                         writeFile(session, "kept.png", encoded(copied)), "200"});
+    ASSERT_TRUE(keeper.waitForReadyRead(5000));
+    keeper.readLine();
+    QProcess& owner = startOwner(session, "good", encoded(copied));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    owner.kill();
+    // Velamo sees the owner go, then nothing for a second, while the keeper takes over.
+    QThread::msleep(100);
+    const pid_t pid = pid_t(velamo.processId());
+    ::kill(pid, SIGSTOP);
+    const bool took = E2eSession::waitUntil([&] {
+        keeper.waitForReadyRead(50);
+        return keeper.canReadLine();
+    });
+    QThread::msleep(1000);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(took);
+
+    const QImage next = numbered(11);
+    session.offerClipboard("image/png", encoded(next));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }));
+    QThread::msleep(300);
+    expectSavedExactly(session, {copied, next});
+    keeper.kill();
 }
 
 // Before: at 37 pictures a second, notices piled up during a capture and each read what

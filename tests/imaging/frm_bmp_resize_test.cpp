@@ -1,9 +1,9 @@
 // The resize dialog driven by keys and clicks: the ratio coupling, the units and the undo
 // of an emptied box.
 #include "imaging/frm_bmp_resize.h"
-#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/text_fit.h"
+#include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,8 +119,11 @@ TEST_F(ResizeDialogTest, RatioCouplingRoundsAsTheProgramDoes) {
         int width, height;
         const char* typedWidth;
         int expectedHeight;
-    } cases[] = {{1920, 1080, "8", 5},  {1920, 1080, "56", 31}, {1920, 1080, "120", 68},
-                 {1920, 1080, "136", 76}, {6, 15, "1", 3}};
+    } cases[] = {{1920, 1080, "8", 5},
+                 {1920, 1080, "56", 31},
+                 {1920, 1080, "120", 68},
+                 {1920, 1080, "136", 76},
+                 {6, 15, "1", 3}};
     for (const auto& c : cases) {
         openFor(c.width, c.height);
         run([&] {
@@ -270,14 +273,26 @@ TEST_F(ResizeDialogTest, LeavingABoxHoldsItsValueInRange) {
     expectSizes(1, 9999999);
 }
 
-TEST_F(ResizeDialogTest, EscapeAndEnterDoNotCloseTheDialog) {
-    const bool ok = run([&] {
-        press(Qt::Key_Escape);
-        press(Qt::Key_Return);
-        EXPECT_TRUE(dialog.isVisible());
-        closeBox(dialog);
-    });
-    EXPECT_FALSE(ok);
+// Neither button is the default: Return in a box presses nothing, Return or Enter on a
+// focused button presses that one, and Esc cancels wherever the focus is.
+TEST_F(ResizeDialogTest, ReturnPressesTheFocusedButtonAndEscapeCancels) {
+    const auto d = &dialog;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    expectKeyCases(
+        {
+            {d->wi, Qt::Key_Return, none, std::nullopt},
+            {d->he, Qt::Key_Enter, Qt::KeypadModifier, std::nullopt},
+            {d->Button1, Qt::Key_Return, none, true},
+            {d->Button1, Qt::Key_Enter, Qt::KeypadModifier, true},
+            {d->Button1, Qt::Key_Space, none, true},
+            {d->Button2, Qt::Key_Return, none, false},
+            {d->Button1, Qt::Key_Return, Qt::ControlModifier, std::nullopt},
+            {d->wi, Qt::Key_Escape, none, false},
+            {d->Button1, Qt::Key_Escape, none, false},
+            {d->c1, Qt::Key_Escape, none, false},
+            {d->chk1, Qt::Key_Escape, none, false},
+        },
+        [&] { return dialog.runModal(); });
 }
 
 } // namespace

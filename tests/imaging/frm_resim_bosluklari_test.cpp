@@ -1,8 +1,8 @@
 // The margins dialog: its design values, and every text shown whole.
 #include "imaging/frm_resim_bosluklari.h"
-#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/text_fit.h"
+#include "widgets/spin_edit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -65,11 +65,26 @@ TEST(MarginsDialog, TabOrderRunsThroughTheBoxesThenTheButtons) {
             press(Qt::Key_Tab);
             EXPECT_EQ(focused(), next);
         }
-        press(Qt::Key_Escape); // no cancel button
-        EXPECT_TRUE(dialog.isVisible());
         click(dialog.Button2);
     });
     EXPECT_FALSE(dialog.runModal());
+}
+
+TEST(MarginsDialog, ReturnPressesTheFocusedButtonAndEscapeCancels) {
+    Tresim_bosluklari dialog;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    expectKeyCases(
+        {
+            {dialog.q1, Qt::Key_Return, none, std::nullopt},
+            {dialog.q4, Qt::Key_Enter, Qt::KeypadModifier, std::nullopt},
+            {dialog.Button1, Qt::Key_Return, none, true},
+            {dialog.Button1, Qt::Key_Enter, Qt::KeypadModifier, true},
+            {dialog.Button2, Qt::Key_Return, none, false},
+            {dialog.q2, Qt::Key_Escape, none, false},
+            {dialog.Button1, Qt::Key_Escape, none, false},
+            {dialog.chk1, Qt::Key_Escape, none, false},
+        },
+        [&] { return dialog.runModal(); });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTest>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ class QtClipboardTest : public testing::Test {
   protected:
     void TearDown() override { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 };
+using QtClipboardOnX11 = QtClipboardTest;
 
 } // namespace
 
@@ -213,14 +215,19 @@ TEST_F(QtClipboardTest, ChangeSignalSkipsChangesToNothing) {
     EXPECT_EQ(spy.count(), 2);
 }
 
-TEST_F(QtClipboardTest, PrimarySelectionNeverCounts) {
+// Runs on an X server of its own (see tests/CMakeLists.txt): the offscreen platform has no
+// PRIMARY selection.
+TEST_F(QtClipboardOnX11, PrimarySelectionNeverCounts) {
     QClipboard* system = QGuiApplication::clipboard();
-    if (!system->supportsSelection())
-        GTEST_SKIP() << "this platform has no PRIMARY selection";
+    ASSERT_TRUE(system->supportsSelection());
     QtClipboard clipboard;
     QSignalSpy spy(&clipboard, &Clipboard::changed);
+    system->setText("copied", QClipboard::Clipboard);
+    QTRY_COMPARE(spy.count(), 1);
+    // Selected while the clipboard offers something, so that a change would be reported.
     system->setText("selected", QClipboard::Selection);
-    EXPECT_EQ(spy.count(), 0);
+    QTest::qWait(100);
+    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST(PlatformServices, ClipboardFactoryOverrideAndDefault) {

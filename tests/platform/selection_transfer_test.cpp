@@ -116,18 +116,18 @@ TEST_F(Transfer, AsksTargetsThenTheChosenFormatAndKeepsTheOwnersOrder) {
     link.setBytes(kProp, "jpeg bytes", kJpeg);
     transfer.selectionNotify(kJpeg, kProp, kTime, 20);
     ASSERT_EQ(transfer.state(), State::Done);
-    const ClipboardSnapshot& s = transfer.snapshot();
+    const ClipboardHolding& s = transfer.content();
     EXPECT_EQ(s.formats, (QStringList{"text/uri-list", "image/jpeg", "image/png"}));
     EXPECT_EQ(s.fetchedFormat, "image/jpeg");
     EXPECT_EQ(s.bytes, QByteArray("jpeg bytes"));
-    EXPECT_EQ(s.ownership, (Ownership{42, 7}));
+    EXPECT_EQ(transfer.ownership(), (Ownership{42, 7}));
 }
 
 TEST_F(Transfer, TextTargetsCountAsPlainTextOnceAndFetchNothing) {
     offer({kUtf8, kPng, kUtf8});
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().formats, (QStringList{"text/plain", "image/png"}));
-    EXPECT_TRUE(transfer.snapshot().fetchedFormat.isEmpty());
+    EXPECT_EQ(transfer.content().formats, (QStringList{"text/plain", "image/png"}));
+    EXPECT_TRUE(transfer.content().fetchedFormat.isEmpty());
     EXPECT_EQ(link.conversions.size(), 1u);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Transfer, IncrPiecesAreJoinedUntilTheEmptyOne) {
     link.setBytes(kProp, "");
     transfer.propertyNewValue(kProp, 60);
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("abcdefg"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("abcdefg"));
 }
 
 TEST_F(Transfer, TheTimeoutCountsFromTheLastProgressNotFromTheStart) {
@@ -197,8 +197,8 @@ TEST_P(MisbehavingOwner, EndsTheTransferAsFailed) {
     EXPECT_EQ(transfer.state(), State::Failed);
     EXPECT_FALSE(transfer.running());
     // Nothing gathered is kept.
-    EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
-    EXPECT_EQ(transfer.snapshot().bytes.capacity(), 0);
+    EXPECT_TRUE(transfer.content().bytes.isEmpty());
+    EXPECT_EQ(transfer.content().bytes.capacity(), 0);
 }
 
 namespace {
@@ -318,7 +318,7 @@ TEST_F(Transfer, PicturesWithinTheLimitsPassTheHeaderCheck) {
         link.setBytes(kProp, bytes);
         transfer.selectionNotify(kPng, kProp, kTime, 20);
         EXPECT_EQ(transfer.state(), State::Done);
-        EXPECT_EQ(transfer.snapshot().bytes, bytes);
+        EXPECT_EQ(transfer.content().bytes, bytes);
     }
 }
 
@@ -338,7 +338,7 @@ TEST_F(Transfer, AReplacedHoldingAsksForNothingMoreButAnAnswerUnderWayCounts) {
     link.setBytes(kProp, "picture");
     transfer.selectionNotify(kPng, kProp, kTime, 20);
     EXPECT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("picture"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("picture"));
 }
 
 TEST_F(Transfer, AnotherOwnerGoingAwayDoesNotEndIt) {
@@ -356,7 +356,7 @@ TEST_F(Transfer, LateAnswersToAnEarlierRequestAreIgnored) {
     EXPECT_EQ(transfer.state(), State::Data);
     link.setBytes(kProp, "fresh");
     transfer.selectionNotify(kPng, kProp, kTime, 30);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("fresh"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("fresh"));
 }
 
 TEST_F(Transfer, AHugeTargetsListIsCutToItsFirstDistinctEntries) {
@@ -369,7 +369,7 @@ TEST_F(Transfer, AHugeTargetsListIsCutToItsFirstDistinctEntries) {
     // bounded number of names was asked.
     EXPECT_EQ(transfer.state(), State::Done);
     EXPECT_LE(link.namesAsked, 8u);
-    EXPECT_FALSE(transfer.snapshot().formats.contains("image/png"));
+    EXPECT_FALSE(transfer.content().formats.contains("image/png"));
 }
 
 TEST_F(Transfer, BeginningAgainDropsTheUnfinishedTransfer) {
@@ -419,8 +419,8 @@ TEST_F(Guessing, TheGuessedPictureIsTakenWhicheverAnswerComesFirst) {
             answerGuess("png bytes");
         }
         ASSERT_EQ(transfer.state(), State::Done);
-        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
-        EXPECT_EQ(transfer.snapshot().bytes, QByteArray("png bytes"));
+        EXPECT_EQ(transfer.content().fetchedFormat, "image/png");
+        EXPECT_EQ(transfer.content().bytes, QByteArray("png bytes"));
         EXPECT_EQ(link.conversions.size(), 2u); // nothing asked twice
     }
 }
@@ -438,7 +438,7 @@ TEST_F(Guessing, AGuessInPiecesGoesOnOnceTargetsChoseIt) {
     link.setBytes(kGuessProp, "");
     transfer.propertyNewValue(kGuessProp, 40);
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("abcdef"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("abcdef"));
 }
 
 TEST_F(Guessing, TheGuessIsLetGoWhenTargetsChooseOtherwise) {
@@ -469,7 +469,7 @@ TEST_F(Guessing, TheGuessIsLetGoWhenTargetsChooseOtherwise) {
             EXPECT_EQ(link.conversions.back().target, c.asked);
             EXPECT_EQ(link.conversions.back().property, kProp);
         }
-        EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
+        EXPECT_TRUE(transfer.content().bytes.isEmpty());
     }
 }
 
@@ -494,8 +494,8 @@ TEST_F(Guessing, AnOwnerAnsweringEveryTargetWithItsOneFormatIsReadOnce) {
         link.setBytes(kGuessProp, "", kJpeg);
         transfer.propertyNewValue(kGuessProp, 40);
         ASSERT_EQ(transfer.state(), State::Done);
-        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/jpeg");
-        EXPECT_EQ(transfer.snapshot().bytes, QByteArray("jpeg"));
+        EXPECT_EQ(transfer.content().fetchedFormat, "image/jpeg");
+        EXPECT_EQ(transfer.content().bytes, QByteArray("jpeg"));
         EXPECT_EQ(link.conversions.size(), 2u);
     }
 }
@@ -518,7 +518,7 @@ TEST_F(Guessing, AGuessInPiecesOfAnotherFormatIsTakenToItsEndBeforeTheChosenOneI
     link.setBytes(kProp, "jpeg bytes", kJpeg);
     transfer.selectionNotify(kJpeg, kProp, kTime, 50);
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("jpeg bytes"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("jpeg bytes"));
 }
 
 TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
@@ -528,7 +528,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     answerTargets({kPng});
     answerGuess("older");
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().bytes, QByteArray("older"));
+    EXPECT_EQ(transfer.content().bytes, QByteArray("older"));
 
     // Only TARGETS was dealt with before: the guess reached the newer owner.
     link.conversions.clear();
@@ -538,7 +538,7 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     answerTargets({kPng});
     EXPECT_FALSE(transfer.running());
     EXPECT_TRUE(transfer.replaced());
-    EXPECT_TRUE(transfer.snapshot().bytes.isEmpty());
+    EXPECT_TRUE(transfer.content().bytes.isEmpty());
 
     // The same window took the clipboard again: it may answer anything with newer content.
     link.conversions.clear();
@@ -620,8 +620,8 @@ TEST(TransferFallThrough, AnAnswerThatCannotBeItsFormatPassesOnToTheNext) {
         link.setBytes(kProp, good, kPng);
         transfer.selectionNotify(kPng, kProp, kTime, 30);
         ASSERT_EQ(transfer.state(), State::Done);
-        EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
-        EXPECT_EQ(transfer.snapshot().bytes, good);
+        EXPECT_EQ(transfer.content().fetchedFormat, "image/png");
+        EXPECT_EQ(transfer.content().bytes, good);
     }
 }
 
@@ -641,8 +641,8 @@ TEST(TransferFallThrough, WhenNoAnswerLooksRightTheBestOneIsKeptForTheCaptureToJ
     link.setBytes(kProp, "", kJpeg);
     transfer.selectionNotify(kJpeg, kProp, kTime, 40);
     ASSERT_EQ(transfer.state(), State::Done);
-    EXPECT_EQ(transfer.snapshot().fetchedFormat, "image/png");
-    EXPECT_EQ(transfer.snapshot().bytes, cut);
+    EXPECT_EQ(transfer.content().fetchedFormat, "image/png");
+    EXPECT_EQ(transfer.content().bytes, cut);
     EXPECT_EQ(link.conversions.size(), 4u);
 
     // Nothing at all from every format: a failure, said in the log.

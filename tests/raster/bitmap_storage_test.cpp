@@ -3,6 +3,7 @@
 #include "raster/bitmap.h"
 #include "raster/error.h"
 #include "raster/pixel_convert.h"
+#include "raster/pixel_pages.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,22 @@ TEST(BitmapStorage, PixelMemory_KeepsBytesAcrossSmallAndMappedBlocks) {
     EXPECT_EQ(memory.data()[999], std::uint8_t(999 * 7));
     memory.clear();
     EXPECT_TRUE(memory.empty());
+}
+
+// Pages asked for ahead keep what was written and stay zero where nothing was, also from
+// and to the middle of a page.
+TEST(BitmapStorage, PopulatedPages_KeepTheirBytes) {
+    const std::size_t size = 3 * detail::PixelMemory::kMapThreshold + 5;
+    std::uint8_t* block = mapPixelBlock(size);
+    ASSERT_NE(block, nullptr);
+    const std::size_t written = size / 3;
+    for (std::size_t i = 0; i < written; ++i)
+        block[i] = std::uint8_t(i * 13 + 1);
+    populatePixelPages(block + written / 2 + 3, size - written / 2 - 3);
+    populatePixelPages(block + 1, written - 1);
+    for (std::size_t i = 0; i < size; ++i)
+        ASSERT_EQ(block[i], i < written ? std::uint8_t(i * 13 + 1) : 0) << "at " << i;
+    unmapPixelBlock(block, size);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // gives, and a picture whose data ends early never shows what memory held before.
 #include "raster/error.h"
 #include "raster/picture.h"
+#include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"
 #include "support/fixtures.h"
 #include "support/png_chunks.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -108,6 +110,9 @@ TEST(PictureDecode, PngOfEveryFilter_GivesTheGeneralDecodersPixels) {
         {"RGB, four pixels a row", 4, 5, 2, all, 1},
         {"RGB, one pixel", 1, 1, 2, {4}, 1},
         {"RGBA, one column", 1, 9, 6, all, 2},
+        // Over 2 MiB of pixels: their pages are asked for on a thread beside the inflating.
+        {"RGB, large", 1031, 509, 2, all, 7},
+        {"RGBA, large", 1031, 509, 6, all, 4},
     };
     for (const Case& c : cases) {
         const int channels = c.colourType == 6 ? 4 : 3;
@@ -138,6 +143,132 @@ TEST(PictureDecode, DamagedPng_ReadsAsTheGeneralDecoderReadsIt) {
             continue;
         }
         EXPECT_TRUE(sameBytes(load("image/png", c.png), fromQImage(reference))) << c.name;
+    }
+}
+
+QByteArray bigEndian(std::initializer_list<quint32> values, int bytes = 4) {
+    QByteArray out;
+    for (quint32 v : values)
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            out.append(char(v >> shift));
+    return out;
+}
+
+QByteArray zlibOf(const QByteArray& bytes) {
+    return qCompress(bytes).mid(4); // without Qt's own length in front
+}
+
+// Ancillary chunks as screenshot tools write them, with values that would change the
+// pixels if they were applied: a linear gamma, wide-gamut primaries and profile, a blue
+// background behind the transparent pixels, 5-6-5 significant bits, a two-colour palette.
+struct Ancillary {
+    QByteArray gamma = pngChunk("gAMA", bigEndian({100000}));
+    QByteArray chromaticities =
+        pngChunk("cHRM", bigEndian({31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000}));
+    QByteArray srgb = pngChunk("sRGB", QByteArray(1, char(1)));
+    QByteArray profile =
+        pngChunk("iCCP", QByteArray("Adobe RGB\0\0", 11) +
+                             zlibOf(QColorSpace(QColorSpace::AdobeRgb).iccProfile()));
+    QByteArray density = pngChunk("pHYs", bigEndian({3780, 2835}) + char(1));
+    QByteArray background = pngChunk("bKGD", bigEndian({0, 0, 255}, 2));
+    QByteArray time = pngChunk("tIME", bigEndian({2026}, 2) + QByteArray("\x0c\x1f\x17\x3b\x3a"));
+    QByteArray text = pngChunk("tEXt", QByteArray("Software\0Velamo", 15));
+    QByteArray compressedText =
+        pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zlibOf("Ekran görüntüsü"));
+    QByteArray internationalText =
+        pngChunk("iTXt", QByteArray("Title\0\0\0tr\0", 11) + QByteArray("Başlık") + char(0) +
+                             QByteArray("Ekran görüntüsü"));
+    QByteArray exif = pngChunk("eXIf", QByteArray("MM\0\x2a\0\0\0\x08\0\0\0\0\0\0", 14));
+    QByteArray privateChunk = pngChunk("vpAg", bigEndian({3840, 2160}) + char(0));
+    QByteArray empty = pngChunk("prVt", {});
+    QByteArray significantBits = pngChunk("sBIT", QByteArray("\x05\x06\x05", 3));
+    QByteArray suggestedPalette = pngChunk("PLTE", QByteArray("\xff\x00\x00\x00\xff\x00", 6));
+};
+
+Bitmap expectedOf(const QByteArray& png) {
+    const QImage reference = QImage::fromData(png, "PNG");
+    EXPECT_FALSE(reference.isNull());
+    return fromQImage(reference);
+}
+
+TEST(PictureDecode, PngWithAncillaryChunks_IsInflatedWholeToQtsPixels) {
+    const Ancillary a;
+    const struct {
+        const char* name;
+        QByteArray before, after;
+    } cases[] = {
+        {"gAMA", a.gamma, {}},
+        {"cHRM", a.chromaticities, {}},
+        {"gAMA and cHRM", a.gamma + a.chromaticities, {}},
+        {"sRGB", a.srgb, {}},
+        {"iCCP", a.profile, {}},
+        {"pHYs", a.density, {}},
+        {"bKGD", a.background, {}},
+        {"tIME", a.time, {}},
+        {"tEXt", a.text, {}},
+        {"zTXt", a.compressedText, {}},
+        {"iTXt", a.internationalText, {}},
+        {"eXIf", a.exif, {}},
+        {"a private chunk", a.privateChunk, {}},
+        {"an empty chunk", a.empty, {}},
+        {"sBIT", a.significantBits, {}},
+        {"a suggested palette", a.suggestedPalette, {}},
+        {"tEXt and tIME after the pixels", {}, a.text + a.time},
+        {"zTXt and iTXt after the pixels", {}, a.compressedText + a.internationalText},
+        {"a screenshot tool's set", a.gamma + a.chromaticities + a.background + a.density + a.time,
+         a.text + a.internationalText},
+    };
+    for (const auto& c : cases) {
+        for (const int colourType : {2, 6}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", colour type " << colourType);
+            const int channels = colourType == 6 ? 4 : 3;
+            const QByteArray png = pngOfFilteredRows(
+                13, 7, colourType, filteredNoise(13, 7, channels, 21, {0, 1, 2, 3, 4}), 2, c.before,
+                c.after);
+            const Bitmap expected = expectedOf(png);
+            const std::optional<Bitmap> whole = decodeWholePng(png, 1 << 20);
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_TRUE(sameBytes(*whole, expected));
+            EXPECT_TRUE(sameBytes(load("image/png", png), expected));
+        }
+    }
+}
+
+QByteArray damaged(QByteArray chunk) {
+    chunk[chunk.size() - 1] = char(chunk[chunk.size() - 1] ^ 0x10); // in the CRC
+    return chunk;
+}
+
+// Whatever the whole path does not check as Qt's reader does is left to the other
+// decoders, and the picture reads as Qt's reader reads it: a damaged ancillary chunk is
+// skipped, an unknown critical chunk or a chunk type that is not four letters refused.
+TEST(PictureDecode, PngWithADamagedOrUnknownChunk_IsLeftToTheOtherDecoders) {
+    const Ancillary a;
+    const struct {
+        const char* name;
+        QByteArray before, after;
+        bool qtReadsIt;
+    } cases[] = {
+        {"gAMA with a damaged CRC", damaged(a.gamma), {}, true},
+        {"iCCP with a damaged CRC", damaged(a.profile), {}, true},
+        {"tEXt after the pixels with a damaged CRC", {}, damaged(a.text), true},
+        {"tIME after the pixels with a damaged CRC", a.gamma, damaged(a.time), true},
+        {"an unknown critical chunk", pngChunk("VLMo", "x"), {}, false},
+        {"an unknown critical chunk after the pixels", {}, pngChunk("VLMo", "x"), false},
+        {"a chunk type with a digit", pngChunk("vl1o", "x"), {}, false},
+        {"a chunk type with a brace after the pixels", {}, pngChunk("vl{o", "x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png =
+            pngOfFilteredRows(13, 7, 2, filteredNoise(13, 7, 3, 22, {0, 4}), 1, c.before, c.after);
+        EXPECT_FALSE(decodeWholePng(png, 1 << 20).has_value());
+        EXPECT_EQ(!QImage::fromData(png, "PNG").isNull(), c.qtReadsIt);
+        if (c.qtReadsIt) {
+            EXPECT_TRUE(sameBytes(load("image/png", png), expectedOf(png)));
+        } else {
+            EXPECT_THROW(load("image/png", png), Error);
+        }
     }
 }
 

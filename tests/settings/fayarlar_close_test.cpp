@@ -1,5 +1,5 @@
-// The settings dialog closes only by its close box (or the system menu and Alt+F4, which
-// reach it the same way); every close writes the settings.
+// The settings dialog closes by its close box (or the system menu and Alt+F4, which reach it
+// the same way) and by Esc; every close writes the settings.
 #include "settings/frm_fayarlar.h"
 #include "settings_env.h"
 
@@ -16,26 +16,29 @@ namespace {
 using test::readFile;
 using test::SettingsEnv;
 
-TEST(FayarlarClose, EscLeavesTheDialogOpenWhereverTheFocusIs) {
+TEST(FayarlarClose, EscClosesTheDialogWhereverTheFocusIsAndTheSettingsAreWritten) {
     SettingsEnv env;
     Tfayarlar dlg;
     dlg.Load();
-    std::vector<bool> openAfterEsc;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* focus : {static_cast<QWidget*>(dlg.chk2),
-                               static_cast<QWidget*>(dlg.ComboBox1), static_cast<QWidget*>(&dlg)}) {
+    for (QWidget* focus : {static_cast<QWidget*>(dlg.chk2), static_cast<QWidget*>(dlg.ComboBox1),
+                           static_cast<QWidget*>(dlg.chk1)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
             focus->setFocus();
+            dlg.chk2->click();
             QTest::keyClick(focus, Qt::Key_Escape);
             QApplication::processEvents();
-            openAfterEsc.push_back(dlg.isVisible());
-        }
-        dlg.chk2->click();
-        dlg.close(); // the close box
-    });
-    dlg.Edit();
-    EXPECT_EQ(openAfterEsc, (std::vector<bool>{true, true, true}));
-    EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=0\n"));
+            closed = !dlg.isVisible();
+            if (!closed)
+                dlg.close();
+        });
+        dlg.Edit();
+        EXPECT_TRUE(closed);
+        const QByteArray autoSave = dlg.chk2->isChecked() ? "1" : "0";
+        EXPECT_EQ(readFile(env.ini()),
+                  "[Velamo]\nautoSave=" + autoSave + "\neFlNm=0\nautoSaveType=0\n");
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace velamo::test {
 
@@ -55,6 +57,37 @@ inline void tabTo(QWidget* control, bool backwards = false) {
 // The close box: the window manager asks the dialog to close.
 inline void closeBox(QDialog& dialog) {
     dialog.close();
+}
+
+// A key pressed in a control of a shown dialog, and how the dialog ends: closed with the
+// result (true: accepted), or, without one, still open.
+struct KeyCase {
+    QWidget* control;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::optional<bool> result;
+};
+// Runs each case in a fresh showing of the dialog that runModal shows; a dialog left open
+// is closed by its close box.
+inline void expectKeyCases(const std::vector<KeyCase>& cases,
+                           const std::function<bool()>& runModal) {
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.control->objectName().toStdString() << ", key 0x" << std::hex << c.key);
+        bool stayedOpen = false;
+        whenDialogOpens([&](QDialog& dialog) {
+            tabTo(c.control);
+            press(c.key, c.modifiers);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen)
+                closeBox(dialog);
+        });
+        const bool accepted = runModal();
+        EXPECT_EQ(stayedOpen, !c.result.has_value());
+        if (c.result) {
+            EXPECT_EQ(accepted, *c.result);
+        }
+    }
 }
 
 } // namespace velamo::test

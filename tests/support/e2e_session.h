@@ -33,7 +33,7 @@ public:
     QString configDirs() const { return dir_.path() + "/etc-xdg"; }
     QString runtimeDir() const { return dir_.path() + "/runtime"; }
     QProcessEnvironment environment() const { return env_; }
-    // A variable for everything started from now on.
+    // A variable for the programs started from now on.
     void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
 
     // Starts build/velamo with these arguments; the session stops it at the end.
@@ -85,5 +85,8 @@ private:
 // The picture as a program offers it on the clipboard: the file bytes of a format Qt
 // writes ("png", "bmp", "jpg" at a quality), PNG by default.
 QByteArray encoded(const QImage& image, const char* format = "png", int quality = -1);
+
+// Noise does not compress: a picture of about 3 bytes per pixel as PNG.
+QImage noise(int width, int height, quint32 seed);
 
 } // namespace velamo::test

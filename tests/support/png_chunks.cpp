@@ -14,23 +14,26 @@ void appendBigEndian(QByteArray& bytes, std::uint32_t value) {
         bytes.append(char(value >> shift));
 }
 
-void appendChunk(QByteArray& png, const char* type, const QByteArray& body) {
-    appendBigEndian(png, std::uint32_t(body.size()));
-    const QByteArray typed = QByteArray(type, 4) + body;
-    png.append(typed);
-    appendBigEndian(png, libdeflate_crc32(0, typed.constData(), std::size_t(typed.size())));
-}
-
 } // namespace
 
+QByteArray pngChunk(const char* type, const QByteArray& body) {
+    QByteArray chunk;
+    appendBigEndian(chunk, std::uint32_t(body.size()));
+    const QByteArray typed = QByteArray(type, 4) + body;
+    chunk.append(typed);
+    appendBigEndian(chunk, libdeflate_crc32(0, typed.constData(), std::size_t(typed.size())));
+    return chunk;
+}
+
 QByteArray pngOfFilteredRows(int width, int height, int colourType, const QByteArray& filtered,
-                             int idatChunks) {
+                             int idatChunks, const QByteArray& beforeIdat,
+                             const QByteArray& afterIdat) {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray ihdr;
     appendBigEndian(ihdr, std::uint32_t(width));
     appendBigEndian(ihdr, std::uint32_t(height));
     ihdr.append(char(8)).append(char(colourType)).append(3, char(0));
-    appendChunk(png, "IHDR", ihdr);
+    png.append(pngChunk("IHDR", ihdr)).append(beforeIdat);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     std::vector<char> z(libdeflate_zlib_compress_bound(compressor, std::size_t(filtered.size())));
     z.resize(libdeflate_zlib_compress(compressor, filtered.constData(),
@@ -38,10 +41,10 @@ QByteArray pngOfFilteredRows(int width, int height, int colourType, const QByteA
     libdeflate_free_compressor(compressor);
     const qsizetype piece = qsizetype(z.size()) / idatChunks + 1;
     for (qsizetype at = 0; at < qsizetype(z.size()); at += piece)
-        appendChunk(
-            png, "IDAT",
-            QByteArray(z.data() + at, std::min<qsizetype>(piece, qsizetype(z.size()) - at)));
-    appendChunk(png, "IEND", {});
+        png.append(
+            pngChunk("IDAT", QByteArray(z.data() + at,
+                                        std::min<qsizetype>(piece, qsizetype(z.size()) - at))));
+    png.append(afterIdat).append(pngChunk("IEND", {}));
     return png;
 }
 

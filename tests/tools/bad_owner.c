@@ -19,6 +19,8 @@
  *   manager         a clipboard manager: owns CLIPBOARD_MANAGER, and when the clipboard's
  *                   owner goes away takes the clipboard over with FILE's data (prints
  *                   "took"), answering like "good"
+ *   keeper          the same without owning CLIPBOARD_MANAGER, ARG ms after the owner went
+ *                   away (as a compositor keeps the clipboard of a program that quit)
  * Prints "ready" once it owns the clipboard, "incr" when an INCR transfer starts; exits when it loses it, unless an
  * INCR transfer is under way. */
 #include <xcb/xcb.h>
@@ -209,8 +211,10 @@ int main(int argc, char** argv) {
     if (isBurst)
         return burst(argv[3], arg > 0 ? (int)arg : 100);
 
-    if (strcmp(mode, "manager") == 0) {
-        xcb_set_selection_owner(c, win, intern("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
+    const int keeper = strcmp(mode, "keeper") == 0;
+    if (strcmp(mode, "manager") == 0 || keeper) {
+        if (!keeper)
+            xcb_set_selection_owner(c, win, intern("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
         printf("ready\n");
         fflush(stdout);
         /* An owner comes, then goes. */
@@ -224,6 +228,8 @@ int main(int argc, char** argv) {
             owned = owned || !none;
             sleep_ms(5);
         }
+        if (keeper)
+            sleep_ms((int)arg);
         if (!take_clipboard())
             return 3;
         printf("took\n");

@@ -18,10 +18,10 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 // Two per transfer in flight (TARGETS, then the picture; and the guessed format), and a
 // few more so that late pieces of a dropped transfer never land in a new one's.
-constexpr int kProperties = 2 * (int(X11Clipboard::kMaxFetching) + 4);
-constexpr int kTickMs = 200;
-// A clipboard manager takes the content of an owner that went away within this long.
-constexpr std::int64_t kTakeoverMs = 500;
+constexpr int kProperties = 2 * (int(FetchQueue<int>::kMaxFetching) + 4);
+// A clipboard manager takes the content of an owner that went away within this long, by
+// the server's clock: however late this process gets to see the two events.
+constexpr XTime kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -50,9 +50,9 @@ std::unique_ptr<X11Clipboard> X11Clipboard::connectToDisplay(const char* display
 }
 
 X11Clipboard::X11Clipboard(xcb_connection_t* connection, TransferLimits limits)
-    : connection_(connection), limits_(limits) {
-    clock_.start();
-}
+    : connection_(connection), limits_(limits),
+      queue_(limits, {[this](ClipboardHolding h) { deliverHolding(std::move(h)); },
+                      [this] { emit readFailed(); }, [this] { return bytesWaiting(); }}) {}
 
 X11Clipboard::~X11Clipboard() {
     delete notifier_;
@@ -139,12 +139,6 @@ bool X11Clipboard::setUp(int screenNumber) {
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     connect(notifier_, &QSocketNotifier::activated, this, &X11Clipboard::readEvents);
-    tick_.setInterval(kTickMs);
-    connect(&tick_, &QTimer::timeout, this, [this] {
-        for (Flight& f : flights_)
-            f.transfer->tick(nowMs());
-        afterTransferEvent();
-    });
     if (owner && owner->owner)
         noticeOwner(owner->owner, 0, XCB_CURRENT_TIME, 0);
     // Replies waited for above may have brought events along: read them from the loop.
@@ -152,18 +146,20 @@ bool X11Clipboard::setUp(int screenNumber) {
     return true;
 }
 
-X11Clipboard::Flight X11Clipboard::makeFlight(const Announced& announced) {
-    Flight flight{
-        std::make_unique<SelectionTransfer>(static_cast<SelectionLink&>(*this), atoms_, limits_),
-        announced.holding, announced.asked, announced.takeover, announced.retakenByCompositor};
-    flight.transfer->setChooser([this](const QStringList& formats) {
-        return chooser() ? chooser()(formats) : QStringList();
-    });
-    const XAtom property = properties_[nextProperty_++ % properties_.size()];
-    const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
-    flight.transfer->begin(announced.holding, property, announced.time, nowMs(), guessProperty);
-    tick_.start();
-    return flight;
+FetchQueue<X11Clipboard::Flight>::Start
+X11Clipboard::fetchOf(Ownership holding, XTime time, QString takeover, bool retakenByCompositor) {
+    return [=, this] {
+        auto flight = std::make_unique<Flight>(
+            Flight{SelectionTransfer(static_cast<SelectionLink&>(*this), atoms_, limits_), holding,
+                   takeover, retakenByCompositor, &lastFormats_});
+        flight->transfer.setChooser([this](const QStringList& formats) {
+            return chooser() ? chooser()(formats) : QStringList();
+        });
+        const XAtom property = properties_[nextProperty_++ % properties_.size()];
+        const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
+        flight->transfer.begin(holding, property, time, nowMs(), guessProperty);
+        return flight;
+    };
 }
 
 void X11Clipboard::readCurrent() {
@@ -175,20 +171,12 @@ void X11Clipboard::readCurrent() {
         return;
     }
     // Being fetched, or waiting for room: it comes as a change, once.
-    if (!flights_.empty() && flights_.back().holding == latest_) {
-        flights_.back().asked = true;
-        return;
-    }
-    if (waiting_ && waiting_->holding == latest_) {
-        waiting_->asked = true;
-        return;
-    }
-    flights_.push_back(makeFlight({latest_, XCB_CURRENT_TIME, {}, true}));
+    queue_.readLatest(fetchOf(latest_, XCB_CURRENT_TIME));
 }
 
 void X11Clipboard::closeNow() {
     // A capture has read its holding: room for one more in flight.
-    startWaiting();
+    queue_.settle();
 }
 
 RequestSequence X11Clipboard::convert(XAtom target, XAtom property, XTime time) {
@@ -260,9 +248,9 @@ void X11Clipboard::readEvents() {
     if (xcb_connection_has_error(connection_)) {
         // The display is gone: nothing more will come.
         notifier_->setEnabled(false);
-        tick_.stop();
+        queue_.stop();
     }
-    afterTransferEvent();
+    queue_.settle();
     reading_ = false;
 }
 
@@ -270,8 +258,7 @@ void X11Clipboard::handleEvent(const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const std::uint8_t type = event->response_type & 0x7f;
     const auto forEachTransfer = [&](const auto& action) {
-        for (Flight& f : flights_)
-            action(*f.transfer);
+        queue_.forEach([&](Flight& f) { action(f.transfer); });
     };
     if (type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
@@ -280,7 +267,7 @@ void X11Clipboard::handleEvent(const void* raw) {
         if (n->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
             noticeOwner(n->owner, n->selection_timestamp, n->timestamp, event->full_sequence);
         else
-            ownerGone(n->owner);
+            ownerGone(n->owner, n->timestamp);
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto* n = static_cast<const xcb_selection_notify_event_t*>(raw);
         if (!isRequestor(n->requestor) || n->selection != clipboardAtom_)
@@ -300,7 +287,7 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
                                RequestSequence lastDealt) {
     const Ownership holding{owner, since};
     qCDebug(lcClipboard) << "notice" << owner << since << "at" << nowMs();
-    const QString takeover = owner ? takeoverBy(owner) : QString();
+    const QString takeover = owner ? takeoverBy(owner, eventTime) : QString();
     // Under Xwayland the compositor's own window owns the clipboard for every Wayland
     // program; when such a program goes away the compositor (Mutter) takes it again with
     // what it kept, which X shows as nothing but a new holding of the same window.
@@ -315,16 +302,10 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // dealt with before this change reached the older owner, which goes on answering with
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
-    for (Flight& f : flights_)
-        f.transfer->replacedAfter(lastDealt, f.holding.owner == owner, nowMs());
-    if (waiting_) {
-        waiting_.reset();
-        skip("replaced while the queue was full");
-    }
-    if (owner == 0)
-        return; // the clipboard was cleared: nothing to fetch
-    waiting_ = Announced{holding, eventTime, takeover, false, retaken};
-    startWaiting();
+    queue_.forEach(
+        [&](Flight& f) { f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs()); });
+    // Nothing to fetch when the clipboard was cleared.
+    queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
 }
 
 XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
@@ -335,7 +316,7 @@ XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
     return reply ? reply->owner : 0;
 }
 
-QString X11Clipboard::takeoverBy(XWindowId owner) const {
+QString X11Clipboard::takeoverBy(XWindowId owner, XTime eventTime) const {
     // The owner of CLIPBOARD_MANAGER keeps the content of programs that quit: it takes the
     // clipboard over in the SAVE_TARGETS hand-over, while the program still runs, or once
     // it went away. Taking it from itself again is a copy of its own (its history).
@@ -344,77 +325,44 @@ QString X11Clipboard::takeoverBy(XWindowId owner) const {
         !(latest_.owner && sameClient(latest_.owner, owner)))
         return QStringLiteral("the clipboard manager took it over");
     // A manager that is none by the protocol takes the content as its owner goes.
-    if (gone_ && nowMs() - gone_->second <= kTakeoverMs && !sameClient(gone_->first, owner))
+    // Unsigned: the server's clock wraps.
+    if (gone_ && XTime(eventTime - gone_->second) <= kTakeoverMs &&
+        !sameClient(gone_->first, owner))
         return QStringLiteral("its owner had just gone away");
     return {};
 }
 
-void X11Clipboard::ownerGone(XWindowId owner) {
-    for (Flight& f : flights_)
-        f.transfer->ownerGone(owner);
+void X11Clipboard::ownerGone(XWindowId owner, XTime eventTime) {
+    queue_.forEach([&](Flight& f) { f.transfer.ownerGone(owner); });
     if (owner == 0 || owner == latest_.owner) {
         // Its content went with it: the paste button then finds the clipboard empty.
         if (latest_.owner)
-            gone_.emplace(latest_.owner, nowMs());
+            gone_.emplace(latest_.owner, eventTime);
         latest_ = Ownership{};
-        waiting_.reset();
+        queue_.forgetLatest();
     }
 }
 
-void X11Clipboard::skip(const char* why) {
-    ++skipped_;
-    qWarning("Velamo: a clipboard change was skipped (%s); %d skipped so far", why, skipped_);
-}
-
-void X11Clipboard::startWaiting() {
-    // The bound covers what is fetched and what waits for the capture.
-    if (!waiting_ || flights_.size() >= kMaxFetching)
-        return;
-    std::int64_t held = bytesWaiting();
-    for (const Flight& f : flights_)
-        held += f.transfer->snapshot().bytes.size();
-    if (held >= limits_.maxWaitingBytes)
-        return;
-    const Announced announced = std::move(*waiting_);
-    waiting_.reset();
-    flights_.push_back(makeFlight(announced));
-}
-
-void X11Clipboard::afterTransferEvent() {
+FetchEnd X11Clipboard::Flight::end() {
     using State = SelectionTransfer::State;
-    // Fetched holdings go to the capture in holding order: a later one waits for an
-    // earlier one still under way.
-    while (!flights_.empty() && !flights_.front().transfer->running()) {
-        Flight flight = std::move(flights_.front());
-        flights_.pop_front();
-        SelectionTransfer& t = *flight.transfer;
-        if (t.state() == State::Done) {
-            ClipboardSnapshot& s = t.snapshot();
-            ClipboardHolding holding{s.formats, s.fetchedFormat, std::move(s.bytes), flight.asked,
-                                     flight.takeover};
-            const bool fewerFormats =
-                s.formats.size() < lastFormats_.size() &&
-                std::all_of(s.formats.begin(), s.formats.end(),
-                            [&](const QString& f) { return lastFormats_.contains(f); });
-            if (holding.takeover.isEmpty() && flight.retakenByCompositor && fewerFormats)
-                holding.takeover = QStringLiteral("the compositor kept what a program that went "
-                                                  "away had copied");
-            lastFormats_ = holding.formats;
-            qCDebug(lcClipboard) << "done" << flight.holding.owner << "at" << nowMs();
-            deliverHolding(std::move(holding));
-        } else if (t.state() == State::Failed) {
-            qWarning("Velamo: clipboard content not read: %s", qPrintable(t.failure()));
-            if (flight.asked)
-                emit readFailed();
-        } else if (t.replaced()) {
-            skip("replaced before its content was asked for");
-            if (flight.asked)
-                emit readFailed();
-        }
-    }
-    startWaiting();
-    if (flights_.empty())
-        tick_.stop();
+    if (transfer.state() == State::Failed)
+        return {FetchEnd::Kind::Failed, {}, transfer.failure()};
+    if (transfer.state() != State::Done)
+        return {FetchEnd::Kind::Skipped,
+                {},
+                QStringLiteral("replaced before its content was asked for")};
+    ClipboardHolding got = std::move(transfer.content());
+    got.takeover = takeover;
+    const bool fewerFormats =
+        got.formats.size() < lastFormats->size() &&
+        std::all_of(got.formats.begin(), got.formats.end(),
+                    [&](const QString& f) { return lastFormats->contains(f); });
+    if (got.takeover.isEmpty() && retakenByCompositor && fewerFormats)
+        got.takeover =
+            QStringLiteral("the compositor kept what a program that went away had copied");
+    *lastFormats = got.formats;
+    qCDebug(lcClipboard) << "done" << holding.owner;
+    return {FetchEnd::Kind::Fetched, std::move(got), {}};
 }
 
 } // namespace velamo

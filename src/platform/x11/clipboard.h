@@ -4,12 +4,9 @@
 // without ever waiting on its owner, several at once. Every holding whose content could be
 // fetched is handed to the capture once, in holding order, whatever its bytes.
 #include "platform/clipboard.h"
+#include "platform/fetch_queue.h"
 #include "platform/x11/selection_transfer.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -22,10 +19,6 @@ namespace velamo {
 class X11Clipboard : public Clipboard, private SelectionLink {
     Q_OBJECT
   public:
-    // Transfers under way at once, at most. What they and the fetched holdings waiting
-    // for the capture hold is bound by TransferLimits::maxWaitingBytes.
-    static constexpr std::size_t kMaxFetching = 8;
-
     // Null when there is no X display or it lacks XFixes.
     static std::unique_ptr<X11Clipboard> connectToDisplay(const char* display = nullptr,
                                                           TransferLimits limits = {});
@@ -33,7 +26,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     // Holdings skipped so far: replaced before their fetch could start, or while no more
     // could be held.
-    int skipped() const { return skipped_; }
+    int skipped() const { return queue_.skipped(); }
 
     // The holding being fetched is reported when it is complete; else it is fetched anew.
     void readCurrent() override;
@@ -45,22 +38,20 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void closeNow() override;
 
   private:
+    // One holding's transfer, with what its owner's arrival told.
     struct Flight {
-        std::unique_ptr<SelectionTransfer> transfer;
+        SelectionTransfer transfer;
         Ownership holding;
-        bool asked = false; // wanted by a read that is no change
-        QString takeover;   // see ClipboardHolding::takeover
+        QString takeover; // see ClipboardHolding::takeover
         // The compositor's bridge took the clipboard from itself: a takeover when it then
         // offers only some of the formats of the holding before.
         bool retakenByCompositor = false;
-    };
-    // The newest holding announced and not yet fetched, with what its fetch will need.
-    struct Announced {
-        Ownership holding;
-        XTime time;
-        QString takeover;
-        bool asked = false;
-        bool retakenByCompositor = false;
+        QStringList* lastFormats; // of the holding handed over last
+
+        bool running() const { return transfer.running(); }
+        std::int64_t bytesHeld() const { return transfer.content().bytes.size(); }
+        void tick(std::int64_t nowMs) { transfer.tick(nowMs); }
+        FetchEnd end();
     };
 
     X11Clipboard(xcb_connection_t* connection, TransferLimits limits);
@@ -79,17 +70,16 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void readEvents();
     void handleEvent(const void* event);
     void noticeOwner(XWindowId owner, XTime since, XTime eventTime, RequestSequence lastDealt);
-    void ownerGone(XWindowId owner);
+    void ownerGone(XWindowId owner, XTime eventTime);
     // Why a new owner's holding may be a takeover of the last one's content; empty for a
     // copy of its own.
-    QString takeoverBy(XWindowId owner) const;
+    QString takeoverBy(XWindowId owner, XTime eventTime) const;
     XWindowId selectionOwner(XAtom selection) const;
     bool sameClient(XWindowId a, XWindowId b) const { return (a & ~idMask_) == (b & ~idMask_); }
-    void skip(const char* why);
-    void startWaiting();
-    Flight makeFlight(const Announced& announced);
-    void afterTransferEvent();
-    std::int64_t nowMs() const { return clock_.elapsed(); }
+    // Starts the fetch of a holding as asked for at time.
+    FetchQueue<Flight>::Start fetchOf(Ownership holding, XTime time, QString takeover = {},
+                                      bool retakenByCompositor = false);
+    std::int64_t nowMs() const { return queue_.nowMs(); }
 
     xcb_connection_t* connection_;
     std::uint32_t window_ = 0;
@@ -109,18 +99,14 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     TransferLimits limits_;
     std::unordered_map<XAtom, QString> atomNames_;
 
-    Ownership latest_;                 // the newest holding announced
-    std::deque<Flight> flights_;       // being fetched, in holding order
-    std::optional<Announced> waiting_; // announced while the queue was full
-    // The last holding whose owner went away with it, and when: a holding right after it
-    // may be a clipboard manager keeping its content.
-    std::optional<std::pair<XWindowId, std::int64_t>> gone_;
-    QStringList lastFormats_; // of the holding handed over last
-    int skipped_ = 0;
+    Ownership latest_; // the newest holding announced
+    FetchQueue<Flight> queue_;
+    // The last holding whose owner went away with it, and when by the server's clock: a
+    // holding right after it may be a clipboard manager keeping its content.
+    std::optional<std::pair<XWindowId, XTime>> gone_;
+    QStringList lastFormats_;
 
     QSocketNotifier* notifier_ = nullptr;
-    QTimer tick_;
-    QElapsedTimer clock_;
     bool reading_ = false;
 };
 

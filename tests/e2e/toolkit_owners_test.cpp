@@ -1,0 +1,412 @@
+// Real programs own the clipboard: a Qt 5 and a GTK 3 program (tests/tools/*_owner.py) copy
+// pictures large enough for INCR, on plain X11, with xfce4-clipman taking the clipboard over
+// when they quit, busy right after the copy, and under a headless Mutter whose Xwayland
+// Velamo reads, as on GNOME. Each copy gives one file with the source's exact pixels; a
+// takeover of the same picture when its owner leaves gives none.
+//
+// By hand: ctest --test-dir build -R Toolkit --output-on-failure
+// (the Mutter cases alone: -R ToolkitUnderMutter).
+#include "support/e2e_session.h"
+#include "support/mutter_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace velamo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kPython = QStringLiteral("/usr/bin/python3"); // where PyQt5 and gi are
+const QString kQt5 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py");
+const QString kGtk3 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py");
+
+// 1000x800 noise: about 2.4 MB as PNG or BMP, many INCR pieces.
+QImage picture(quint32 seed) {
+    QImage image = noise(1000, 800, seed);
+    image.setPixel(0, 0, qRgb(1, 2, 3));
+    return image;
+}
+
+void writeSettings(const QString& configHome) {
+    QFile ini(configHome + "/velamo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    // Saved at once as BMP: the pixels can be compared exactly.
+    ini.write("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\n");
+}
+
+QString writePicture(const QString& folder, const QString& name, const QImage& image) {
+    const QString path = folder + "/" + name;
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+// How many of the saved files hold exactly these pixels.
+int filesWith(const QString& desktop, const QStringList& files, const QImage& expected) {
+    int n = 0;
+    for (const QString& f : files)
+        n += QImage(desktop + "/" + f).convertToFormat(QImage::Format_RGB32) == expected;
+    return n;
+}
+
+// A toolkit program driven through its standard input, answering a line per command.
+class Owner {
+  public:
+    explicit Owner(QProcess& process) : p_(process) {}
+
+    bool ready() { return answer(30s) == "ready"; }
+    QByteArray tell(const QString& command, std::chrono::milliseconds timeout = 30s) {
+        p_.write(command.toUtf8() + "\n");
+        return answer(timeout);
+    }
+    QByteArray answer(std::chrono::milliseconds timeout = 30s) {
+        E2eSession::waitUntil(
+            [&] {
+                if (!p_.canReadLine())
+                    p_.waitForReadyRead(50);
+                return p_.canReadLine() || p_.state() == QProcess::NotRunning;
+            },
+            timeout);
+        return p_.canReadLine() ? p_.readLine().trimmed() : QByteArray("(no answer)");
+    }
+    bool hasAnswer() { return p_.waitForReadyRead(0), p_.canReadLine(); }
+    // Quits, then waits until the program has gone (with a clipboard manager, after the
+    // manager took or refused the picture).
+    bool quit() {
+        if (tell("quit") != "quitting")
+            return false;
+        p_.closeWriteChannel();
+        return p_.waitForFinished(40000);
+    }
+
+  private:
+    QProcess& p_;
+};
+
+// What Velamo says on standard error, gathered as it comes.
+class ErrorLines {
+  public:
+    explicit ErrorLines(QProcess& velamo) : p_(velamo) {}
+    QStringList all() {
+        p_.waitForReadyRead(0);
+        text_ += QString::fromLocal8Bit(p_.readAllStandardError());
+        return text_.split('\n', Qt::SkipEmptyParts);
+    }
+    qsizetype count() { return all().size(); }
+
+  private:
+    QProcess& p_;
+    QString text_;
+};
+
+// Once a takeover came, waits until Velamo dealt with it: a file more, or a line more on
+// standard error (a picture not saved is said so), or ten seconds.
+void settleAfterTakeover(ErrorLines& errors, const std::function<int()>& files, int before,
+                         qsizetype linesBefore) {
+    E2eSession::waitUntil([&] { return files() > before || errors.count() > linesBefore; }, 10s);
+    for (const QString& line : errors.all().mid(linesBefore))
+        std::printf("    velamo: %s\n", qPrintable(line));
+}
+
+// The steps every session goes through, with the session's own ways to start programs.
+struct Desk {
+    QString desktop;
+    std::function<QStringList()> files;
+    std::function<QProcess&(const QString& script, const QStringList& args)> startOwner;
+    // Waits until the clipboard holds what a takeover leaves after the owner quit.
+    std::function<bool()> takenOver;
+    // Told to the owner before it quits, answered once a manager that keeps a copy has it:
+    // one that has not by then keeps nothing, and there is no takeover to see.
+    QString beforeQuit;
+};
+
+// A copies P (a file), copies P again (a new copy: a second file), quits (with a manager,
+// which takes the clipboard over with P: no file); B copies P once more (a third file).
+void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& script,
+                               const QStringList& args, const QString& home, const char* label) {
+    const QImage p = picture(17);
+    const QString path = writePicture(home, "p.png", p);
+    auto count = [&] { return int(desk.files().size()); };
+
+    Owner a(desk.startOwner(script, args));
+    ASSERT_TRUE(a.ready());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(a.tell("copy " + path), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return count() >= 1; }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    const qint64 firstMs = clock.elapsed();
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return filesWith(desk.desktop, desk.files(), p) == 1; }, 5s))
+        << "the saved file does not hold the copied pixels";
+
+    clock.restart();
+    ASSERT_EQ(a.tell("copy " + path), "copied");
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return count() >= 2; }, 30s))
+        << "the same picture copied again is a new copy";
+    const qint64 againMs = clock.elapsed();
+
+    const int before = count();
+    const qsizetype lines = errors.count();
+    if (!desk.beforeQuit.isEmpty()) {
+        ASSERT_EQ(a.tell(desk.beforeQuit), desk.beforeQuit.section(' ', 0, 0));
+    }
+    clock.restart();
+    ASSERT_TRUE(a.quit());
+    if (desk.takenOver) {
+        ASSERT_TRUE(E2eSession::waitUntil(desk.takenOver, 30s)) << "no takeover seen";
+        settleAfterTakeover(errors, count, before, lines);
+    }
+    const qint64 quitMs = clock.elapsed();
+    EXPECT_EQ(count(), before) << "the takeover of the same picture was saved again";
+
+    Owner b(desk.startOwner(script, args));
+    ASSERT_TRUE(b.ready());
+    clock.restart();
+    ASSERT_EQ(b.tell("copy " + path), "copied");
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return count() >= before + 1; }, 30s))
+        << "a later copy of the same picture by a program is a new copy";
+    const qint64 laterMs = clock.elapsed();
+    E2eSession::waitUntil([&] { return false; }, 300ms); // a duplicate would show by now
+    const QStringList files = desk.files();
+    EXPECT_EQ(files.size(), before + 1) << qPrintable(files.join(' '));
+    EXPECT_EQ(filesWith(desk.desktop, files, p), files.size()) << "a file with other pixels";
+    std::printf("[ %s ] files %lld, first %lld ms, again %lld ms, quit+takeover %lld ms, "
+                "later copy %lld ms\n",
+                label, qlonglong(files.size()), firstMs, againMs, quitMs, laterMs);
+}
+
+// A process tree of its own (a program and the private D-Bus it needs), ended as a whole.
+class Group {
+  public:
+    Group(const QProcessEnvironment& env, const QStringList& command) {
+        p_.setProcessEnvironment(env);
+        p_.setChildProcessModifier([] { ::setsid(); });
+        p_.setStandardOutputFile(QProcess::nullDevice());
+        p_.setStandardErrorFile(QProcess::nullDevice());
+        p_.start(command.first(), command.mid(1));
+        p_.waitForStarted(5000);
+    }
+    ~Group() {
+        if (p_.state() == QProcess::NotRunning)
+            return;
+        const pid_t group = pid_t(p_.processId());
+        ::kill(-group, SIGTERM);
+        if (!p_.waitForFinished(3000))
+            ::kill(-group, SIGKILL);
+        p_.waitForFinished(3000);
+        ::kill(-group, SIGKILL);
+    }
+
+  private:
+    QProcess p_;
+};
+
+struct X11Case {
+    const char* name;
+    const char* script;
+    bool manager; // xfce4-clipman (with trayer for its icon) runs
+};
+void PrintTo(const X11Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
+
+// Before: with clipman, the manager's takeover after the program quit was saved as a second
+// file (in the first format of its reversed list: image/xbm for Qt, image/tiff for GTK).
+TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
+    const X11Case c = GetParam();
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session.configHome());
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+    ErrorLines errors(velamo);
+
+    std::unique_ptr<Group> manager;
+    if (c.manager) {
+        manager = std::make_unique<Group>(
+            session.environment(),
+            QStringList{"dbus-run-session", "--", "sh", "-c", "trayer & exec xfce4-clipman"});
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] {
+                return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
+            },
+            20s))
+            << "xfce4-clipman did not take CLIPBOARD_MANAGER";
+    }
+    Desk desk{session.desktop(),
+              [&] { return session.desktopFiles(); },
+              [&](const QString& script, const QStringList& args) -> QProcess& {
+                  return session.start(kPython, QStringList{script} + args);
+              },
+              nullptr,
+              {}};
+    if (c.manager) {
+        desk.takenOver = [&] {
+            return !session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+                        .out.trimmed()
+                        .isEmpty();
+        };
+    }
+    copyTwiceQuitAndCopyAgain(desk, errors, QString::fromUtf8(c.script), {}, session.home(),
+                              c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ToolkitUnderXvfb,
+    testing::Values(X11Case{"Qt5", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false},
+                    X11Case{"Gtk3", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py", false},
+                    X11Case{"Qt5WithClipman", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", true},
+                    X11Case{"Gtk3WithClipman", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py",
+                            true}),
+    [](const testing::TestParamInfo<X11Case>& info) { return info.param.name; });
+
+// Before: Velamo gave up after 4 s ("the owner stopped answering") on a Qt program that
+// blocked its event loop for 6 s right after copying: the picture was lost.
+TEST(ToolkitBusyOwner, IsWaitedForWhileTheWindowAnswers) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    writeSettings(session.configHome());
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return !session.findWindow("^Velamo clipboard watcher", false).isEmpty(); }));
+    ErrorLines errors(velamo);
+
+    const QImage p = picture(23);
+    const QString path = writePicture(session.home(), "busy.png", p);
+    Owner qt(session.start(kPython, {kQt5}));
+    ASSERT_TRUE(qt.ready());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(qt.tell("copy-busy " + path + " 6000"), "copied");
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(
+        E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); }, 5s));
+    const qint64 shownMs = clock.elapsed();
+    EXPECT_FALSE(qt.hasAnswer()) << "the window was shown only after the owner was free";
+    EXPECT_EQ(qt.answer(), "free");
+
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 1; }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    const qint64 savedMs = clock.elapsed();
+    // Once: a small picture next is saved as the second file, and nothing else comes.
+    const QImage next = noise(31, 17, 5);
+    session.offerClipboard("image/png", encoded(next));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }));
+    E2eSession::waitUntil([&] { return false; }, 300ms);
+    const QStringList files = session.desktopFiles();
+    EXPECT_EQ(files.size(), 2) << qPrintable(files.join(' '));
+    EXPECT_EQ(filesWith(session.desktop(), files, p), 1);
+    EXPECT_EQ(filesWith(session.desktop(), files, next), 1);
+    std::printf("[ BusyQt5 ] window shown %lld ms after the copy, picture saved %lld ms after\n",
+                shownMs, savedMs);
+}
+
+struct MutterCase {
+    const char* name;
+    const char* script;
+    bool wayland; // a native Wayland client; otherwise an X client of the Xwayland
+};
+void PrintTo(const MutterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToolkitUnderMutter : public testing::TestWithParam<MutterCase> {};
+
+// Before: Mutter's takeover when the copying client went away (TARGETS cut to image/png, the
+// same PNG bytes, the same owner window) was saved as a second file; the first file came
+// from image/tiff, the first of Mutter's list for a GTK copy.
+TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
+    const MutterCase c = GetParam();
+    MutterSession session;
+    ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
+    writeSettings(session.configHome());
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ErrorLines errors(velamo);
+    // The watcher's window is there once Velamo watches the X clipboard.
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return !session.run("xdotool", {"search", "--name", "^Velamo clipboard watcher"})
+                    .out.trimmed()
+                    .isEmpty();
+    })) << qPrintable(errors.all().join('\n'));
+
+    const QProcessEnvironment env =
+        c.wayland ? session.waylandEnvironment() : session.xEnvironment();
+    Desk desk{session.desktop(), [&] { return session.desktopFiles(); },
+              [&](const QString& script, const QStringList& args) -> QProcess& {
+                  return session.start(kPython, QStringList{script} + args, env);
+              },
+              [&] {
+                  // Mutter's own copy of the picture, kept after its owner left.
+                  return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+                             .out.split('\n')
+                             .first() == "image/png";
+              },
+              // Mutter reads its copy as the clipboard changes hands; a Qt program that
+              // quits before it is whole leaves nothing behind. Velamo and Mutter ask.
+              c.wayland ? QString() : QStringLiteral("quiet 500 2")};
+    // A Wayland client's copy counts only while it has the focus: a window of its own.
+    const QStringList args = c.wayland ? QStringList{"--window"} : QStringList{};
+    copyTwiceQuitAndCopyAgain(desk, errors, QString::fromUtf8(c.script), args, session.home(),
+                              c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ToolkitUnderMutter,
+    testing::Values(MutterCase{"Gtk3Wayland", VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py", true},
+                    MutterCase{"Qt5X11", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false}),
+    [](const testing::TestParamInfo<MutterCase>& info) { return info.param.name; });
+
+// Qt 5's Wayland client writes a copy to Mutter's pipe in one write(), so every format of a
+// picture over 64 KiB arrives cut at 65536 bytes (a truncated PNG, JPEG, BMP, ...).
+// Nothing whole can be had: no file, and a line on standard error says why.
+TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) {
+    MutterSession session;
+    ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
+    writeSettings(session.configHome());
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ErrorLines errors(velamo);
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return !session.run("xdotool", {"search", "--name", "^Velamo clipboard watcher"})
+                    .out.trimmed()
+                    .isEmpty();
+    }));
+
+    const QString path = writePicture(session.home(), "cut.png", picture(29));
+    Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(qt.ready());
+    const qsizetype lines = errors.count();
+    ASSERT_EQ(qt.tell("copy " + path), "copied");
+    EXPECT_TRUE(E2eSession::waitUntil(
+        [&] { return errors.count() > lines || !session.desktopFiles().isEmpty(); }, 30s));
+    for (const QString& line : errors.all().mid(lines))
+        std::printf("    velamo: %s\n", qPrintable(line));
+    EXPECT_GT(errors.count(), lines) << "nothing said about the picture not saved";
+
+    // The next whole picture is saved, alone: nothing of the cut one came late.
+    const QImage whole = picture(31);
+    const QString wholePath = writePicture(session.home(), "whole.png", whole);
+    Owner gtk(session.start(kPython, {kGtk3, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(gtk.ready());
+    ASSERT_EQ(gtk.tell("copy " + wholePath), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s));
+    E2eSession::waitUntil([&] { return false; }, 300ms);
+    const QStringList files = session.desktopFiles();
+    EXPECT_EQ(files.size(), 1) << qPrintable(files.join(' '));
+    EXPECT_EQ(filesWith(session.desktop(), files, whole), 1);
+}
+
+} // namespace
+} // namespace velamo::test
