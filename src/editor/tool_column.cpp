@@ -7,6 +7,7 @@
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "widgets/design_font.h"
+#include "widgets/focus_mark.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -50,6 +51,8 @@ void Timg_duzenle::buildPanels() {
     auto* column = new QScrollArea(this);
     column->setObjectName(QStringLiteral("Panel1Scroll"));
     column->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the buttons themselves (the column scrolls to the one focused).
+    column->setFocusPolicy(Qt::NoFocus);
     column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->setWidgetResizable(true);
     column->setFixedWidth(kPanel1Width);
@@ -165,7 +168,9 @@ void Timg_duzenle::buildToolColumn() {
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(design.bounds);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab (and marked then) and pressed with Space; a click leaves the focus
+        // where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QString::fromUtf8(design.hint));
         button->setIcon(toolIcon(design.icon));
         button->setIconSize(design.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
@@ -182,12 +187,15 @@ void Timg_duzenle::buildToolColumn() {
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
     SpeedButton5->setGeometry(3, 504, 57, 22);
     SpeedButton5->setAutoRaise(true);
-    SpeedButton5->setFocusPolicy(Qt::NoFocus);
+    SpeedButton5->setFocusPolicy(Qt::TabFocus);
     SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton5->setText(QStringLiteral("Ayarlar"));
     QFont bold = font();
     bold.setBold(true);
     SpeedButton5->setFont(bold);
+
+    for (QToolButton* button : Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        showFocusMark(button);
 }
 
 void Timg_duzenle::buildReadouts() {
