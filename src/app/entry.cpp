@@ -29,8 +29,9 @@ bool isHiddenStart(int argc, const char* const* argv) {
 
 namespace {
 
-// How long a start waits for a copy that is ending to give up its claim.
-constexpr auto kEndingCopyWait = std::chrono::seconds(3);
+// How long a start waits for a copy that is ending to give up its claim: it may be
+// finishing the file of the largest picture.
+constexpr auto kEndingCopyWait = std::chrono::seconds(10);
 
 // The claim, or AnotherRuns once the running copy has been dealt with: `velamo --show` has
 // it come up, any other second start just ends. A copy that no longer listens is ending
@@ -118,14 +119,13 @@ int runVelamo(int argc, char** argv) {
                          if (img_duzenle)
                              img_duzenle->hotkeyPressed();
                      });
-    // The claim goes as soon as the program ends, not when its teardown is done: Exit and
-    // an immediate new start must never meet. Requests stop first, so that a start in
-    // between sees a copy that is ending and waits for the claim.
+    // Ending, the program stops listening at once but keeps the claim until its teardown
+    // is done: a capture's file may still be under way, and a new start would clean its
+    // temporary file away. A start meanwhile sees a copy that no longer listens and waits
+    // for the claim.
     if (img_duzenle)
-        QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app, [&instance, &showRequests] {
-            showRequests.stop();
-            instance.release();
-        });
+        QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app,
+                         [&showRequests] { showRequests.stop(); });
     const int exitCode = app.run();
     setTemporaryFileNotes(nullptr);
     return exitCode;
