@@ -16,9 +16,11 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace velamo {
 
@@ -26,17 +28,45 @@ bool isHiddenStart(int argc, const char* const* argv) {
     return argc > 1 && argv[1] && std::strcmp(argv[1], "-hd") == 0;
 }
 
+namespace {
+
+// How long a start waits for a copy that is ending to give up its claim: it may be
+// finishing the file of the largest picture.
+constexpr auto kEndingCopyWait = std::chrono::seconds(10);
+
+// The claim, or AnotherRuns once the running copy has been dealt with: `velamo --show` has
+// it come up, any other second start just ends. A copy that no longer listens is ending
+// (it stops listening before it gives up the claim, and may still be finishing a file):
+// the start waits for the claim and runs in its place instead of ending unseen.
+SingleInstance::Claim claimOrMeetRunningCopy(SingleInstance& instance, bool show) {
+    const auto deadline = std::chrono::steady_clock::now() + kEndingCopyWait;
+    for (;;) {
+        const SingleInstance::Claim claim = instance.claim();
+        if (claim != SingleInstance::Claim::AnotherRuns)
+            return claim;
+        const std::string folder = instance.folder();
+        if (show ? sendShowRequest(folder, qgetenv("XDG_ACTIVATION_TOKEN"))
+                 : showRequestsHeard(folder))
+            return claim;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fputs("velamo: another copy holds the single-instance lock but does not "
+                       "answer; ending\n",
+                       stderr);
+            return claim;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
 int runVelamo(int argc, char** argv) {
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
-    const SingleInstance::Claim claim = instance.claim();
-    if (claim == SingleInstance::Claim::AnotherRuns) {
-        // `velamo --show` has the running copy come up; any other second start just ends.
-        if (isShowRequest(argc, argv))
-            sendShowRequest(instance.folder(), qgetenv("XDG_ACTIVATION_TOKEN"));
+    const SingleInstance::Claim claim = claimOrMeetRunningCopy(instance, isShowRequest(argc, argv));
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return 0;
-    }
     if (claim == SingleInstance::Claim::NotAvailable)
         std::fputs("velamo: no private folder can hold the single-instance lock; running "
                    "without it, so another copy may run at the same time\n",
@@ -95,10 +125,12 @@ int runVelamo(int argc, char** argv) {
                              qputenv("XDG_ACTIVATION_TOKEN", token);
                          app.program()->hotkeyPressed();
                      });
-    // The claim goes as soon as the program ends, not when its teardown is done: Exit and
-    // an immediate new start must never meet.
+    // Ending, the program stops listening at once but keeps the claim until its teardown
+    // is done: a capture's file may still be under way, and a new start would clean its
+    // temporary file away. A start meanwhile sees a copy that no longer listens and waits
+    // for the claim.
     QObject::connect(&app.program()->window(), &Timg_duzenle::endingNow, &app,
-                     [&instance] { instance.release(); });
+                     [&showRequests] { showRequests.stop(); });
     return app.run();
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 #include "widgets/message_boxes.h"
+#include "widgets/screen_fit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,6 +26,10 @@ namespace velamo {
 
 namespace {
 
+// Room for the tool column and some of the picture; shorter than the column, it scrolls.
+constexpr int kMinimumWidth = 200;
+constexpr int kMinimumHeight = 150;
+
 QColor toQColor(Colour c) {
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
@@ -40,10 +45,14 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     // Before the controls: the toolkit keeps the interface it made first.
     installAccessibleRoles();
     resize(604, 575);
+    // The tool column scrolls in a window shorter than itself.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred(QPoint(), size());
         centred.moveCenter(screen->availableGeometry().center());
-        move(centred.topLeft());
+        const QRect placed = fittedFrame(centred, screen->availableGeometry());
+        resize(placed.size().expandedTo(minimumSize()));
+        move(placed.topLeft());
     }
 
     buildPanels();
@@ -184,11 +193,27 @@ void Timg_duzenle::SpeedButton5Click() {
 
 void Timg_duzenle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Its frame too must lie on the screen, known only once the window manager has put
+    // the window in it (a move follows).
+    fitFramePending_ = true;
+    fitFrameOnScreen();
     // KeyPreview: key events reach the window's native window before any control, once.
     if (!keyPreviewInstalled_ && windowHandle()) {
         windowHandle()->installEventFilter(this);
         keyPreviewInstalled_ = true;
     }
+}
+
+void Timg_duzenle::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    fitFrameOnScreen();
+}
+
+void Timg_duzenle::fitFrameOnScreen() {
+    if (!fitFramePending_ || frameGeometry() == geometry())
+        return;
+    fitFramePending_ = false;
+    keepOnScreen(*this);
 }
 
 bool Timg_duzenle::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -96,6 +97,7 @@ class Timg_duzenle : public QWidget {
     void closeEvent(QCloseEvent* event) override; // FormClose
     void changeEvent(QEvent* event) override;     // a new locale: new separators
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -214,6 +216,9 @@ class Timg_duzenle : public QWidget {
 
     // Records a labelled copy of the picture in the history (nothing for an empty picture).
     void AddHistory(const QString& label);
+    // Runs a command that changes the picture; the picture as it was before is recorded
+    // under label only when the command ran to its end and changed it.
+    void AddHistoryOf(const QString& label, const std::function<void()>& command);
     // Save As through the Save dialog; a write error is thrown to the caller.
     void saveAs();
 
@@ -270,7 +275,11 @@ class Timg_duzenle : public QWidget {
     void setFrame(const FrameBounds& bounds);
     std::optional<TrimTool> activeTrimTool() const;
 
+    // Moves the window into the screen's available area once its frame is known.
+    void fitFrameOnScreen();
+
     bool keyPreviewInstalled_ = false;
+    bool fitFramePending_ = false;
     bool ending_ = false;
     bool closingHides_ = false;
     Tbmp_resize* resizeForm_ = nullptr;

@@ -44,6 +44,10 @@ void Timg_duzenle::AddHistory(const QString& label) {
     historyForm->addHistory(label, imgx->picture().bitmap());
 }
 
+void Timg_duzenle::AddHistoryOf(const QString& label, const std::function<void()>& command) {
+    historyForm->addHistoryOf(label, imgx->picture().bitmap(), command);
+}
+
 void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
     if (!saveAs_)

@@ -21,7 +21,14 @@ namespace velamo {
 
 namespace {
 
-constexpr int kPanel1Width = 63;
+// The design's 63 pixels leave the length values 44, too few for the widest one: the
+// longest side a picture can be given (9999999 pixels) in millimetres, "3,527,777.43", is
+// 53 pixels in the design font. The column is as wide as that value needs.
+constexpr int kLengthValueLeft = 18;
+constexpr int kLengthValueWidth = 54;
+constexpr int kPanel1Width = kLengthValueLeft + kLengthValueWidth + 1;
+// Down to below "Ayarlar", the column's last control, with the margin of its top.
+constexpr int kToolColumnHeight = 504 + 22 + 3;
 
 // A button of the column: where it sits, its hint and icon, whether it is one of the tool
 // group, and what a click runs.
@@ -42,10 +49,27 @@ void Timg_duzenle::buildPanels() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new BevelPanel(BevelPanel::Bevel::Raised, 0, this);
+    // On a screen too short for the column (a small one, or a large scale), the column
+    // scrolls, with a scroll bar beside it, rather than being cut off below.
+    auto* column = new QScrollArea(this);
+    column->setObjectName(QStringLiteral("Panel1Scroll"));
+    column->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the buttons themselves (the column scrolls to the one focused).
+    column->setFocusPolicy(Qt::NoFocus);
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setWidgetResizable(true);
+    column->setFixedWidth(kPanel1Width);
+    Panel1 = new BevelPanel(BevelPanel::Bevel::Raised, 0, column);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(kPanel1Width);
-    layout->addWidget(Panel1);
+    Panel1->setMinimumHeight(kToolColumnHeight);
+    column->setWidget(Panel1);
+    connect(column->verticalScrollBar(), &QScrollBar::rangeChanged, column,
+            [column](int, int maximum) {
+                const int bar = maximum > 0 ? column->verticalScrollBar()->sizeHint().width() : 0;
+                column->setFixedWidth(kPanel1Width + bar);
+            });
+    layout->addWidget(column);
 
     Panel2 = new BevelPanel(BevelPanel::Bevel::Lowered, 3, this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -208,10 +232,14 @@ void Timg_duzenle::buildReadouts() {
          41, 392},
         {&T::oncolorBx, "oncolorBx", "B", &T::Label2, "Label2", &T::oncolorB, "oncolorB", 27, 35,
          41, 403},
-        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 12, 18, 442},
-        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 12, 18, 453},
-        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 12, 18, 468},
-        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 12, 18, 479},
+        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 12, kLengthValueLeft,
+         442},
+        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 12, kLengthValueLeft,
+         453},
+        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 12,
+         kLengthValueLeft, 468},
+        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 12,
+         kLengthValueLeft, 479},
     };
     for (const Row& row : rows) {
         this->*row.name =

@@ -22,8 +22,8 @@ struct EditorControls {
     explicit EditorControls(Timg_duzenle& window) {
         // Each under its own panel or menu: the settings and history dialogs over the window
         // have controls of the same names.
-        Panel1 = child<BevelPanel>(&window, "Panel1", Qt::FindDirectChildrenOnly);
-        Panel2 = child<BevelPanel>(&window, "Panel2", Qt::FindDirectChildrenOnly);
+        Panel1 = ownPanel(window, "Panel1");
+        Panel2 = ownPanel(window, "Panel2");
         ScrollBox1 = child<QScrollArea>(Panel2, "ScrollBox1");
         imgx = child<ImageControl>(ScrollBox1, "imgx");
         Shape1 = child<ShapeFrame>(ScrollBox1, "Shape1");
@@ -133,6 +133,14 @@ struct EditorControls {
     TBitmapChache_* historyForm = nullptr;
 
   private:
+    // The panel of the window itself, not one of a dialog over it.
+    static BevelPanel* ownPanel(Timg_duzenle& window, const char* name) {
+        for (BevelPanel* panel : window.findChildren<BevelPanel*>(QLatin1String(name)))
+            if (panel->window() == &window)
+                return panel;
+        ADD_FAILURE() << "no control named " << name;
+        return nullptr;
+    }
     template <class T>
     static T* child(QObject* parent, const char* name,
                     Qt::FindChildOptions options = Qt::FindChildrenRecursively) {

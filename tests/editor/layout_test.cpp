@@ -8,11 +8,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
 
 namespace velamo::test {
 namespace {
 
 using LayoutTest = EditorWindowTest;
+constexpr int kPanel1Width = 73;
 
 struct ButtonRow {
     const char* name;
@@ -119,7 +123,8 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_EQ(window->font().styleHint(), QFont::SansSerif);
 
-    EXPECT_EQ(ui->Panel1->width(), 63);
+    // Wider than the design's 63, so that the length read-outs hold their widest values.
+    EXPECT_EQ(ui->Panel1->width(), kPanel1Width);
     EXPECT_EQ(ui->Panel1->innerBevel(), BevelPanel::Bevel::Raised);
     EXPECT_EQ(ui->Panel2->innerBevel(), BevelPanel::Bevel::Lowered);
     EXPECT_EQ(ui->Panel2->borderWidth(), 3);
@@ -133,10 +138,34 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
 
 TEST_F(LayoutTest, ContainersFillTheWindowOnceLaidOut) {
     window->show();
-    EXPECT_EQ(ui->Panel1->geometry(), QRect(0, 0, 63, window->height()));
-    EXPECT_EQ(ui->Panel2->geometry(), QRect(63, 0, window->width() - 63, window->height()));
+    EXPECT_EQ(ui->Panel1->geometry(), QRect(0, 0, kPanel1Width, window->height()));
+    EXPECT_EQ(ui->Panel2->geometry(),
+              QRect(kPanel1Width, 0, window->width() - kPanel1Width, window->height()));
     // Inside the border (3) and the bevel (1).
     EXPECT_EQ(ui->ScrollBox1->geometry(), ui->Panel2->rect().adjusted(4, 4, -4, -4));
+}
+
+// Before: the window shrank to 139 x 76, and everything below "Kırp" was out of reach.
+TEST_F(LayoutTest, EveryToolColumnControlCanBeReachedInTheSmallestWindow) {
+    window->show();
+    window->resize(1, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), window->minimumSize());
+    auto* column = qobject_cast<QScrollArea*>(ui->Panel1->parentWidget()->parentWidget());
+    ASSERT_NE(column, nullptr);
+    const QList<QWidget*> controls = ui->Panel1->findChildren<QWidget*>();
+    ASSERT_TRUE(std::find(controls.begin(), controls.end(), ui->SpeedButton5) !=
+                controls.end());
+    for (QWidget* control : controls) {
+        if (control->isHidden())
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        column->ensureWidgetVisible(control, 0, 0);
+        const QRect shown(control->mapTo(column->viewport(), QPoint()), control->size());
+        EXPECT_TRUE(column->viewport()->rect().contains(shown));
+        EXPECT_TRUE(window->rect().contains(
+            QRect(control->mapTo(window, QPoint()), control->size())));
+    }
 }
 
 TEST_F(LayoutTest, StartStateIsPointerToolBlackOnePixelPenAndHiddenFrame) {

@@ -292,6 +292,7 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
     EXPECT_EQ(imageSize(), QSize(20, 10));
+    EXPECT_EQ(history().count(), 0); // before: "Kırpma" was listed
 }
 
 TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
@@ -310,6 +311,15 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
     EXPECT_EQ(picture().width(), 1000);
     EXPECT_EQ(imageSize(), QSize(1000, 1000));
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, ResizeThatChangesNothingRecordsNothing) {
+    const Bitmap start = makeCoordinateBitmap(20, 10);
+    setPicture(start);
+    resize([&](Tbmp_resize& dialog) { click(dialog.Button1); });
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(history().count(), 0);
 }
 
 // Margins --------------------------------------------------------------------------------
@@ -412,6 +422,7 @@ TEST_F(PictureCommandsTest, OverlongMarginIsHeldAtItsBoundAndRefused) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(imageSize(), QSize(100, 10));
+    EXPECT_EQ(history().count(), 0); // before: "Marj ayarı" was listed
 }
 
 TEST_F(PictureCommandsTest, ZeroMarginBecomesOneOnLeaving) {
@@ -492,6 +503,7 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
     EXPECT_TRUE(ui->imgx->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(marginsDialogs(), 0); // freed after the command
+    EXPECT_EQ(history().count(), 0);
 }
 
 } // namespace

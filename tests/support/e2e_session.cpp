@@ -12,7 +12,7 @@
 
 namespace velamo::test {
 
-E2eSession::E2eSession() {
+E2eSession::E2eSession(const QString& screen) {
     if (!dir_.isValid())
         return;
     const QDir root(dir_.path());
@@ -24,7 +24,7 @@ E2eSession::E2eSession() {
     // -displayfd lets the server pick a free display and tell us its number.
     xvfb_ = std::make_unique<QProcess>();
     xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                           "-noreset"});
     if (!xvfb_->waitForStarted(5000))
         return;

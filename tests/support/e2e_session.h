@@ -17,7 +17,8 @@ namespace velamo::test {
 
 class E2eSession {
 public:
-    E2eSession();
+    // screen: the Xvfb screen, as WIDTHxHEIGHTxDEPTH.
+    explicit E2eSession(const QString& screen = QStringLiteral("1280x1024x24"));
     ~E2eSession();
     E2eSession(const E2eSession&) = delete;
     E2eSession& operator=(const E2eSession&) = delete;
