@@ -3,6 +3,7 @@
 #include "editor/crop.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "editor/selection_rules.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
@@ -11,7 +12,6 @@
 #include "raster/canvas.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,21 +28,6 @@ const QString kRemoveSuffix = QStringLiteral(" sil");
 
 FrameBounds boundsOf(const ShapeFrame* frame) {
     return {frame->shapeLeft(), frame->shapeTop(), frame->shapeWidth(), frame->shapeHeight()};
-}
-
-// Labels are written only when their text changes: the move handler runs for every move.
-void setText(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setSwatch(QLabel* swatch, Colour c) {
-    const QColor colour(redOf(c), greenOf(c), blueOf(c));
-    if (swatch->palette().color(QPalette::Window) == colour)
-        return;
-    QPalette colours = swatch->palette();
-    colours.setColor(QPalette::Window, colour);
-    swatch->setPalette(colours);
 }
 
 // The pixels a line of the pen may touch, with room for its round ends.
@@ -96,19 +81,18 @@ void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int x, int y) {
     if (const std::optional<TrimTool> trim = activeTrimTool()) {
         setFrame(guideLine(*trim, p, scroll, image));
         const bool vertical = *trim == TrimTool::Right || *trim == TrimTool::Left;
-        setText(vertical ? xxx_2 : yyy_2,
-                FormatLength(guideAmount(*trim, p, image), unitIndex) + kRemoveSuffix);
+        const QString amount =
+            FormatLength(guideAmount(*trim, p, image), unitIndex) + kRemoveSuffix;
+        if (vertical)
+            readouts_->showWidth(amount);
+        else
+            readouts_->showHeight(amount);
     }
 
     if (shiftFlag == '0') {
         const Bitmap* bitmap = imgx->picture().heldBitmap();
         const Colour c = bitmap ? bitmap->pixel(x, y) : kInvalidColour;
-        setSwatch(xC_, c);
-        setText(xxx_, FormatLength(x, unitIndex));
-        setText(yyy_, FormatLength(y, unitIndex));
-        setText(oncolorR, QString::number(c & 255));
-        setText(oncolorG, QString::number((c >> 8) & 255));
-        setText(oncolorB, QString::number((c >> 16) & 255));
+        readouts_->showCursor(x, y, c, unitIndex);
     }
 
     if (selecting) {
@@ -116,8 +100,8 @@ void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int x, int y) {
         selBottom = y;
         const FrameBounds band = rubberBand({selLeft, selTop, selRight, selBottom}, scroll);
         setFrame(band);
-        setText(xxx_2, FormatLength(band.width, unitIndex));
-        setText(yyy_2, FormatLength(band.height, unitIndex));
+        readouts_->showWidth(FormatLength(band.width, unitIndex));
+        readouts_->showHeight(FormatLength(band.height, unitIndex));
     }
 
     // Left of or above the picture the stroke pauses; it resumes from its last point.
@@ -141,8 +125,8 @@ void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
         selBottom = released.selection.bottom;
         setFrame(released.frame);
         SelectionFromShape();
-        setText(xxx_2, FormatLength(Shape1->shapeWidth(), unitIndex));
-        setText(yyy_2, FormatLength(Shape1->shapeHeight(), unitIndex));
+        readouts_->showWidth(FormatLength(Shape1->shapeWidth(), unitIndex));
+        readouts_->showHeight(FormatLength(Shape1->shapeHeight(), unitIndex));
     }
     if (BitBtn4->isChecked())
         AddHistory(QStringLiteral("Çizim"));

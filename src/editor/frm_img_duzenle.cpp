@@ -1,6 +1,7 @@
 #include "editor/frm_img_duzenle.h"
 #include "capture/save_as.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "settings/frm_fayarlar.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -74,13 +74,11 @@ int Timg_duzenle::penWidth() const {
 }
 
 Colour Timg_duzenle::penColour() const {
-    return fromQColor(lblcizgi_rengi->palette().color(QPalette::Window));
+    return readouts_->penColour();
 }
 
 void Timg_duzenle::setPenColour(Colour colour) {
-    QPalette colours = lblcizgi_rengi->palette();
-    colours.setColor(QPalette::Window, toQColor(colour));
-    lblcizgi_rengi->setPalette(colours);
+    readouts_->setPenColour(colour);
 }
 
 void Timg_duzenle::onClick(QToolButton* button, void (Timg_duzenle::*handler)()) {
@@ -119,8 +117,7 @@ void Timg_duzenle::connectHandlers() {
 void Timg_duzenle::ResetSelection(bool selectPointer) {
     Shape1->setShapeHeight(0);
     Shape1->setShapeWidth(0);
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
     // The exclusive group refuses to raise its down button, so false never changes the tool.
     spkalem->setChecked(selectPointer);
 }
@@ -139,12 +136,10 @@ void Timg_duzenle::sprenksecClick() {
 
 // The frame keeps its place: a trim tool turns it into its guide line at the next move.
 void Timg_duzenle::btnsecxxClick() {
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
 }
 void Timg_duzenle::btnsecxx2Click() {
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
 }
 
 // Pen -------------------------------------------------------------------------------------

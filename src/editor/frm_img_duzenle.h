@@ -18,7 +18,6 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QColorDialog;
-class QLabel;
 class QMenu;
 class QScrollArea;
 
@@ -29,6 +28,7 @@ class SaveAsCommand;
 class TBitmapChache_;
 class Tbmp_resize;
 class ImageControl;
+class Readouts;
 class ShapeFrame;
 class Tfayarlar;
 class Tresim_bosluklari;
@@ -50,7 +50,8 @@ class Timg_duzenle : public QWidget {
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
 
-    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi.
+    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi of the
+    // read-outs.
     int penWidth() const;
     Colour penColour() const;
     void setPenColour(Colour colour);
@@ -136,30 +137,8 @@ class Timg_duzenle : public QWidget {
     // exactly one of them is down.
     QButtonGroup* toolGroup = nullptr;
 
-    // Swatches and read-outs.
-    QLabel* lblcizgi_rengi = nullptr; // pen colour
-    QLabel* xC_ = nullptr;            // colour under the cursor
-    QLabel* oncolorRx = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* oncolorR = nullptr;
-    QLabel* oncolorGx = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* oncolorG = nullptr;
-    QLabel* oncolorBx = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* oncolorB = nullptr;
-    QLabel* lblx = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* xxx_ = nullptr;
-    QLabel* lbly = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* yyy_ = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* xxx_2 = nullptr; // selection width
-    QLabel* Label13 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* yyy_2 = nullptr; // selection height
+    // The swatches and read-outs below the buttons.
+    std::unique_ptr<Readouts> readouts_;
 
     // Pen width menu: ten radio entries "1 Px" .. "10 Px", Tags 1..10.
     QMenu* mncizimxx = nullptr;

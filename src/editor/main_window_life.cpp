@@ -3,6 +3,7 @@
 #include "capture/save_as.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "history/frm_BitmapChache.h"
 #include "platform/window_visibility.h"
 #include "settings/frm_fayarlar.h"

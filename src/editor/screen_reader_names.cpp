@@ -4,10 +4,10 @@
 #include "editor/bevel_panel.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "editor/shape_frame.h"
 #include "widgets/accessible_names.h"
 
-#include <QLabel>
 #include <QScrollArea>
 
 namespace velamo {
@@ -26,30 +26,7 @@ void Timg_duzenle::nameForScreenReaders() {
     BitBtn1->setAccessibleName(QStringLiteral("Geçmiş"));
     BitBtn3->setAccessibleName(QStringLiteral("Kırp"));
 
-    nameSwatch(lblcizgi_rengi, QStringLiteral("Kalem rengi"));
-    nameSwatch(xC_, QStringLiteral("İmlecin altındaki renk"));
-
-    // The value labels keep their shown text as their name; the letter beside each names it.
-    struct ReadOut {
-        QLabel* caption;
-        QLabel* value;
-        const char* name;        // UTF-8
-        const char* description; // UTF-8
-    };
-    const ReadOut readOuts[] = {
-        {oncolorRx, oncolorR, "Kırmızı", "İmlecin altındaki rengin kırmızı değeri"},
-        {oncolorGx, oncolorG, "Yeşil", "İmlecin altındaki rengin yeşil değeri"},
-        {oncolorBx, oncolorB, "Mavi", "İmlecin altındaki rengin mavi değeri"},
-        {lblx, xxx_, "X", "İmlecin yatay konumu"},
-        {lbly, yyy_, "Y", "İmlecin dikey konumu"},
-        {Label12, xxx_2, "Genişlik", "Seçimin genişliği"},
-        {Label13, yyy_2, "Yükseklik", "Seçimin yüksekliği"},
-    };
-    for (const ReadOut& readOut : readOuts) {
-        readOut.caption->setBuddy(readOut.value);
-        readOut.caption->setAccessibleName(QString::fromUtf8(readOut.name));
-        readOut.value->setAccessibleDescription(QString::fromUtf8(readOut.description));
-    }
+    readouts_->nameForScreenReaders();
 
     ScrollBox1->setAccessibleName(QStringLiteral("Resim alanı"));
     ScrollBox1->setAccessibleDescription(

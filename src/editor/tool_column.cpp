@@ -3,15 +3,14 @@
 #include "editor/frm_img_duzenle.h"
 #include "editor/icons.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "editor/scroll_content.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "widgets/design_font.h"
 #include "widgets/focus_mark.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -185,70 +184,7 @@ void Timg_duzenle::buildToolColumn() {
 }
 
 void Timg_duzenle::buildReadouts() {
-    auto swatch = [this](const char* name, QRect bounds) {
-        auto* label = new QLabel(QStringLiteral("     "), Panel1);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(bounds);
-        label->setFont(designFont(11));
-        label->setAutoFillBackground(true);
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::Window, Qt::black);
-        colours.setColor(QPalette::WindowText, Qt::blue);
-        label->setPalette(colours);
-        return label;
-    };
-    lblcizgi_rengi = swatch("lblcizgi_rengi", {29, 150, 25, 10});
-    lblcizgi_rengi->setToolTip(QStringLiteral("aktif kalem rengi"));
-    xC_ = swatch("xC_", {3, 381, 21, 20});
-
-    // Fixed sizes instead of measured ones: a copy waiting hidden then never loads a font.
-    // Each label ends where the next one of its row begins. The names of the length rows
-    // are one pixel wider than designed, since "W" needs nine in Liberation Sans; their
-    // colons and values move right with them.
-    const QFont small = designFont(9);
-    constexpr int kRowHeight = 11;
-    auto label = [&](const char* name, const QString& text, int left, int top, int right) {
-        auto* l = new QLabel(text, Panel1);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(small);
-        l->setGeometry(left, top, right - left, kRowHeight);
-        return l;
-    };
-    struct Row {
-        QLabel* Timg_duzenle::*name;
-        const char* nameId;
-        const char* caption;
-        QLabel* Timg_duzenle::*colon;
-        const char* colonId;
-        QLabel* Timg_duzenle::*value;
-        const char* valueId;
-        int left, colonLeft, valueLeft, top;
-    };
-    using T = Timg_duzenle;
-    const Row rows[] = {
-        {&T::oncolorRx, "oncolorRx", "R", &T::Label3, "Label3", &T::oncolorR, "oncolorR", 27, 35,
-         41, 381},
-        {&T::oncolorGx, "oncolorGx", "G", &T::Label1, "Label1", &T::oncolorG, "oncolorG", 27, 35,
-         41, 392},
-        {&T::oncolorBx, "oncolorBx", "B", &T::Label2, "Label2", &T::oncolorB, "oncolorB", 27, 35,
-         41, 403},
-        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 12, kLengthValueLeft,
-         442},
-        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 12, kLengthValueLeft,
-         453},
-        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 12,
-         kLengthValueLeft, 468},
-        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 12,
-         kLengthValueLeft, 479},
-    };
-    for (const Row& row : rows) {
-        this->*row.name =
-            label(row.nameId, QLatin1String(row.caption), row.left, row.top, row.colonLeft);
-        this->*row.colon =
-            label(row.colonId, QStringLiteral(":"), row.colonLeft, row.top, row.valueLeft - 2);
-        this->*row.value =
-            label(row.valueId, QStringLiteral("0"), row.valueLeft, row.top, kPanel1Width - 1);
-    }
+    readouts_ = std::make_unique<Readouts>(*Panel1, kPanel1Width, kLengthValueLeft);
 }
 
 } // namespace velamo
