@@ -19,11 +19,11 @@ class QActionGroup;
 class QButtonGroup;
 class QColorDialog;
 class QMenu;
-class QScrollArea;
 
 namespace velamo {
 
 class BevelPanel;
+class EditorCanvas;
 class SaveAsCommand;
 class TBitmapChache_;
 class Tbmp_resize;
@@ -108,8 +108,8 @@ class Timg_duzenle : public QWidget {
     // Containers and the picture.
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    ImageControl* imgx = nullptr;
+    EditorCanvas* ScrollBox1 = nullptr;
+    ImageControl* imgx = nullptr; // ScrollBox1's picture and frame
     ShapeFrame* Shape1 = nullptr;
 
     // The tool column.
@@ -249,9 +249,7 @@ class Timg_duzenle : public QWidget {
     void connectHandlers();
     void onClick(QToolButton* button, void (Timg_duzenle::*handler)());
     void popUpBelow(QMenu* menu, QWidget* button);
-    // The scroll box's positions, the frame's bounds set at once, the trim tool that is down.
-    ScrollPos scrollPos() const;
-    void setFrame(const FrameBounds& bounds);
+    // The trim tool that is down.
     std::optional<TrimTool> activeTrimTool() const;
 
     // Moves the window into the screen's available area once its frame is known.

@@ -2,13 +2,12 @@
 // (its hint where it has one), the read-outs' labels tied to their values, the swatches
 // named by their colour, and the picture and its scroll box named and described.
 #include "editor/bevel_panel.h"
+#include "editor/editor_canvas.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
 #include "editor/readouts.h"
 #include "editor/shape_frame.h"
 #include "widgets/accessible_names.h"
-
-#include <QScrollArea>
 
 namespace velamo {
 
@@ -28,15 +27,7 @@ void Timg_duzenle::nameForScreenReaders() {
 
     readouts_->nameForScreenReaders();
 
-    ScrollBox1->setAccessibleName(QStringLiteral("Resim alanı"));
-    ScrollBox1->setAccessibleDescription(
-        QStringLiteral("Resmi gerçek boyutunda gösterir; büyük bir resim kaydırılır"));
-    setAccessibleRole(imgx, QAccessible::Canvas);
-    imgx->setAccessibleName(QStringLiteral("Resim"));
-    imgx->setAccessibleDescription(
-        QStringLiteral("Panodan okunan resim: seçili araçla üzerine çizilir, rengi alınır ya "
-                       "da bir alanı seçilip kırpılır"));
-    Shape1->setAccessibleName(QStringLiteral("Seçim çerçevesi"));
+    ScrollBox1->nameForScreenReaders();
 }
 
 } // namespace velamo

@@ -1,10 +1,10 @@
 // The window's panels, scroll box, tool column and read-outs, placed at their design values.
 #include "editor/bevel_panel.h"
+#include "editor/editor_canvas.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/icons.h"
 #include "editor/image_control.h"
 #include "editor/readouts.h"
-#include "editor/scroll_content.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
 #include "widgets/focus_mark.h"
@@ -77,26 +77,10 @@ void Timg_duzenle::buildPanels() {
     auto* inner = new QVBoxLayout(Panel2);
     const int inset = Panel2->borderWidth() + 1;
     inner->setContentsMargins(inset, inset, inset, inset);
-    ScrollBox1 = new QScrollArea(Panel2);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The picture follows the thumb while it is dragged.
-    ScrollBox1->horizontalScrollBar()->setTracking(true);
-    ScrollBox1->verticalScrollBar()->setTracking(true);
+    ScrollBox1 = new EditorCanvas(Panel2);
     inner->addWidget(ScrollBox1);
-
-    auto* content = new ScrollContent;
-    content->setObjectName(QStringLiteral("ScrollBox1Content"));
-    imgx = new ImageControl(content);
-    imgx->setObjectName(QStringLiteral("imgx"));
-    imgx->setGeometry(0, 0, 169, 174);
-    // Created after imgx, so it lies above the picture.
-    Shape1 = new ShapeFrame(content);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    ScrollBox1->setWidget(content);
-    Shape1->setShapeBounds(29, 29, 35, 27);
+    imgx = ScrollBox1->imgx();
+    Shape1 = ScrollBox1->Shape1();
 }
 
 void Timg_duzenle::buildToolColumn() {
