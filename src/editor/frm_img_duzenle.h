@@ -75,7 +75,7 @@ class Timg_duzenle : public QWidget {
     // Makes the window visible and brings it to the front, restoring it when minimised.
     void showInFront();
     // Whether the program has been told to end (the window was closed for good). Set also
-    // when that happens inside FormCreate, before the message loop runs.
+    // when that happens during the program's start, before the message loop runs.
     bool ending() const { return ending_; }
 
     // The start-up steps: the caption, the editor state.
