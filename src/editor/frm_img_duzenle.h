@@ -56,15 +56,18 @@ class Timg_duzenle : public QWidget {
     Colour penColour() const;
     void setPenColour(Colour colour);
 
-    // Editor state.
-    std::int32_t selLeft = 0;
-    std::int32_t selTop = 0;
-    std::int32_t selRight = 0;  // exclusive
-    std::int32_t selBottom = 0; // exclusive
-    bool selecting = false;
-    bool drawing = false;
-    char shiftFlag = 0;
-    std::uint8_t unitIndex = 0;
+    // The editor state as it stands: the selection rectangle, whether a drag selects or
+    // draws, the shift flag and the read-outs' unit.
+    struct State {
+        SelectionRect selection;
+        bool selecting;
+        bool drawing;
+        char shiftFlag;
+        std::uint8_t unitIndex;
+    };
+    State state() const {
+        return {{selLeft, selTop, selRight, selBottom}, selecting, drawing, shiftFlag, unitIndex};
+    }
 
     // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
     // pointer tool's down state to selectPointer (false never changes the tool).
@@ -104,6 +107,16 @@ class Timg_duzenle : public QWidget {
   private:
     // What capture and the history window need of the window, answered from its controls.
     friend class WindowHosts;
+
+    // Editor state.
+    std::int32_t selLeft = 0;
+    std::int32_t selTop = 0;
+    std::int32_t selRight = 0;  // exclusive
+    std::int32_t selBottom = 0; // exclusive
+    bool selecting = false;
+    bool drawing = false;
+    char shiftFlag = 0;
+    std::uint8_t unitIndex = 0;
 
     // Containers and the picture.
     BevelPanel* Panel1 = nullptr;

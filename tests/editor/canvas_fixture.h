@@ -50,6 +50,14 @@ class CanvasTest : public EditorWindowTest {
     void release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mouseRelease(window->windowHandle(), b, {}, at(x, y));
     }
+    // The selection rectangle a drag with the selection tool holds before its release, sent
+    // as the picture's own signals: they reach where the mouse cannot (above the picture).
+    void storeSelection(int left, int top, int right, int bottom) {
+        ui->btnsecxx->click();
+        ui->imgx->mouseDown(Qt::LeftButton, {}, left, top);
+        ui->imgx->mouseMove({}, right, bottom);
+        ASSERT_EQ(selection(), (SelectionRect{left, top, right, bottom}));
+    }
     void dragWith(QToolButton* tool, QPoint from, QPoint to) {
         tool->click();
         press(from.x(), from.y());
@@ -71,9 +79,7 @@ class CanvasTest : public EditorWindowTest {
             labels << store.at(i).label;
         return labels;
     }
-    SelectionRect selection() const {
-        return {window->selLeft, window->selTop, window->selRight, window->selBottom};
-    }
+    SelectionRect selection() const { return window->state().selection; }
     QString cursorReadouts() const {
         return QStringList{ui->xxx_->text(), ui->yyy_->text(), ui->oncolorR->text(),
                            ui->oncolorG->text(), ui->oncolorB->text()}

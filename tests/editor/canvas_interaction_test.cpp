@@ -26,7 +26,7 @@ TEST_F(CanvasTest, SelectionDragSetsRectangleFrameAndReadouts) {
     EXPECT_TRUE(ui->Shape1->isVisible());
     EXPECT_EQ(picture().pixel(10, 10), coordinateColour(10, 10));
     EXPECT_EQ(picture().pixel(18, 28), coordinateColour(18, 28));
-    EXPECT_FALSE(window->selecting);
+    EXPECT_FALSE(window->state().selecting);
     EXPECT_TRUE(ui->btnsecxx->isChecked());
 }
 
@@ -36,11 +36,11 @@ TEST_F(CanvasTest, ReadoutsFollowTheCursorUnlessShiftAloneIsHeld) {
     EXPECT_EQ(swatch(), coordinateColour(5, 6));
 
     key(Qt::Key_Shift, true);
-    EXPECT_EQ(window->shiftFlag, '1');
+    EXPECT_EQ(window->state().shiftFlag, '1');
     move(7, 8);
     EXPECT_EQ(cursorReadouts(), QStringLiteral("5 6 50 60 7"));
     key(Qt::Key_Shift, false, Qt::ShiftModifier);
-    EXPECT_EQ(window->shiftFlag, '0');
+    EXPECT_EQ(window->state().shiftFlag, '0');
     move(7, 8);
     move(8, 9);
     EXPECT_EQ(cursorReadouts(), QStringLiteral("8 9 80 90 7"));
@@ -84,18 +84,18 @@ TEST_F(CanvasTest, RightButtonDoesNotCaptureTheMouse) {
     ui->BitBtn4->click();
     move(10, 10);
     press(10, 10, Qt::RightButton);
-    EXPECT_TRUE(window->drawing);
+    EXPECT_TRUE(window->state().drawing);
     move(150, 120); // off the picture: the picture hears nothing
     EXPECT_EQ(ui->xxx_->text(), QStringLiteral("10"));
     release(150, 120, Qt::RightButton);
     EXPECT_TRUE(history().isEmpty());
-    EXPECT_TRUE(window->drawing);
+    EXPECT_TRUE(window->state().drawing);
 
     // Released over the picture, any button ends the stroke with an entry.
     press(10, 10, Qt::MiddleButton);
     release(12, 10, Qt::MiddleButton);
     EXPECT_EQ(history(), QStringList{QStringLiteral("Çizim")});
-    EXPECT_FALSE(window->drawing);
+    EXPECT_FALSE(window->state().drawing);
 }
 
 TEST_F(CanvasTest, PenStrokeUsesWidthAndColourTakenAtThePress) {
@@ -130,7 +130,7 @@ TEST_F(CanvasTest, PenPressAndReleaseWithoutAMoveChangesNoPixel) {
     press(30, 20);
     release(30, 20);
     EXPECT_TRUE(sameColours(picture(), start));
-    EXPECT_FALSE(window->drawing);
+    EXPECT_FALSE(window->state().drawing);
 }
 
 TEST_F(CanvasTest, PenPausesLeftOfAndAboveThePictureAndResumesFromItsLastPoint) {
@@ -208,7 +208,7 @@ TEST_F(CanvasTest, UnitMenuWritesTheCaptionInTheChosenUnit) {
     usePicture(Bitmap(1024, 768));
     ui->Centi1->trigger();
     EXPECT_EQ(window->windowTitle(), Timg_duzenle::captionPrefix() + "[ 36.12 x 27.09 cm ]");
-    EXPECT_EQ(window->unitIndex, 2);
+    EXPECT_EQ(window->state().unitIndex, 2);
     EXPECT_TRUE(ui->Centi1->isChecked());
     EXPECT_FALSE(ui->Pix1->isChecked());
 
@@ -217,7 +217,7 @@ TEST_F(CanvasTest, UnitMenuWritesTheCaptionInTheChosenUnit) {
     EXPECT_EQ(window->windowTitle(), Timg_duzenle::captionPrefix() + "[ 361,24 x 270,93 mm ]");
     ui->Pix1->trigger();
     EXPECT_EQ(window->windowTitle(), Timg_duzenle::captionPrefix() + "[ 1024 x 768 pix ]");
-    EXPECT_EQ(window->unitIndex, 0);
+    EXPECT_EQ(window->state().unitIndex, 0);
 
     // A crop leaves the caption; choosing the ticked unit again rewrites it.
     usePicture(Bitmap(300, 200));

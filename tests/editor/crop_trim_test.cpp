@@ -41,8 +41,8 @@ TEST_F(CanvasTest, CropHistoryEntryHoldsTheCroppedPicture) {
 
 TEST_F(CanvasTest, CropClipsAStoredRectangleOutsideThePictureOrRefusesIt) {
     // A frame with a size over a rectangle partly outside the picture.
+    storeSelection(90, -10, 130, 5);
     ui->Shape1->setShapeBounds(5, 5, 10, 10);
-    window->selLeft = 90, window->selTop = -10, window->selRight = 130, window->selBottom = 5;
     ui->BitBtn3->click();
     ASSERT_EQ(picture().width(), 10);
     ASSERT_EQ(picture().height(), 5);
@@ -51,8 +51,8 @@ TEST_F(CanvasTest, CropClipsAStoredRectangleOutsideThePictureOrRefusesIt) {
     EXPECT_EQ(history().size(), 1);
 
     // Nothing of it inside: refused, a reset only.
+    storeSelection(20, 20, 30, 30);
     ui->Shape1->setShapeBounds(5, 5, 10, 10);
-    window->selLeft = 20, window->selTop = 20, window->selRight = 30, window->selBottom = 30;
     ui->btnsecxx->click();
     ui->BitBtn3->click();
     EXPECT_EQ(picture().width(), 10);

@@ -154,8 +154,7 @@ TEST_F(LayoutTest, EveryToolColumnControlCanBeReachedInTheSmallestWindow) {
     auto* column = qobject_cast<QScrollArea*>(ui->Panel1->parentWidget()->parentWidget());
     ASSERT_NE(column, nullptr);
     const QList<QWidget*> controls = ui->Panel1->findChildren<QWidget*>();
-    ASSERT_TRUE(std::find(controls.begin(), controls.end(), ui->SpeedButton5) !=
-                controls.end());
+    ASSERT_TRUE(std::find(controls.begin(), controls.end(), ui->SpeedButton5) != controls.end());
     for (QWidget* control : controls) {
         if (control->isHidden())
             continue;
@@ -163,8 +162,8 @@ TEST_F(LayoutTest, EveryToolColumnControlCanBeReachedInTheSmallestWindow) {
         column->ensureWidgetVisible(control, 0, 0);
         const QRect shown(control->mapTo(column->viewport(), QPoint()), control->size());
         EXPECT_TRUE(column->viewport()->rect().contains(shown));
-        EXPECT_TRUE(window->rect().contains(
-            QRect(control->mapTo(window, QPoint()), control->size())));
+        EXPECT_TRUE(
+            window->rect().contains(QRect(control->mapTo(window, QPoint()), control->size())));
     }
 }
 
@@ -176,14 +175,11 @@ TEST_F(LayoutTest, StartStateIsPointerToolBlackOnePixelPenAndHiddenFrame) {
     EXPECT_EQ(ui->Shape1->shapeTop(), 29);
     EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
     EXPECT_EQ(ui->Shape1->shapeHeight(), 0);
-    EXPECT_EQ(window->unitIndex, 0);
-    EXPECT_EQ(window->shiftFlag, '0');
-    EXPECT_FALSE(window->selecting);
-    EXPECT_FALSE(window->drawing);
-    EXPECT_EQ(window->selLeft, 0);
-    EXPECT_EQ(window->selTop, 0);
-    EXPECT_EQ(window->selRight, 0);
-    EXPECT_EQ(window->selBottom, 0);
+    EXPECT_EQ(window->state().unitIndex, 0);
+    EXPECT_EQ(window->state().shiftFlag, '0');
+    EXPECT_FALSE(window->state().selecting);
+    EXPECT_FALSE(window->state().drawing);
+    EXPECT_EQ(window->state().selection, SelectionRect{});
 }
 
 TEST_F(LayoutTest, CaptionIsThePrefixAloneUntilAPictureComes) {
@@ -197,7 +193,7 @@ TEST(EditorWindowDesign, FrameHasItsDesignBoundsBeforeTheStartSteps) {
     EXPECT_EQ(ui.Shape1->geometry(), QRect(29, 29, 35, 27));
     EXPECT_EQ(ui.xxx_2->text(), QStringLiteral("0"));
     EXPECT_EQ(ui.yyy_2->text(), QStringLiteral("0"));
-    EXPECT_EQ(window.shiftFlag, 0); // every field zero until the start steps
+    EXPECT_EQ(window.state().shiftFlag, 0); // every field zero until the start steps
 }
 
 TEST(EditorWindowDesign, WindowIsCentredOnTheScreen) {

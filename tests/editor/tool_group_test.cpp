@@ -110,19 +110,17 @@ TEST_F(ToolGroupTest, ResetSelectionWithPointerMakesThePointerTheOnlyToolDown) {
 }
 
 TEST_F(ToolGroupTest, ResetSelectionKeepsFramePositionAndSelectionValues) {
-    window->selLeft = 4;
-    window->selTop = 5;
-    window->selRight = 40;
-    window->selBottom = 50;
+    // A drag with the selection tool from (4, 5) to (40, 50), not released.
+    ui->btnsecxx->click();
+    ui->imgx->mouseDown(Qt::LeftButton, {}, 4, 5);
+    ui->imgx->mouseMove({}, 40, 50);
+    ASSERT_EQ(window->state().selection, (SelectionRect{4, 5, 40, 50}));
     showSelection(*ui);
     window->ResetSelection(true);
     EXPECT_EQ(ui->Shape1->shapeLeft(), 10);
     EXPECT_EQ(ui->Shape1->shapeTop(), 12);
     EXPECT_TRUE(frameHidden(*ui));
-    EXPECT_EQ(window->selLeft, 4);
-    EXPECT_EQ(window->selTop, 5);
-    EXPECT_EQ(window->selRight, 40);
-    EXPECT_EQ(window->selBottom, 50);
+    EXPECT_EQ(window->state().selection, (SelectionRect{4, 5, 40, 50}));
 }
 
 TEST_F(ToolGroupTest, DoubleClickOnPictureEndsWithPointerToolAndHiddenFrame) {
