@@ -11,8 +11,15 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 all: build
 
+# The packages the target asked for need: prerequisites see the asking target's value.
+DEPS_FOR = build
+run: DEPS_FOR = run
+test asan-test tsan-test: DEPS_FOR = test
+bench: DEPS_FOR = bench
+package: DEPS_FOR = package
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS_FOR)
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Velamo needs to build, run, test and benchmark, when missing.
+# Installs the Debian packages that one make target needs, when missing:
+#   install-deps.sh [build|run|test|bench|package]   (build when not given)
+# Without root it installs nothing: it prints the apt-get line for what the target lacks,
+# and fails only when the target lacks something.
 set -euo pipefail
 
-packages=(
+# Building the program and its tests (`make`).
+build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libspng-dev libdeflate-dev
-    xvfb xauth xclip xdotool imagemagick libjpeg-turbo-progs netpbm fonts-liberation2
-    qt6-translations-l10n dpkg-dev desktop-file-utils appstream x11-utils
-    # Wayland sessions: the data-control clipboard, Qt's Wayland platform, the portal over
-    # D-Bus, and the headless compositor, clipboard tools and fake portal of the tests
-    libwayland-dev libwayland-bin qt6-wayland dbus
-    sway wl-clipboard wtype python3-dbus python3-gi
+    libspng-dev libdeflate-dev libwayland-dev libwayland-bin
+    libgtest-dev libgmock-dev
+    # lrelease, which compiles our catalogue of the toolkit's strings
+    qt6-l10n-tools
+)
+# Running it (`make run`): its fonts, the toolkit's Turkish texts, Qt's Wayland platform,
+# and the private X display of run.sh.
+run_packages=(
+    fonts-liberation2 qt6-translations-l10n qt6-wayland
+    xvfb xauth
+)
+# Making the Debian package (`make package`): dpkg-shlibdeps names the libraries.
+package_packages=(
+    dpkg-dev
+)
+# The tests (`make test`): the X tools that drive the program, the validators of the
+# package's files, and the headless compositor, clipboard tools and fake portal of the
+# Wayland tests.
+test_packages=(
+    xclip xdotool imagemagick libjpeg-turbo-progs netpbm x11-utils
+    desktop-file-utils appstream
+    dbus sway wl-clipboard wtype python3-dbus python3-gi
     # real programs that copy: Qt 5 and GTK 3, xfce4-clipman (its icon needs a tray) and a
     # headless Mutter with its Xwayland, as on GNOME
     python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
@@ -20,20 +38,37 @@ packages=(
     at-spi2-core python3-pyatspi
     # KWin on a virtual framebuffer: its wlr data control
     kwin-wayland
-    # benchmarks only: the references the capture and the picture routines are measured against,
-    # and the interpreter that writes the screenshot's extra chunks
-    libvips-dev libvips-tools python3
+    # the window manager that frames the window on a small scaled screen
+    openbox
+)
+# The benchmarks (`make bench`): the references the capture and the picture routines are
+# measured against, and the interpreter that writes the screenshot's extra chunks.
+bench_packages=(
+    libbenchmark-dev libvips-dev libvips-tools python3
 )
 
+target=${1:-build}
+case "$target" in
+build) needed=("${build_packages[@]}") ;;
+run) needed=("${build_packages[@]}" "${run_packages[@]}") ;;
+package) needed=("${build_packages[@]}" "${package_packages[@]}") ;;
+test) needed=("${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+bench) needed=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+*)
+    echo "install-deps.sh: unknown target '$target' (build, run, test, bench or package)" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${needed[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages: ${missing[*]}" >&2
+    echo "make $target needs packages that are missing: ${missing[*]}" >&2
     echo "Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1

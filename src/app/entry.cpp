@@ -1,23 +1,26 @@
 #include "app/entry.h"
 
 #include "app/hint_timings.h"
+#include "app/program.h"
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
-#include "widgets/message_boxes.h"
-#include "raster/output_sink.h"
 #include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/write_notes.h"
+#include "raster/output_sink.h"
+#include "widgets/message_boxes.h"
 
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace velamo {
 
@@ -25,17 +28,45 @@ bool isHiddenStart(int argc, const char* const* argv) {
     return argc > 1 && argv[1] && std::strcmp(argv[1], "-hd") == 0;
 }
 
+namespace {
+
+// How long a start waits for a copy that is ending to give up its claim: it may be
+// finishing the file of the largest picture.
+constexpr auto kEndingCopyWait = std::chrono::seconds(10);
+
+// The claim, or AnotherRuns once the running copy has been dealt with: `velamo --show` has
+// it come up, any other second start just ends. A copy that no longer listens is ending
+// (it stops listening before it gives up the claim, and may still be finishing a file):
+// the start waits for the claim and runs in its place instead of ending unseen.
+SingleInstance::Claim claimOrMeetRunningCopy(SingleInstance& instance, bool show) {
+    const auto deadline = std::chrono::steady_clock::now() + kEndingCopyWait;
+    for (;;) {
+        const SingleInstance::Claim claim = instance.claim();
+        if (claim != SingleInstance::Claim::AnotherRuns)
+            return claim;
+        const std::string folder = instance.folder();
+        if (show ? sendShowRequest(folder, qgetenv("XDG_ACTIVATION_TOKEN"))
+                 : showRequestsHeard(folder))
+            return claim;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fputs("velamo: another copy holds the single-instance lock but does not "
+                       "answer; ending\n",
+                       stderr);
+            return claim;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
 int runVelamo(int argc, char** argv) {
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
-    const SingleInstance::Claim claim = instance.claim();
-    if (claim == SingleInstance::Claim::AnotherRuns) {
-        // `velamo --show` has the running copy come up; any other second start just ends.
-        if (isShowRequest(argc, argv))
-            sendShowRequest(instance.folder(), qgetenv("XDG_ACTIVATION_TOKEN"));
+    const SingleInstance::Claim claim = claimOrMeetRunningCopy(instance, isShowRequest(argc, argv));
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return 0;
-    }
     if (claim == SingleInstance::Claim::NotAvailable)
         std::fputs("velamo: no private folder can hold the single-instance lock; running "
                    "without it, so another copy may run at the same time\n",
@@ -63,9 +94,9 @@ int runVelamo(int argc, char** argv) {
     // A logout or Ctrl+C ends the program the way the exit button does, from the event
     // loop, so that a file being written is finished or removed, never left half done.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &app, [] {
-        if (img_duzenle)
-            img_duzenle->SpeedButton4Click();
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&app] {
+        if (Program* program = app.program())
+            program->exit();
         else
             QCoreApplication::exit(0);
     });
@@ -87,19 +118,19 @@ int runVelamo(int argc, char** argv) {
     // `velamo --show` started later does what Ctrl+F12 does.
     ShowRequests showRequests(instance.folder());
     QObject::connect(&showRequests, &ShowRequests::showRequested, &app,
-                     [](const QByteArray& token) {
+                     [&app](const QByteArray& token) {
                          // Qt's Wayland shell hands the caller's token to the compositor
                          // when the window asks to be activated, so that it comes to front.
                          if (!token.isEmpty())
                              qputenv("XDG_ACTIVATION_TOKEN", token);
-                         if (img_duzenle)
-                             img_duzenle->hotkeyPressed();
+                         app.program()->hotkeyPressed();
                      });
-    // The claim goes as soon as the program ends, not when its teardown is done: Exit and
-    // an immediate new start must never meet.
-    if (img_duzenle)
-        QObject::connect(img_duzenle, &Timg_duzenle::endingNow, &app,
-                         [&instance] { instance.release(); });
+    // Ending, the program stops listening at once but keeps the claim until its teardown
+    // is done: a capture's file may still be under way, and a new start would clean its
+    // temporary file away. A start meanwhile sees a copy that no longer listens and waits
+    // for the claim.
+    QObject::connect(&app.program()->window(), &Timg_duzenle::endingNow, &app,
+                     [&showRequests] { showRequests.stop(); });
     return app.run();
 }
 

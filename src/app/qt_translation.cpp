@@ -14,6 +14,11 @@ QTranslator* installQtTranslation(QCoreApplication& app) {
         delete translator;
         return nullptr;
     }
+    // Installed later, so asked first: it only adds what qtbase_tr lacks.
+    auto* extra = new QTranslator(&app);
+    if (!extra->load(QStringLiteral(":/translations/qt_extra_tr.qm")) ||
+        !QCoreApplication::installTranslator(extra))
+        delete extra;
     return translator;
 }
 

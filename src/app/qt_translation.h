@@ -6,7 +6,8 @@ class QTranslator;
 
 namespace velamo {
 
-// Loads Qt's Turkish translation into the application, which owns it. Returns it, or
+// Loads Qt's Turkish translation into the application, which owns it, and after it our
+// own catalogue of the texts it lacks (the Save dialog's "Folder"). Returns Qt's, or
 // nullptr when it is not installed (Qt's texts then stay English).
 QTranslator* installQtTranslation(QCoreApplication& app);
 

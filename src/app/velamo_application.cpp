@@ -1,7 +1,7 @@
 #include "app/velamo_application.h"
 
+#include "app/program.h"
 #include "editor/frm_img_duzenle.h"
-#include "imaging/frm_bmp_resize.h"
 #include "widgets/design_font.h"
 #include "widgets/program_icon.h"
 
@@ -16,29 +16,20 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     useDesignFontThroughout();
 }
 
-Application::~Application() {
-    resizeForm_.reset();
-    bmp_resize = nullptr;
-    mainForm_.reset();
-    img_duzenle = nullptr;
-}
+Application::~Application() = default;
 
 void Application::createForms() {
-    mainForm_ = std::make_unique<Timg_duzenle>();
-    img_duzenle = mainForm_.get();
-    runGuarded([this] { mainForm_->FormCreate(); });
-
-    resizeForm_ = std::make_unique<Tbmp_resize>(nullptr);
-    bmp_resize = resizeForm_.get();
+    program_ = std::make_unique<Program>();
+    runGuarded([this] { program_->start(); });
 }
 
 int Application::run() {
     // Told to end during the start (a signal while a start-up box or dialog was open): the
     // request reached only the loops running then, so this one is not started at all.
-    if (mainForm_ && mainForm_->ending())
+    if (!program_ || program_->window().ending())
         return 0;
-    if (showMainForm() && mainForm_)
-        mainForm_->show();
+    if (showMainForm())
+        program_->window().show();
     return exec();
 }
 

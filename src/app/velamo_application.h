@@ -1,8 +1,8 @@
 #pragma once
 // The application object: owns the windows that live for the whole run and catches every
 // error that escapes an event handler.
-#include "widgets/message_boxes.h"
 #include "platform/show_main_form.h"
+#include "widgets/message_boxes.h"
 
 #include <QApplication>
 
@@ -10,8 +10,7 @@
 
 namespace velamo {
 
-class Tbmp_resize;
-class Timg_duzenle;
+class Program;
 
 class Application : public QApplication {
     Q_OBJECT
@@ -23,10 +22,11 @@ class Application : public QApplication {
     bool showMainForm() const { return velamo::showMainForm(); }
     void setShowMainForm(bool show) { velamo::setShowMainForm(show); }
 
-    // Creates img_duzenle (the main window; its FormCreate runs with the global already
-    // set, and an error it raises is shown in the error box while the window stays), then
-    // bmp_resize, hidden.
+    // Creates the program's windows and runs its start; an error the start raises is
+    // shown in the error box while the windows stay.
     void createForms();
+    // None before createForms.
+    Program* program() { return program_.get(); }
 
     // The message loop: shows the main window when the flag is on, then runs until the
     // program is told to end.
@@ -47,8 +47,7 @@ class Application : public QApplication {
     }
 
   private:
-    std::unique_ptr<Timg_duzenle> mainForm_;
-    std::unique_ptr<Tbmp_resize> resizeForm_;
+    std::unique_ptr<Program> program_;
 };
 
 } // namespace velamo

@@ -15,10 +15,9 @@
 // A Job goes to the worker and back through queued calls, one at a time, so the window and
 // the worker never hold it together. Neither the worker nor the row writer touches a widget
 // or the screen; the one global they read, the notes of writes under way, is an atomic
-// pointer set before they start and cleared after they end. The X11 and Wayland clipboards
-// bring the first capture at start through here like any other; only a backend that is
-// asked (offscreen, tests' doubles) has it run in full on the window thread, before the
-// worker exists.
+// pointer set before they start and cleared after they end. The first capture at start
+// comes through here like any other; a backend that is asked (offscreen, tests' doubles)
+// has its clipboard opened for it at once, so that a held clipboard stops the start.
 //
 // Captures one after another, the heavy part (decoding, encoding, writing the file) on a
 // worker thread beside the window: the window keeps answering while a large picture is

@@ -107,7 +107,7 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, AutoSaveFormat format
 
     const std::optional<ImageFileType> type = imageFileTypeOfName(fileName_);
     if (!type) {
-        showWarningBox(kUnsupportedExtensionText, parent_);
+        showTurkishWarningBox(kUnsupportedExtensionText, parent_);
         return SaveAsResult::UnsupportedExtension;
     }
     // A capture while the dialog was open may have left no bitmap: nothing to write.

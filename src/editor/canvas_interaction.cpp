@@ -1,8 +1,10 @@
 // What the mouse and the keys do on the picture: pen strokes, the rubber band, the trim
 // guide lines, colour picking and the read-outs; the crop and the unit menu.
 #include "editor/crop.h"
+#include "editor/editor_canvas.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
+#include "editor/readouts.h"
 #include "editor/selection_rules.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
@@ -11,10 +13,7 @@
 #include "raster/canvas.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -26,25 +25,6 @@ namespace {
 
 const QString kRemoveSuffix = QStringLiteral(" sil");
 
-FrameBounds boundsOf(const ShapeFrame* frame) {
-    return {frame->shapeLeft(), frame->shapeTop(), frame->shapeWidth(), frame->shapeHeight()};
-}
-
-// Labels are written only when their text changes: the move handler runs for every move.
-void setText(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setSwatch(QLabel* swatch, Colour c) {
-    const QColor colour(redOf(c), greenOf(c), blueOf(c));
-    if (swatch->palette().color(QPalette::Window) == colour)
-        return;
-    QPalette colours = swatch->palette();
-    colours.setColor(QPalette::Window, colour);
-    swatch->setPalette(colours);
-}
-
 // The pixels a line of the pen may touch, with room for its round ends.
 QRect strokeArea(QPoint from, QPoint to, int penWidth) {
     const int reach = std::max(penWidth, 1) / 2 + 2;
@@ -52,15 +32,6 @@ QRect strokeArea(QPoint from, QPoint to, int penWidth) {
 }
 
 } // namespace
-
-ScrollPos Timg_duzenle::scrollPos() const {
-    return {ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value()};
-}
-
-void Timg_duzenle::setFrame(const FrameBounds& f) {
-    if (boundsOf(Shape1) != f)
-        Shape1->setShapeBounds(f.left, f.top, f.width, f.height);
-}
 
 std::optional<TrimTool> Timg_duzenle::activeTrimTool() const {
     if (btnsecxx2->isChecked())
@@ -90,34 +61,33 @@ void Timg_duzenle::imgxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, 
 void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int x, int y) {
     const QPoint p(x, y);
     const QSize image = imgx->size();
-    const ScrollPos scroll = scrollPos();
+    const ScrollPos scroll = ScrollBox1->scrollPos();
 
     // The guide line of a trim tool follows the cursor, frozen read-outs or not.
     if (const std::optional<TrimTool> trim = activeTrimTool()) {
-        setFrame(guideLine(*trim, p, scroll, image));
+        ScrollBox1->setFrame(guideLine(*trim, p, scroll, image));
         const bool vertical = *trim == TrimTool::Right || *trim == TrimTool::Left;
-        setText(vertical ? xxx_2 : yyy_2,
-                FormatLength(guideAmount(*trim, p, image), unitIndex) + kRemoveSuffix);
+        const QString amount =
+            FormatLength(guideAmount(*trim, p, image), unitIndex) + kRemoveSuffix;
+        if (vertical)
+            readouts_->showWidth(amount);
+        else
+            readouts_->showHeight(amount);
     }
 
     if (shiftFlag == '0') {
         const Bitmap* bitmap = imgx->picture().heldBitmap();
         const Colour c = bitmap ? bitmap->pixel(x, y) : kInvalidColour;
-        setSwatch(xC_, c);
-        setText(xxx_, FormatLength(x, unitIndex));
-        setText(yyy_, FormatLength(y, unitIndex));
-        setText(oncolorR, QString::number(c & 255));
-        setText(oncolorG, QString::number((c >> 8) & 255));
-        setText(oncolorB, QString::number((c >> 16) & 255));
+        readouts_->showCursor(x, y, c, unitIndex);
     }
 
     if (selecting) {
         selRight = x;
         selBottom = y;
         const FrameBounds band = rubberBand({selLeft, selTop, selRight, selBottom}, scroll);
-        setFrame(band);
-        setText(xxx_2, FormatLength(band.width, unitIndex));
-        setText(yyy_2, FormatLength(band.height, unitIndex));
+        ScrollBox1->setFrame(band);
+        readouts_->showWidth(FormatLength(band.width, unitIndex));
+        readouts_->showHeight(FormatLength(band.height, unitIndex));
     }
 
     // Left of or above the picture the stroke pauses; it resumes from its last point.
@@ -132,17 +102,17 @@ void Timg_duzenle::imgxMouseMove(Qt::KeyboardModifiers, int x, int y) {
 // The release's own point is not used: the last move counts.
 void Timg_duzenle::imgxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     if (selecting) {
-        const ScrollPos scroll = scrollPos();
+        const ScrollPos scroll = ScrollBox1->scrollPos();
         const Released released = releaseSelection({selLeft, selTop, selRight, selBottom},
-                                                   boundsOf(Shape1), scroll, imgx->size());
+                                                   ScrollBox1->frameBounds(), scroll, imgx->size());
         selLeft = released.selection.left;
         selTop = released.selection.top;
         selRight = released.selection.right;
         selBottom = released.selection.bottom;
-        setFrame(released.frame);
+        ScrollBox1->setFrame(released.frame);
         SelectionFromShape();
-        setText(xxx_2, FormatLength(Shape1->shapeWidth(), unitIndex));
-        setText(yyy_2, FormatLength(Shape1->shapeHeight(), unitIndex));
+        readouts_->showWidth(FormatLength(Shape1->shapeWidth(), unitIndex));
+        readouts_->showHeight(FormatLength(Shape1->shapeHeight(), unitIndex));
     }
     if (BitBtn4->isChecked())
         AddHistory(QStringLiteral("Çizim"));
@@ -159,7 +129,7 @@ void Timg_duzenle::imgxClick() {
 }
 
 void Timg_duzenle::SelectionFromShape() {
-    const SelectionRect s = selectionFromFrame(boundsOf(Shape1), scrollPos());
+    const SelectionRect s = selectionFromFrame(ScrollBox1->frameBounds(), ScrollBox1->scrollPos());
     selTop = s.top;
     selBottom = s.bottom;
     selLeft = s.left;
@@ -218,7 +188,8 @@ void Timg_duzenle::Shape1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
             ~Disabled() { widget->setEnabled(true); }
         } disabled{imgx};
         imgx->setEnabled(false);
-        setFrame(trimFrame(*trim, boundsOf(Shape1), scrollPos(), imgx->size()));
+        ScrollBox1->setFrame(
+            trimFrame(*trim, ScrollBox1->frameBounds(), ScrollBox1->scrollPos(), imgx->size()));
         SelectionFromShape();
         btnsecxx->setChecked(true);
         BitBtn3Click();

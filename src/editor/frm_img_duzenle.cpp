@@ -1,16 +1,14 @@
 #include "editor/frm_img_duzenle.h"
-#include "capture/capture_pipeline.h"
 #include "capture/save_as.h"
 #include "editor/image_control.h"
-#include "editor/window_hosts.h"
-#include "platform/clipboard.h"
-#include "platform/hotkey.h"
+#include "editor/readouts.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "widgets/accessible_names.h"
-#include "widgets/message_boxes.h"
-#include "widgets/design_font.h"
 #include "settings/frm_fayarlar.h"
+#include "widgets/accessible_names.h"
+#include "widgets/design_font.h"
+#include "widgets/message_boxes.h"
+#include "widgets/screen_fit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -27,9 +24,11 @@
 
 namespace velamo {
 
-Timg_duzenle* img_duzenle = nullptr;
-
 namespace {
+
+// Room for the tool column and some of the picture; shorter than the column, it scrolls.
+constexpr int kMinimumWidth = 200;
+constexpr int kMinimumHeight = 150;
 
 QColor toQColor(Colour c) {
     return QColor(redOf(c), greenOf(c), blueOf(c));
@@ -46,10 +45,14 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     // Before the controls: the toolkit keeps the interface it made first.
     installAccessibleRoles();
     resize(604, 575);
+    // The tool column scrolls in a window shorter than itself.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred(QPoint(), size());
         centred.moveCenter(screen->availableGeometry().center());
-        move(centred.topLeft());
+        const QRect placed = fittedFrame(centred, screen->availableGeometry());
+        resize(placed.size().expandedTo(minimumSize()));
+        move(placed.topLeft());
     }
 
     buildPanels();
@@ -71,43 +74,23 @@ int Timg_duzenle::penWidth() const {
 }
 
 Colour Timg_duzenle::penColour() const {
-    return fromQColor(lblcizgi_rengi->palette().color(QPalette::Window));
+    return readouts_->penColour();
 }
 
 void Timg_duzenle::setPenColour(Colour colour) {
-    QPalette colours = lblcizgi_rengi->palette();
-    colours.setColor(QPalette::Window, toQColor(colour));
-    lblcizgi_rengi->setPalette(colours);
+    readouts_->setPenColour(colour);
+}
+
+void Timg_duzenle::onClick(QToolButton* button, void (Timg_duzenle::*handler)()) {
+    // Guarded: an error the handler raises ends in the error box, never inside the
+    // toolkit's button code.
+    connect(button, &QToolButton::clicked, this,
+            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
 }
 
 void Timg_duzenle::connectHandlers() {
     // Every handler runs guarded: an error it raises ends in the error box, never inside
-    // the toolkit's button or menu code.
-    auto onClick = [this](QToolButton* button, void (Timg_duzenle::*handler)()) {
-        connect(button, &QToolButton::clicked, this,
-                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-    };
-    onClick(SpeedButton3, &Timg_duzenle::SpeedButton3Click);
-    onClick(SpeedButton4, &Timg_duzenle::SpeedButton4Click);
-    onClick(Button3, &Timg_duzenle::Button3Click);
-    onClick(SpeedButton2, &Timg_duzenle::SpeedButton2Click);
-    onClick(spkalem, &Timg_duzenle::spkalemClick);
-    onClick(Button4, &Timg_duzenle::Button4Click);
-    onClick(BitBtn4, &Timg_duzenle::BitBtn4Click);
-    onClick(spxpwww, &Timg_duzenle::spxpwwwClick);
-    onClick(sprenksec, &Timg_duzenle::sprenksecClick);
-    onClick(SpeedButton1, &Timg_duzenle::SpeedButton1Click);
-    onClick(btnsecxx5, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx4, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx2, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx3, &Timg_duzenle::btnsecxx2Click);
-    onClick(btnsecxx, &Timg_duzenle::btnsecxxClick);
-    onClick(BitBtn3, &Timg_duzenle::BitBtn3Click);
-    onClick(BitBtn2, &Timg_duzenle::BitBtn2Click);
-    onClick(BitBtn1, &Timg_duzenle::BitBtn1Click);
-    onClick(btnpx, &Timg_duzenle::btnpxClick);
-    onClick(SpeedButton5, &Timg_duzenle::SpeedButton5Click);
-
+    // the toolkit's menu code. The tool column's buttons are connected as they are built.
     auto onEntry = [this](QAction* entry, void (Timg_duzenle::*handler)(QAction*)) {
         connect(entry, &QAction::triggered, this,
                 [this, entry, handler] { runGuarded([&] { (this->*handler)(entry); }); });
@@ -134,8 +117,7 @@ void Timg_duzenle::connectHandlers() {
 void Timg_duzenle::ResetSelection(bool selectPointer) {
     Shape1->setShapeHeight(0);
     Shape1->setShapeWidth(0);
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
     // The exclusive group refuses to raise its down button, so false never changes the tool.
     spkalem->setChecked(selectPointer);
 }
@@ -154,12 +136,10 @@ void Timg_duzenle::sprenksecClick() {
 
 // The frame keeps its place: a trim tool turns it into its guide line at the next move.
 void Timg_duzenle::btnsecxxClick() {
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
 }
 void Timg_duzenle::btnsecxx2Click() {
-    xxx_2->setText(QString());
-    yyy_2->setText(QString());
+    readouts_->clearSize();
 }
 
 // Pen -------------------------------------------------------------------------------------
@@ -197,7 +177,6 @@ void Timg_duzenle::imgxDblClick() {
     ResetSelection(true);
 }
 
-
 // Commands --------------------------------------------------------------------------------
 
 void Timg_duzenle::SpeedButton5Click() {
@@ -209,11 +188,27 @@ void Timg_duzenle::SpeedButton5Click() {
 
 void Timg_duzenle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Its frame too must lie on the screen, known only once the window manager has put
+    // the window in it (a move follows).
+    fitFramePending_ = true;
+    fitFrameOnScreen();
     // KeyPreview: key events reach the window's native window before any control, once.
     if (!keyPreviewInstalled_ && windowHandle()) {
         windowHandle()->installEventFilter(this);
         keyPreviewInstalled_ = true;
     }
+}
+
+void Timg_duzenle::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    fitFrameOnScreen();
+}
+
+void Timg_duzenle::fitFrameOnScreen() {
+    if (!fitFramePending_ || frameGeometry() == geometry())
+        return;
+    fitFramePending_ = false;
+    keepOnScreen(*this);
 }
 
 bool Timg_duzenle::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,44 +18,111 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QColorDialog;
-class QLabel;
 class QMenu;
-class QScrollArea;
 
 namespace velamo {
 
 class BevelPanel;
-class Clipboard;
-class Hotkey;
-class CapturePipeline;
+class EditorCanvas;
 class SaveAsCommand;
 class TBitmapChache_;
-class WindowHosts;
+class Tbmp_resize;
 class ImageControl;
+class Readouts;
 class ShapeFrame;
 class Tfayarlar;
+class Tresim_bosluklari;
 
 class Timg_duzenle : public QWidget {
     Q_OBJECT
   public:
     // Builds the window and its controls with their design values. The start-up steps
-    // (settings, caption, editor state) are FormCreate, run by whoever creates the window.
+    // (caption, editor state) are FormCreate, run by whoever creates the window.
     explicit Timg_duzenle(QWidget* parent = nullptr);
     ~Timg_duzenle() override;
+
+    // The dialogs kept for the whole run by the program; the commands that open them do
+    // nothing without them.
+    void useDialogs(Tfayarlar& settings, TBitmapChache_& history, Tbmp_resize& resize);
+    // While set (the clipboard is watched), closing the window only hides it.
+    void setClosingHides(bool hides) { closingHides_ = hides; }
 
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
 
-    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi.
+    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi of the
+    // read-outs.
     int penWidth() const;
     Colour penColour() const;
     void setPenColour(Colour colour);
 
+    // The editor state as it stands: the selection rectangle, whether a drag selects or
+    // draws, the shift flag and the read-outs' unit.
+    struct State {
+        SelectionRect selection;
+        bool selecting;
+        bool drawing;
+        char shiftFlag;
+        std::uint8_t unitIndex;
+    };
+    State state() const {
+        return {{selLeft, selTop, selRight, selBottom}, selecting, drawing, shiftFlag, unitIndex};
+    }
+
+    // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
+    // pointer tool's down state to selectPointer (false never changes the tool).
+    void ResetSelection(bool selectPointer);
+    // Whether the window counts as visible: a minimised one does; one the window manager
+    // withdrew behind the toolkit's back does not.
+    bool isShownOnScreen() const;
+    // Makes the window visible and brings it to the front, restoring it when minimised.
+    void showInFront();
+    // Whether the program has been told to end (the window was closed for good). Set also
+    // when that happens during the program's start, before the message loop runs.
+    bool ending() const { return ending_; }
+
+    // The start-up steps: the caption, the editor state.
+    void FormCreate();
+    // The exit button: the program ends.
+    void SpeedButton4Click();
+
+  signals:
+    // The paste button: the clipboard is to be read now.
+    void clipboardReadAsked();
+    // The exit button, before the window closes: the clipboard is no longer watched.
+    void exitPressed();
+    // Every key press and release of the window, before the focused control sees it.
+    void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
+    // The program ends, the window still shown: those connected first give up Ctrl+F12
+    // and the clipboard, so that a copy started once the window is gone finds nothing held.
+    void endingNow();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+    void changeEvent(QEvent* event) override;     // a new locale: new separators
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // What capture and the history window need of the window, answered from its controls.
+    friend class WindowHosts;
+
+    // Editor state.
+    std::int32_t selLeft = 0;
+    std::int32_t selTop = 0;
+    std::int32_t selRight = 0;  // exclusive
+    std::int32_t selBottom = 0; // exclusive
+    bool selecting = false;
+    bool drawing = false;
+    char shiftFlag = 0;
+    std::uint8_t unitIndex = 0;
+
     // Containers and the picture.
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    ImageControl* imgx = nullptr;
+    EditorCanvas* ScrollBox1 = nullptr;
+    ImageControl* imgx = nullptr; // ScrollBox1's picture and frame
     ShapeFrame* Shape1 = nullptr;
 
     // The tool column.
@@ -82,30 +150,8 @@ class Timg_duzenle : public QWidget {
     // exactly one of them is down.
     QButtonGroup* toolGroup = nullptr;
 
-    // Swatches and read-outs.
-    QLabel* lblcizgi_rengi = nullptr; // pen colour
-    QLabel* xC_ = nullptr;            // colour under the cursor
-    QLabel* oncolorRx = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* oncolorR = nullptr;
-    QLabel* oncolorGx = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* oncolorG = nullptr;
-    QLabel* oncolorBx = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* oncolorB = nullptr;
-    QLabel* lblx = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* xxx_ = nullptr;
-    QLabel* lbly = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* yyy_ = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* xxx_2 = nullptr; // selection width
-    QLabel* Label13 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* yyy_2 = nullptr; // selection height
+    // The swatches and read-outs below the buttons.
+    std::unique_ptr<Readouts> readouts_;
 
     // Pen width menu: ten radio entries "1 Px" .. "10 Px", Tags 1..10.
     QMenu* mncizimxx = nullptr;
@@ -146,24 +192,12 @@ class Timg_duzenle : public QWidget {
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
-    // The settings dialog and the history window, created by FormCreate and kept for the
-    // whole run.
+    // The settings dialog and the history window, kept by the program for the whole run;
+    // the margins dialog, made for each use of SpeedButton2 and freed after it.
     Tfayarlar* fayarlarForm = nullptr;
     TBitmapChache_* historyForm = nullptr;
+    Tresim_bosluklari* marginsForm = nullptr;
 
-    // Editor state.
-    std::int32_t selLeft = 0;
-    std::int32_t selTop = 0;
-    std::int32_t selRight = 0;  // exclusive
-    std::int32_t selBottom = 0; // exclusive
-    bool selecting = false;
-    bool drawing = false;
-    char shiftFlag = 0;
-    std::uint8_t unitIndex = 0;
-
-    // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
-    // pointer tool's down state to selectPointer (false never changes the tool).
-    void ResetSelection(bool selectPointer);
     // Recomputes the selection rectangle from the frame's bounds and the scroll positions.
     void SelectionFromShape();
     // Rebuilds the picture on a white bitmap of the new size, placed at the margins of the
@@ -174,21 +208,13 @@ class Timg_duzenle : public QWidget {
 
     // Records a labelled copy of the picture in the history (nothing for an empty picture).
     void AddHistory(const QString& label);
-    // The capture: the clipboard's first picture becomes the picture (then saved or shown).
-    void ReadClipboard();
+    // Runs a command that changes the picture; the picture as it was before is recorded
+    // under label only when the command ran to its end and changed it.
+    void AddHistoryOf(const QString& label, const std::function<void()>& command);
     // Save As through the Save dialog; a write error is thrown to the caller.
     void saveAs();
-    // Whether the window counts as visible: a minimised one does; one the window manager
-    // withdrew behind the toolkit's back does not.
-    bool isShownOnScreen() const;
-    // Makes the window visible and brings it to the front, restoring it when minimised.
-    void showInFront();
-    // Whether the program has been told to end (the window was closed for good). Set also
-    // when that happens inside FormCreate, before the message loop runs.
-    bool ending() const { return ending_; }
 
-  public slots:
-    void FormCreate();
+    // Handlers.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
 
@@ -214,7 +240,6 @@ class Timg_duzenle : public QWidget {
 
     // Commands.
     void SpeedButton3Click(); // read the clipboard now
-    void SpeedButton4Click(); // exit
     void Button3Click();      // save as
     void SpeedButton2Click(); // margins
     void Button4Click();      // resize
@@ -228,50 +253,27 @@ class Timg_duzenle : public QWidget {
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
 
-    // Ctrl+F12 and every clipboard change.
-    void hotkeyPressed();
-    void clipboardChanged();
-
-  signals:
-    // Every key press and release of the window, before the focused control sees it.
-    void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
-    // The program ends: Ctrl+F12 and the clipboard are already given up and the window is
-    // still shown, so that a copy started once it is gone finds nothing held.
-    void endingNow();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override; // FormClose
-    void changeEvent(QEvent* event) override;     // a new locale: new separators
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
+    // Building the window.
     void buildPanels();
     void buildToolColumn();
     void buildReadouts();
     void buildMenus();
     void nameForScreenReaders();
     void connectHandlers();
+    void onClick(QToolButton* button, void (Timg_duzenle::*handler)());
     void popUpBelow(QMenu* menu, QWidget* button);
-    // The scroll box's positions, the frame's bounds set at once, the trim tool that is down.
-    ScrollPos scrollPos() const;
-    void setFrame(const FrameBounds& bounds);
+    // The trim tool that is down.
     std::optional<TrimTool> activeTrimTool() const;
 
+    // Moves the window into the screen's available area once its frame is known.
+    void fitFrameOnScreen();
+
     bool keyPreviewInstalled_ = false;
+    bool fitFramePending_ = false;
     bool ending_ = false;
-    std::unique_ptr<WindowHosts> hosts_;
-    std::unique_ptr<Clipboard> clipboard_;
-    std::unique_ptr<Hotkey> hotkey_;
+    bool closingHides_ = false;
+    Tbmp_resize* resizeForm_ = nullptr;
     std::unique_ptr<SaveAsCommand> saveAs_;
-    // After the clipboard and the hosts it uses: it goes first.
-    std::unique_ptr<CapturePipeline> pipeline_;
 };
-
-// The one editor window of the run; set before its FormCreate runs.
-extern Timg_duzenle* img_duzenle;
-
-// While set, clipboard changes are captured and closing the window only hides it.
-extern bool watchClipboard;
 
 } // namespace velamo

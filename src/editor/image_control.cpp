@@ -16,9 +16,12 @@ namespace velamo {
 
 namespace {
 
-QPoint picturePoint(const QMouseEvent* event) {
-    const QPointF p = event->position();
-    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+// The toolkit rounds a widget's event position to whole logical pixels, which at a
+// fractional scale are not whole device pixels: the position is taken from the window's.
+QPoint picturePoint(const QWidget& control, const QMouseEvent* event) {
+    const QPointF local = control.mapFrom(control.window(), event->scenePosition());
+    const qreal ratio = control.devicePixelRatioF();
+    return {picturePixelAt(local.x(), ratio), picturePixelAt(local.y(), ratio)};
 }
 
 // The part r of a bitmap as an image for drawing. Device and 32-bit rows are already in the
@@ -39,6 +42,13 @@ QImage imageOf(const Bitmap& bitmap, const QRect& r) {
 }
 
 } // namespace
+
+int picturePixelAt(qreal position, qreal devicePixelRatio) {
+    // The centre of the device pixel whose edge the position is; the small margin keeps a
+    // centre that lies on a pixel edge, apart from rounding, with the pixel before it.
+    const qreal centre = position + 0.5 / devicePixelRatio;
+    return int(std::ceil(centre - 1e-6)) - 1;
+}
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
@@ -101,12 +111,12 @@ bool ImageControl::reaches(const QPoint& local) const {
 void ImageControl::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         leftPressedHere_ = captured_ = true;
-    const QPoint p = picturePoint(event);
+    const QPoint p = picturePoint(*this, event);
     runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = picturePoint(event);
+    const QPoint p = picturePoint(*this, event);
     if (!(event->buttons() & Qt::LeftButton))
         captured_ = leftPressedHere_ = false; // a release we never saw
     // The toolkit holds the mouse for every button; only the left one captures it here.
@@ -116,7 +126,7 @@ void ImageControl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = picturePoint(event);
+    const QPoint p = picturePoint(*this, event);
     if (!reaches(p))
         return;
     const bool click = event->button() == Qt::LeftButton && leftPressedHere_ && rect().contains(p);
@@ -133,7 +143,7 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event) {
         captured_ = true;
         runGuarded([&] { emit doubleClicked(); });
     }
-    const QPoint p = picturePoint(event);
+    const QPoint p = picturePoint(*this, event);
     runGuarded([&] { emit mouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
 }
 

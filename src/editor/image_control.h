@@ -14,6 +14,12 @@
 
 namespace velamo {
 
+// The picture pixel drawn at a position of an event, in logical pixels from the picture's
+// top-left corner, at a scale of devicePixelRatio device pixels to a logical one. At a
+// fractional scale a picture pixel covers one or two device pixels; the toolkit draws in
+// each device pixel the picture pixel that holds its centre, and on a tie the one before.
+int picturePixelAt(qreal position, qreal devicePixelRatio);
+
 class ImageControl : public QWidget {
     Q_OBJECT
   public:

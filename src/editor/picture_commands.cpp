@@ -73,9 +73,9 @@ void Timg_duzenle::eren1Click(QAction* entry) {
 
 void Timg_duzenle::Button4Click() {
     ResetSelection(true);
-    if (!bmp_resize)
-        return; // made at start, before any command can run
-    Tbmp_resize& dialog = *bmp_resize;
+    if (!resizeForm_)
+        return; // given at start, before any command can run
+    Tbmp_resize& dialog = *resizeForm_;
     Picture& picture = imgx->picture();
     // The dialog is not shown yet: these writes start no coupling.
     dialog.wi->setValue(picture.width());
@@ -85,24 +85,25 @@ void Timg_duzenle::Button4Click() {
     if (!dialog.runModal())
         return;
 
-    AddHistory(QStringLiteral("Kırpma"));
-    if (dialog.c1->currentIndex() == kPercent)
-        percentToPixels(*dialog.wi);
-    if (dialog.c2->currentIndex() == kPercent)
-        percentToPixels(*dialog.he);
-    const int width = dialog.wi->Value();
-    const int height = dialog.he->Value();
+    AddHistoryOf(QStringLiteral("Kırpma"), [&] {
+        if (dialog.c1->currentIndex() == kPercent)
+            percentToPixels(*dialog.wi);
+        if (dialog.c2->currentIndex() == kPercent)
+            percentToPixels(*dialog.he);
+        const int width = dialog.wi->Value();
+        const int height = dialog.he->Value();
 
-    // The image control takes the new size only once the picture has it, so that a stretch
-    // that cannot be done leaves both as they were.
-    QString failure;
-    if (!StretchToSize(picture.bitmap(), width, height, &failure))
-        throw Error(QStringLiteral("Resim %1 x %2 piksele boyutlandırılamadı: %3")
-                        .arg(width)
-                        .arg(height)
-                        .arg(failure));
-    imgx->resize(imgx->width(), height);
-    imgx->resize(width, imgx->height());
+        // The image control takes the new size only once the picture has it, so that a
+        // stretch that cannot be done leaves both as they were.
+        QString failure;
+        if (!StretchToSize(picture.bitmap(), width, height, &failure))
+            throw Error(QStringLiteral("Resim %1 x %2 piksele boyutlandırılamadı: %3")
+                            .arg(width)
+                            .arg(height)
+                            .arg(failure));
+        imgx->resize(imgx->width(), height);
+        imgx->resize(width, imgx->height());
+    });
 }
 
 // Margins -------------------------------------------------------------------------------
@@ -126,20 +127,22 @@ void Timg_duzenle::SpeedButton2Click() {
     const std::unique_ptr<Tresim_bosluklari> dialog(new Tresim_bosluklari(nullptr));
     marginsForm = dialog.get();
     struct Forget {
-        ~Forget() { marginsForm = nullptr; }
-    } forget;
+        Tresim_bosluklari*& form;
+        ~Forget() { form = nullptr; }
+    } forget{marginsForm};
     if (!dialog->runModal())
         return;
 
-    AddHistory(QStringLiteral("Marj ayarı"));
-    const std::int64_t newHeight =
-        std::int64_t(dialog->q3->Value()) + imgx->height() + dialog->q4->Value();
-    const std::int64_t newWidth =
-        std::int64_t(dialog->q1->Value()) + imgx->width() + dialog->q2->Value();
-    constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
-    if (newWidth > kLargest || newHeight > kLargest)
-        throw Error(QStringLiteral("Boşluklar eklenemedi: resim çok büyük olurdu."));
-    AddMargins(int(newWidth), int(newHeight));
+    AddHistoryOf(QStringLiteral("Marj ayarı"), [&] {
+        const std::int64_t newHeight =
+            std::int64_t(dialog->q3->Value()) + imgx->height() + dialog->q4->Value();
+        const std::int64_t newWidth =
+            std::int64_t(dialog->q1->Value()) + imgx->width() + dialog->q2->Value();
+        constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+        if (newWidth > kLargest || newHeight > kLargest)
+            throw Error(QStringLiteral("Boşluklar eklenemedi: resim çok büyük olurdu."));
+        AddMargins(int(newWidth), int(newHeight));
+    });
 }
 
 void Timg_duzenle::AddMargins(int newWidth, int newHeight) {

@@ -1,17 +1,16 @@
 // The window's panels, scroll box, tool column and read-outs, placed at their design values.
 #include "editor/bevel_panel.h"
+#include "editor/editor_canvas.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/icons.h"
 #include "editor/image_control.h"
-#include "editor/scroll_content.h"
+#include "editor/readouts.h"
 #include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "widgets/design_font.h"
 #include "widgets/focus_mark.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -21,15 +20,25 @@ namespace velamo {
 
 namespace {
 
-constexpr int kPanel1Width = 63;
+// The design's 63 pixels leave the length values 44, too few for the widest one: the
+// longest side a picture can be given (9999999 pixels) in millimetres, "3,527,777.43", is
+// 53 pixels in the design font. The column is as wide as that value needs.
+constexpr int kLengthValueLeft = 18;
+constexpr int kLengthValueWidth = 54;
+constexpr int kPanel1Width = kLengthValueLeft + kLengthValueWidth + 1;
+// Down to below "Ayarlar", the column's last control, with the margin of its top.
+constexpr int kToolColumnHeight = 504 + 22 + 3;
 
+// A button of the column: where it sits, its hint and icon, whether it is one of the tool
+// group, and what a click runs.
 struct ButtonDesign {
     QToolButton* Timg_duzenle::*member;
     const char* name;
     QRect bounds;
-    const char* hint; // UTF-8
     ToolIcon icon;
     bool inToolGroup;
+    const char* hint; // UTF-8
+    void (Timg_duzenle::*handler)();
 };
 
 } // namespace
@@ -39,10 +48,27 @@ void Timg_duzenle::buildPanels() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new BevelPanel(BevelPanel::Bevel::Raised, 0, this);
+    // On a screen too short for the column (a small one, or a large scale), the column
+    // scrolls, with a scroll bar beside it, rather than being cut off below.
+    auto* column = new QScrollArea(this);
+    column->setObjectName(QStringLiteral("Panel1Scroll"));
+    column->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the buttons themselves (the column scrolls to the one focused).
+    column->setFocusPolicy(Qt::NoFocus);
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setWidgetResizable(true);
+    column->setFixedWidth(kPanel1Width);
+    Panel1 = new BevelPanel(BevelPanel::Bevel::Raised, 0, column);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(kPanel1Width);
-    layout->addWidget(Panel1);
+    Panel1->setMinimumHeight(kToolColumnHeight);
+    column->setWidget(Panel1);
+    connect(column->verticalScrollBar(), &QScrollBar::rangeChanged, column,
+            [column](int, int maximum) {
+                const int bar = maximum > 0 ? column->verticalScrollBar()->sizeHint().width() : 0;
+                column->setFixedWidth(kPanel1Width + bar);
+            });
+    layout->addWidget(column);
 
     Panel2 = new BevelPanel(BevelPanel::Bevel::Lowered, 3, this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -51,91 +77,56 @@ void Timg_duzenle::buildPanels() {
     auto* inner = new QVBoxLayout(Panel2);
     const int inset = Panel2->borderWidth() + 1;
     inner->setContentsMargins(inset, inset, inset, inset);
-    ScrollBox1 = new QScrollArea(Panel2);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The picture follows the thumb while it is dragged.
-    ScrollBox1->horizontalScrollBar()->setTracking(true);
-    ScrollBox1->verticalScrollBar()->setTracking(true);
+    ScrollBox1 = new EditorCanvas(Panel2);
     inner->addWidget(ScrollBox1);
-
-    auto* content = new ScrollContent;
-    content->setObjectName(QStringLiteral("ScrollBox1Content"));
-    imgx = new ImageControl(content);
-    imgx->setObjectName(QStringLiteral("imgx"));
-    imgx->setGeometry(0, 0, 169, 174);
-    // Created after imgx, so it lies above the picture.
-    Shape1 = new ShapeFrame(content);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    ScrollBox1->setWidget(content);
-    Shape1->setShapeBounds(29, 29, 35, 27);
+    imgx = ScrollBox1->imgx();
+    Shape1 = ScrollBox1->Shape1();
 }
 
 void Timg_duzenle::buildToolColumn() {
     using T = Timg_duzenle;
+    // clang-format off
     const ButtonDesign designs[] = {
-        {&T::SpeedButton3,
-         "SpeedButton3",
-         {3, 8, 25, 25},
-         "Panodan resim oku",
-         ToolIcon::Landscape,
-         false},
-        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25}, "Çıkış", ToolIcon::Cross, false},
-        {&T::Button3, "Button3", {3, 37, 25, 25}, "Farklı Kaydet", ToolIcon::Floppy, false},
-        {&T::SpeedButton2,
-         "SpeedButton2",
-         {29, 37, 25, 25},
-         "Marj ayarları",
-         ToolIcon::PageMargins,
-         false},
-        {&T::spkalem, "spkalem", {3, 71, 25, 25}, "", ToolIcon::Arrow, true},
-        {&T::Button4, "Button4", {29, 71, 25, 25}, "Boyutlandır", ToolIcon::HandlesRect, false},
-        {&T::BitBtn4, "BitBtn4", {3, 98, 25, 25}, "Kalem", ToolIcon::Pencil, true},
-        {&T::spxpwww,
-         "spxpwww",
-         {29, 98, 25, 25},
-         "çizim seçenekleri",
-         ToolIcon::SlantedLine,
-         false},
-        {&T::sprenksec,
-         "sprenksec",
-         {3, 124, 25, 25},
-         "resimden renk seç",
-         ToolIcon::Eyedropper,
-         true},
-        {&T::SpeedButton1,
-         "SpeedButton1",
-         {29, 124, 25, 25},
-         "Çizgi rengi",
-         ToolIcon::ColourSquares,
-         false},
-        {&T::btnsecxx5, "btnsecxx5", {19, 170, 25, 25}, "üst kısmı sil", ToolIcon::TrimTop, true},
-        {&T::btnsecxx4, "btnsecxx4", {3, 196, 25, 25}, "sol kısmı sil", ToolIcon::TrimLeft, true},
-        {&T::btnsecxx2, "btnsecxx2", {29, 196, 25, 25}, "Sağ kısmı sil", ToolIcon::TrimRight, true},
-        {&T::btnsecxx3,
-         "btnsecxx3",
-         {19, 222, 25, 25},
-         "alt kısmı sil",
-         ToolIcon::TrimBottom,
-         true},
-        {&T::btnsecxx,
-         "btnsecxx",
-         {19, 251, 25, 25},
-         "Serbest Alan Seç",
-         ToolIcon::DashedRect,
-         true},
-        {&T::BitBtn3,
-         "BitBtn3",
-         {19, 280, 25, 25},
-         "Kırp ( Kısayol:Scrool )",
-         ToolIcon::CropMarks,
-         false},
-        {&T::BitBtn2, "BitBtn2", {3, 344, 25, 25}, "format", ToolIcon::Lightning, false},
-        {&T::BitBtn1, "BitBtn1", {32, 344, 25, 25}, "", ToolIcon::BackArrow, false},
-        {&T::btnpx, "btnpx", {3, 423, 17, 17}, "ölçü birimi", ToolIcon::Plus, false},
+        {&T::SpeedButton3, "SpeedButton3", {3, 8, 25, 25},    ToolIcon::Landscape,     false,
+         "Panodan resim oku", &T::SpeedButton3Click},
+        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25},   ToolIcon::Cross,         false,
+         "Çıkış", &T::SpeedButton4Click},
+        {&T::Button3,      "Button3",      {3, 37, 25, 25},   ToolIcon::Floppy,        false,
+         "Farklı Kaydet", &T::Button3Click},
+        {&T::SpeedButton2, "SpeedButton2", {29, 37, 25, 25},  ToolIcon::PageMargins,   false,
+         "Marj ayarları", &T::SpeedButton2Click},
+        {&T::spkalem,      "spkalem",      {3, 71, 25, 25},   ToolIcon::Arrow,         true,
+         "", &T::spkalemClick},
+        {&T::Button4,      "Button4",      {29, 71, 25, 25},  ToolIcon::HandlesRect,   false,
+         "Boyutlandır", &T::Button4Click},
+        {&T::BitBtn4,      "BitBtn4",      {3, 98, 25, 25},   ToolIcon::Pencil,        true,
+         "Kalem", &T::BitBtn4Click},
+        {&T::spxpwww,      "spxpwww",      {29, 98, 25, 25},  ToolIcon::SlantedLine,   false,
+         "çizim seçenekleri", &T::spxpwwwClick},
+        {&T::sprenksec,    "sprenksec",    {3, 124, 25, 25},  ToolIcon::Eyedropper,    true,
+         "resimden renk seç", &T::sprenksecClick},
+        {&T::SpeedButton1, "SpeedButton1", {29, 124, 25, 25}, ToolIcon::ColourSquares, false,
+         "Çizgi rengi", &T::SpeedButton1Click},
+        {&T::btnsecxx5,    "btnsecxx5",    {19, 170, 25, 25}, ToolIcon::TrimTop,       true,
+         "üst kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx4,    "btnsecxx4",    {3, 196, 25, 25},  ToolIcon::TrimLeft,      true,
+         "sol kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx2,    "btnsecxx2",    {29, 196, 25, 25}, ToolIcon::TrimRight,     true,
+         "Sağ kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx3,    "btnsecxx3",    {19, 222, 25, 25}, ToolIcon::TrimBottom,    true,
+         "alt kısmı sil", &T::btnsecxx2Click},
+        {&T::btnsecxx,     "btnsecxx",     {19, 251, 25, 25}, ToolIcon::DashedRect,    true,
+         "Serbest Alan Seç", &T::btnsecxxClick},
+        {&T::BitBtn3,      "BitBtn3",      {19, 280, 25, 25}, ToolIcon::CropMarks,     false,
+         "Kırp ( Kısayol:Scrool )", &T::BitBtn3Click},
+        {&T::BitBtn2,      "BitBtn2",      {3, 344, 25, 25},  ToolIcon::Lightning,     false,
+         "format", &T::BitBtn2Click},
+        {&T::BitBtn1,      "BitBtn1",      {32, 344, 25, 25}, ToolIcon::BackArrow,     false,
+         "", &T::BitBtn1Click},
+        {&T::btnpx,        "btnpx",        {3, 423, 17, 17},  ToolIcon::Plus,          false,
+         "ölçü birimi", &T::btnpxClick},
     };
+    // clang-format on
 
     toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);
@@ -155,6 +146,7 @@ void Timg_duzenle::buildToolColumn() {
             toolGroup->addButton(button);
         }
         this->*design.member = button;
+        onClick(button, design.handler);
     }
     spkalem->setChecked(true);
     setTag(spxpwww, 1);
@@ -169,72 +161,14 @@ void Timg_duzenle::buildToolColumn() {
     QFont bold = font();
     bold.setBold(true);
     SpeedButton5->setFont(bold);
+    onClick(SpeedButton5, &T::SpeedButton5Click);
 
     for (QToolButton* button : Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         showFocusMark(button);
 }
 
 void Timg_duzenle::buildReadouts() {
-    auto swatch = [this](const char* name, QRect bounds) {
-        auto* label = new QLabel(QStringLiteral("     "), Panel1);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(bounds);
-        label->setFont(designFont(11));
-        label->setAutoFillBackground(true);
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::Window, Qt::black);
-        colours.setColor(QPalette::WindowText, Qt::blue);
-        label->setPalette(colours);
-        return label;
-    };
-    lblcizgi_rengi = swatch("lblcizgi_rengi", {29, 150, 25, 10});
-    lblcizgi_rengi->setToolTip(QStringLiteral("aktif kalem rengi"));
-    xC_ = swatch("xC_", {3, 381, 21, 20});
-
-    // Fixed sizes instead of measured ones: a copy waiting hidden then never loads a font.
-    // Each label ends where the next one of its row begins. The names of the length rows
-    // are one pixel wider than designed, since "W" needs nine in Liberation Sans; their
-    // colons and values move right with them.
-    const QFont small = designFont(9);
-    constexpr int kRowHeight = 11;
-    auto label = [&](const char* name, const QString& text, int left, int top, int right) {
-        auto* l = new QLabel(text, Panel1);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(small);
-        l->setGeometry(left, top, right - left, kRowHeight);
-        return l;
-    };
-    struct Row {
-        QLabel* Timg_duzenle::*name;
-        const char* nameId;
-        const char* caption;
-        QLabel* Timg_duzenle::*colon;
-        const char* colonId;
-        QLabel* Timg_duzenle::*value;
-        const char* valueId;
-        int left, colonLeft, valueLeft, top;
-    };
-    using T = Timg_duzenle;
-    const Row rows[] = {
-        {&T::oncolorRx, "oncolorRx", "R", &T::Label3, "Label3", &T::oncolorR, "oncolorR", 27, 35,
-         41, 381},
-        {&T::oncolorGx, "oncolorGx", "G", &T::Label1, "Label1", &T::oncolorG, "oncolorG", 27, 35,
-         41, 392},
-        {&T::oncolorBx, "oncolorBx", "B", &T::Label2, "Label2", &T::oncolorB, "oncolorB", 27, 35,
-         41, 403},
-        {&T::lblx, "lblx", "X", &T::Label7, "Label7", &T::xxx_, "xxx_", 3, 12, 18, 442},
-        {&T::lbly, "lbly", "Y", &T::Label6, "Label6", &T::yyy_, "yyy_", 3, 12, 18, 453},
-        {&T::Label12, "Label12", "W", &T::Label16, "Label16", &T::xxx_2, "xxx_2", 3, 12, 18, 468},
-        {&T::Label13, "Label13", "H", &T::Label17, "Label17", &T::yyy_2, "yyy_2", 3, 12, 18, 479},
-    };
-    for (const Row& row : rows) {
-        this->*row.name =
-            label(row.nameId, QLatin1String(row.caption), row.left, row.top, row.colonLeft);
-        this->*row.colon =
-            label(row.colonId, QStringLiteral(":"), row.colonLeft, row.top, row.valueLeft - 2);
-        this->*row.value =
-            label(row.valueId, QStringLiteral("0"), row.valueLeft, row.top, kPanel1Width - 1);
-    }
+    readouts_ = std::make_unique<Readouts>(*Panel1, kPanel1Width, kLengthValueLeft);
 }
 
 } // namespace velamo

@@ -2,8 +2,8 @@
 #include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 
-#include "widgets/message_boxes.h"
 #include "platform/window_visibility.h"
+#include "widgets/message_boxes.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -127,6 +127,14 @@ void TBitmapChache_::addHistory(const QString& label, const Bitmap& bitmap) {
     if (!store_.add(label, bitmap))
         return;
     lstx->addItem(label);
+}
+
+void TBitmapChache_::addHistoryOf(const QString& label, const Bitmap& bitmap,
+                                  const std::function<void()>& command) {
+    std::shared_ptr<const CompressedBitmap> taken = store_.take(bitmap);
+    command();
+    if (store_.addTaken(label, std::move(taken), bitmap))
+        lstx->addItem(label);
 }
 
 void TBitmapChache_::cutBack() {

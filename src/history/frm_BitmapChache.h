@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 class QFrame;
 
@@ -52,6 +54,10 @@ class TBitmapChache_ : public QWidget {
     // AddHistory: appends a copy of bitmap under label; nothing for an empty bitmap. The
     // list's selection and the window's visibility do not change.
     void addHistory(const QString& label, const Bitmap& bitmap);
+    // The same for a command that changes bitmap: the copy is taken before command runs
+    // and listed only when it ran to its end and changed the bitmap.
+    void addHistoryOf(const QString& label, const Bitmap& bitmap,
+                      const std::function<void()>& command);
     // The cut-back: removes the entries from the last down to index 1; entry 0 stays.
     void cutBack();
     // lstxClick: puts the selected entry back into the editor's picture.

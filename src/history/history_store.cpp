@@ -202,6 +202,17 @@ CompressedBitmap::CompressedBitmap(const Bitmap& bitmap, const CompressedBitmap*
     }
 }
 
+bool CompressedBitmap::holds(const Bitmap& bitmap) const {
+    // Coded against this copy, an unchanged bitmap shares every band with it.
+    const CompressedBitmap coded(bitmap, this);
+    if (!sameLayout(coded) || coded.bands_.size() != bands_.size())
+        return false;
+    for (std::size_t b = 0; b < bands_.size(); ++b)
+        if (coded.bands_[b] != bands_[b])
+            return false;
+    return true;
+}
+
 bool CompressedBitmap::sameLayout(const CompressedBitmap& other) const {
     return width_ == other.width_ && height_ == other.height_ && format_ == other.format_ &&
            palette_ == other.palette_;
@@ -298,8 +309,22 @@ std::size_t CompressedBitmap::codedBytes() const {
 bool HistoryStore::add(const QString& label, const Bitmap& bitmap) {
     if (bitmap.isEmpty())
         return false;
+    entries_.push_back({label, take(bitmap)});
+    return true;
+}
+
+std::shared_ptr<const CompressedBitmap> HistoryStore::take(const Bitmap& bitmap) const {
+    if (bitmap.isEmpty())
+        return nullptr;
     const CompressedBitmap* previous = entries_.empty() ? nullptr : entries_.back().bitmap.get();
-    entries_.push_back({label, std::make_shared<const CompressedBitmap>(bitmap, previous)});
+    return std::make_shared<const CompressedBitmap>(bitmap, previous);
+}
+
+bool HistoryStore::addTaken(const QString& label, std::shared_ptr<const CompressedBitmap> taken,
+                            const Bitmap& now) {
+    if (!taken || taken->holds(now))
+        return false;
+    entries_.push_back({label, std::move(taken)});
     return true;
 }
 

@@ -33,6 +33,9 @@ class CompressedBitmap {
     // converted to the target's format (nearest colours) when it differs. Signals the change.
     void drawOnto(Bitmap& target) const;
 
+    // Whether bitmap has exactly this size, format, palette and pixels.
+    bool holds(const Bitmap& bitmap) const;
+
     // Bytes of coded data, bands shared with other entries included.
     std::size_t codedBytes() const;
 
@@ -62,6 +65,12 @@ class HistoryStore {
 
     // Appends a copy of bitmap under label; an empty bitmap records nothing (false).
     bool add(const QString& label, const Bitmap& bitmap);
+    // A command's entry: the copy is taken before the command runs (null for an empty
+    // bitmap) and appended once it has run, and only when the bitmap is then no longer
+    // what it holds. A command that fails never gets to append it.
+    std::shared_ptr<const CompressedBitmap> take(const Bitmap& bitmap) const;
+    bool addTaken(const QString& label, std::shared_ptr<const CompressedBitmap> taken,
+                  const Bitmap& now);
     // Removes the entries from the last down to index 1; entry 0 stays.
     void cutBack();
     void clear() { entries_.clear(); }

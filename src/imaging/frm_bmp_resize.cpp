@@ -12,8 +12,6 @@
 
 namespace velamo {
 
-Tbmp_resize* bmp_resize = nullptr;
-
 namespace {
 
 constexpr int kPixels = 0;
@@ -42,8 +40,11 @@ Tbmp_resize::Tbmp_resize(QWidget* parent) : QDialog(parent) {
     he = addSpinEdit(this, "he", QRect(77, 34, 73, 22), 1);
     Button1 = addButton(*this, "Button1", QStringLiteral("Tamam"), QRect(30, 89, 65, 25), true);
     Button2 = addButton(*this, "Button2", QStringLiteral("Vazgeç"), QRect(105, 89, 65, 25), false);
-    c1 = unitBox(this, "c1", QRect(151, 10, 41, 21));
-    c2 = unitBox(this, "c2", QRect(151, 34, 41, 21));
+    // Two pixels wider than the design's 41: the style insets the text a pixel from each
+    // side of the field it clips to, and "Pix" lost the end of its "x" (at 1.5x, two
+    // device pixels).
+    c1 = unitBox(this, "c1", QRect(151, 10, 43, 21));
+    c2 = unitBox(this, "c2", QRect(151, 34, 43, 21));
     chk1 = new QCheckBox(QStringLiteral("Oran Zorla"), this);
     chk1->setObjectName(QStringLiteral("chk1"));
     chk1->setGeometry(79, 62, 97, 17);

@@ -56,7 +56,4 @@ class Tbmp_resize : public QDialog {
     bool isActiveControl(const QWidget* control) const;
 };
 
-// The one resize dialog of the run; set before its constructor runs.
-extern Tbmp_resize* bmp_resize;
-
 } // namespace velamo

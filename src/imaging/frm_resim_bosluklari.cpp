@@ -12,8 +12,6 @@
 
 namespace velamo {
 
-Tresim_bosluklari* marginsForm = nullptr;
-
 Tresim_bosluklari::Tresim_bosluklari(QWidget* parent) : QDialog(parent) {
     setUpDialog(*this, "resim_bosluklari", QStringLiteral("Boşluklar"), 186, 172);
 

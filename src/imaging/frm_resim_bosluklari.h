@@ -45,7 +45,4 @@ class Tresim_bosluklari : public QDialog {
     void q2Change();
 };
 
-// The margins dialog while the margins command runs; none otherwise.
-extern Tresim_bosluklari* marginsForm;
-
 } // namespace velamo

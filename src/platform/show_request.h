@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <string>
+#include <sys/types.h>
 
 class QSocketNotifier;
 
@@ -18,6 +19,10 @@ bool isShowRequest(int argc, const char* const* argv);
 // token (may be empty). False when no copy listens there.
 bool sendShowRequest(const std::string& folder, const QByteArray& activationToken);
 
+// Whether a copy listens in folder, asking nothing of it. A copy stops listening as it
+// ends, before it gives up its claim.
+bool showRequestsHeard(const std::string& folder);
+
 class ShowRequests : public QObject {
     Q_OBJECT
   public:
@@ -27,6 +32,8 @@ class ShowRequests : public QObject {
     ~ShowRequests() override;
 
     bool listening() const { return fd_ >= 0; }
+    // Listens no more and takes its socket away (unless another copy's has replaced it).
+    void stop();
 
   signals:
     // A request came; token is the caller's activation token, empty when it had none.
@@ -37,6 +44,7 @@ class ShowRequests : public QObject {
 
     std::string path_;
     int fd_ = -1;
+    ino_t inode_ = 0; // of our socket at path_
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -221,10 +221,12 @@ QByteArray IniFile::contents() const {
 }
 
 void IniFile::save() const {
-    const auto fail = [this] { return Error(QStringLiteral("Unable to write to %1").arg(path_)); };
+    const auto fail = [this] {
+        return Error(QStringLiteral("\"%1\" dosyasına yazılamıyor").arg(path_));
+    };
     // Never replace a file whose contents could not be read: they would be lost.
     if (unreadable_)
-        throw Error(QStringLiteral("Unable to write to %1. %2; okunamadığı için olduğu gibi "
+        throw Error(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2; okunamadığı için olduğu gibi "
                                    "bırakıldı")
                         .arg(path_, *unreadable_));
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))

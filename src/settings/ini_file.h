@@ -21,7 +21,7 @@ std::optional<int> parseIniInteger(QStringView text);
 inline constexpr qsizetype kIniFileLimit = 1024 * 1024;
 
 class IniFile {
-public:
+  public:
     // Reads the file now, never blocking; a missing file reads as empty. A file that exists
     // but cannot be read (not a regular file, larger than kIniFileLimit, no permission)
     // also reads as empty, and save() refuses to replace it.
@@ -42,14 +42,14 @@ public:
 
     // Writes the whole file atomically (temporary file in the same folder, then rename),
     // creating the folder when missing; where the folder refuses a temporary file, the file
-    // is written in place. Throws Error("Unable to write to <path>", with the reason when
+    // is written in place. Throws Error("\"<path>\" dosyasına yazılamıyor", with the reason when
     // the file was not read) and leaves the file as it was when anything else fails.
     void save() const;
 
     // The file's bytes as save() would write them.
     QByteArray contents() const;
 
-private:
+  private:
     struct Line {
         QByteArray text;
         QByteArray eol; // "\n", "\r\n" or empty on a last line without one

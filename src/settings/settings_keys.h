@@ -30,7 +30,7 @@ QString settingsFilePath();
 // throws. The values are as stored: askFileName may be on without autoSave.
 Settings readSettings(const QString& path);
 // Rewrites the keys in one atomic write, keeping everything else in the file.
-// Throws Error("Unable to write to <path>"); the file is then as it was.
+// Throws Error("\"<path>\" dosyasına yazılamıyor"); the file is then as it was.
 void writeSettings(const QString& path, const Settings& settings);
 
 } // namespace velamo

@@ -108,13 +108,22 @@ class WarningBox : public QMessageBox {
     }
 };
 
+void showWarningBox(const QString& caption, const QString& button, const QString& text,
+                    QWidget* parent) {
+    WarningBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    // The button's text is ours, whatever language the toolkit's own texts speak.
+    box.button(QMessageBox::Ok)->setText(button);
+    box.exec();
+}
+
 } // namespace
 
 void showWarningBox(const QString& text, QWidget* parent) {
-    WarningBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
-    // The button's text stays as quoted, whatever language the toolkit's own texts speak.
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.exec();
+    showWarningBox(QStringLiteral("Warning"), QStringLiteral("OK"), text, parent);
+}
+
+void showTurkishWarningBox(const QString& text, QWidget* parent) {
+    showWarningBox(QStringLiteral("Uyarı"), QStringLiteral("Tamam"), text, parent);
 }
 
 } // namespace velamo

@@ -32,6 +32,8 @@ void showCurrentException() noexcept;
 // Modal warning box: warning icon, caption "Warning", one "OK" button, centred on the
 // screen (the parent's, when one is given).
 void showWarningBox(const QString& text, QWidget* parent = nullptr);
+// The same box in Turkish: caption "Uyarı", one "Tamam" button.
+void showTurkishWarningBox(const QString& text, QWidget* parent = nullptr);
 
 // Runs one event handler; an exception escaping it is shown in the error box and goes no
 // further, so it never unwinds through the toolkit's own frames (built without exception

@@ -4,9 +4,12 @@
 #include "widgets/message_boxes.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -61,6 +64,9 @@ TEST(QtTranslation, QtsOwnTextsTurnTurkishWhileTheQuotedOnesStay) {
               QStringLiteral("Farklı Kaydet"));
     EXPECT_NE(QCoreApplication::translate("QColorDialog", "Select Color"),
               QStringLiteral("Select Color"));
+    // Missing from qtbase_tr: the type column of the Save dialog said "Folder".
+    QTemporaryDir folder;
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(folder.path())), QStringLiteral("Klasör"));
 
     const SeenWarning seen = showAndReadWarning(nullptr);
     EXPECT_EQ(seen.title, QStringLiteral("Warning"));

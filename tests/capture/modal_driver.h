@@ -20,6 +20,7 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    QStringList buttons;
 };
 
 class ModalDriver {
@@ -53,7 +54,10 @@ class ModalDriver {
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes_.push_back({box->windowTitle(), box->text(), box->icon()});
+            QStringList buttons;
+            for (const QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            boxes_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});
             if (QAbstractButton* button = box->button(answer_))
                 button->click();
             else

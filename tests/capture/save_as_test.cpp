@@ -77,7 +77,10 @@ TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
             ASSERT_EQ(driver.boxes().size(), 1u);
             EXPECT_EQ(driver.boxes()[0].text, SaveAsCommand::kUnsupportedExtensionText);
             EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
-            EXPECT_EQ(driver.boxes()[0].title, "Warning");
+            // Turkish like the rest of the window; only the history's box keeps the quoted
+            // "Warning" and "OK".
+            EXPECT_EQ(driver.boxes()[0].title, "Uyarı");
+            EXPECT_EQ(driver.boxes()[0].buttons, QStringList{"Tamam"});
         }
     }
 }

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace velamo::test {
@@ -33,6 +36,42 @@ QImage numbered(int n, int width = 24, int height = 16) {
 }
 
 // The saved pictures: a file being written is hidden until it is complete.
+// Watches folder for a file whose name starts with prefix being made, and runs act the moment
+// it is: a write that lasts some milliseconds can fall between two listings of the folder.
+class CreationWatch {
+  public:
+    explicit CreationWatch(const QString& folder)
+        : fd_(inotify_init1(IN_CLOEXEC)),
+          watch_(inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE)) {}
+    ~CreationWatch() { ::close(fd_); }
+    bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+
+    bool waitFor(const QString& prefix, int timeoutMs, const std::function<void()>& act) {
+        QElapsedTimer clock;
+        clock.start();
+        alignas(inotify_event) char buffer[4096];
+        while (clock.elapsed() < timeoutMs) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, int(timeoutMs - clock.elapsed())) <= 0)
+                continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len && QString::fromLocal8Bit(e->name).startsWith(prefix)) {
+                    act();
+                    return true;
+                }
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return false;
+    }
+
+  private:
+    int fd_;
+    int watch_;
+};
+
 QStringList allDesktopFiles(E2eSession& session) {
     return QDir(session.desktop()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -363,17 +402,12 @@ TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     // Flat colour: small on the clipboard, about 100 MB as a bitmap on the desktop.
     QImage big(5800, 5800, QImage::Format_RGB32);
     big.fill(qRgb(90, 140, 200));
+    CreationWatch watch(session.desktop());
+    ASSERT_TRUE(watch.ok());
     session.offerClipboard("image/png", encoded(big));
-    bool sawTemporary = false;
-    E2eSession::waitUntil(
-        [&] {
-            for (const QString& f : allDesktopFiles(session))
-                sawTemporary = sawTemporary || f.startsWith(".velamo-");
-            return sawTemporary;
-        },
-        std::chrono::seconds(20));
-    ASSERT_TRUE(sawTemporary);
-    ::kill(pid_t(velamo.processId()), SIGTERM);
+    // Ended the moment its temporary file is made, while the bitmap is being written.
+    ASSERT_TRUE(
+        watch.waitFor(".velamo-", 20000, [&] { ::kill(pid_t(velamo.processId()), SIGTERM); }));
     ASSERT_TRUE(velamo.waitForFinished(20000));
     EXPECT_EQ(velamo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velamo.exitCode(), 0);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +277,46 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
         if (kRoot)
             for (const QString& place : kSharedPlaces)
                 QDir(place).removeRecursively();
+    }
+}
+
+// A copy that is ending has stopped listening and may still hold the lock while it
+// finishes a file; played here by the test holding the lock. Before: a start in that
+// moment ended at once and unseen. Now it waits for the claim and runs; when the claim never
+// comes free, it ends saying so.
+TEST(OneCopyPerUser, AStartMeetingAnEndingCopyRunsOnceTheClaimIsFree) {
+    const struct {
+        const char* name;
+        QStringList args;
+        bool freed;
+    } cases[] = {
+        {"plain start", {}, true},
+        {"--show", {"--show"}, true},
+        {"claim never freed", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eSession session;
+        ASSERT_TRUE(session.ok());
+        const QByteArray lockPath = QFile::encodeName(session.runtimeDir() + "/Velamo.lock");
+        const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+        QProcess& velamo = session.startVelamo(c.args);
+        QThread::msleep(700);
+        EXPECT_EQ(velamo.state(), QProcess::Running);
+        if (c.freed) {
+            ::close(lock);
+            EXPECT_TRUE(E2eSession::waitUntil(
+                [&] { return visibleWindows(session, QStringLiteral("^Velamo v")) > 0; }));
+            EXPECT_EQ(velamo.state(), QProcess::Running);
+        } else {
+            ASSERT_TRUE(velamo.waitForFinished(10000));
+            EXPECT_EQ(velamo.exitCode(), 0);
+            EXPECT_TRUE(velamo.readAllStandardError().contains("does not answer"));
+            ::close(lock);
+        }
     }
 }
 

@@ -28,7 +28,7 @@ class CanvasTest : public EditorWindowTest {
         setLengthSeparators({QStringLiteral("."), QStringLiteral(",")});
         usePicture(makeCoordinateBitmap(100, 80));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
         ReadLengthSeparators();
@@ -36,19 +36,27 @@ class CanvasTest : public EditorWindowTest {
     }
 
     void usePicture(const Bitmap& bitmap) {
-        window->imgx->resize(bitmap.width(), bitmap.height());
-        window->imgx->picture().assign(bitmap);
+        ui->imgx->resize(bitmap.width(), bitmap.height());
+        ui->imgx->picture().assign(bitmap);
     }
-    Bitmap& picture() { return window->imgx->picture().bitmap(); }
+    Bitmap& picture() { return ui->imgx->picture().bitmap(); }
 
     // Picture point -> point in the window.
-    QPoint at(int x, int y) const { return window->imgx->mapTo(window.get(), QPoint(x, y)); }
+    QPoint at(int x, int y) const { return ui->imgx->mapTo(window, QPoint(x, y)); }
     void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mousePress(window->windowHandle(), b, {}, at(x, y));
     }
     void move(int x, int y) { QTest::mouseMove(window->windowHandle(), at(x, y)); }
     void release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mouseRelease(window->windowHandle(), b, {}, at(x, y));
+    }
+    // The selection rectangle a drag with the selection tool holds before its release, sent
+    // as the picture's own signals: they reach where the mouse cannot (above the picture).
+    void storeSelection(int left, int top, int right, int bottom) {
+        ui->btnsecxx->click();
+        ui->imgx->mouseDown(Qt::LeftButton, {}, left, top);
+        ui->imgx->mouseMove({}, right, bottom);
+        ASSERT_EQ(selection(), (SelectionRect{left, top, right, bottom}));
     }
     void dragWith(QToolButton* tool, QPoint from, QPoint to) {
         tool->click();
@@ -66,21 +74,19 @@ class CanvasTest : public EditorWindowTest {
 
     QStringList history() const {
         QStringList labels;
-        const HistoryStore& store = window->historyForm->store();
+        const HistoryStore& store = ui->historyForm->store();
         for (int i = 0; i < store.count(); ++i)
             labels << store.at(i).label;
         return labels;
     }
-    SelectionRect selection() const {
-        return {window->selLeft, window->selTop, window->selRight, window->selBottom};
-    }
+    SelectionRect selection() const { return window->state().selection; }
     QString cursorReadouts() const {
-        return QStringList{window->xxx_->text(), window->yyy_->text(), window->oncolorR->text(),
-                           window->oncolorG->text(), window->oncolorB->text()}
+        return QStringList{ui->xxx_->text(), ui->yyy_->text(), ui->oncolorR->text(),
+                           ui->oncolorG->text(), ui->oncolorB->text()}
             .join(' ');
     }
     Colour swatch() const {
-        const QColor c = window->xC_->palette().color(QPalette::Window);
+        const QColor c = ui->xC_->palette().color(QPalette::Window);
         return rgb(c.red(), c.green(), c.blue());
     }
 };

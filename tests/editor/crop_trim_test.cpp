@@ -9,41 +9,41 @@ namespace velamo::test {
 namespace {
 
 TEST_F(CanvasTest, CropButtonKeepsTheSelectionAndRecordsOneEntry) {
-    dragWith(window->btnsecxx, {10, 10}, {20, 30});
-    window->BitBtn3->click();
+    dragWith(ui->btnsecxx, {10, 10}, {20, 30});
+    ui->BitBtn3->click();
     ASSERT_EQ(picture().width(), 9);
     ASSERT_EQ(picture().height(), 19);
-    EXPECT_EQ(window->imgx->size(), QSize(9, 19));
+    EXPECT_EQ(ui->imgx->size(), QSize(9, 19));
     for (int y = 0; y < 19; ++y)
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(picture().pixel(x, y), coordinateColour(10 + x, 10 + y));
     EXPECT_EQ(history(), QStringList{QStringLiteral("Kırpma")});
-    EXPECT_TRUE(window->spkalem->isChecked());
-    EXPECT_EQ(window->Shape1->shapeWidth(), 0);
-    EXPECT_TRUE(window->xxx_2->text().isEmpty());
+    EXPECT_TRUE(ui->spkalem->isChecked());
+    EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
+    EXPECT_TRUE(ui->xxx_2->text().isEmpty());
     EXPECT_EQ(selection(), (SelectionRect{10, 10, 19, 29})); // kept after the crop
 
     // Without a frame the crop only resets.
-    window->btnsecxx->click();
-    window->BitBtn3->click();
+    ui->btnsecxx->click();
+    ui->BitBtn3->click();
     EXPECT_EQ(picture().width(), 9);
     EXPECT_EQ(history().size(), 1);
-    EXPECT_TRUE(window->spkalem->isChecked());
+    EXPECT_TRUE(ui->spkalem->isChecked());
 }
 
 TEST_F(CanvasTest, CropHistoryEntryHoldsTheCroppedPicture) {
-    dragWith(window->btnsecxx, {10, 10}, {20, 30});
-    window->BitBtn3->click();
-    const HistoryStore& store = window->historyForm->store();
+    dragWith(ui->btnsecxx, {10, 10}, {20, 30});
+    ui->BitBtn3->click();
+    const HistoryStore& store = ui->historyForm->store();
     ASSERT_EQ(store.count(), 1);
     EXPECT_TRUE(sameColours(store.at(0).bitmap->decompress(), picture()));
 }
 
 TEST_F(CanvasTest, CropClipsAStoredRectangleOutsideThePictureOrRefusesIt) {
     // A frame with a size over a rectangle partly outside the picture.
-    window->Shape1->setShapeBounds(5, 5, 10, 10);
-    window->selLeft = 90, window->selTop = -10, window->selRight = 130, window->selBottom = 5;
-    window->BitBtn3Click();
+    storeSelection(90, -10, 130, 5);
+    ui->Shape1->setShapeBounds(5, 5, 10, 10);
+    ui->BitBtn3->click();
     ASSERT_EQ(picture().width(), 10);
     ASSERT_EQ(picture().height(), 5);
     EXPECT_EQ(picture().pixel(0, 0), coordinateColour(90, 0));
@@ -51,14 +51,14 @@ TEST_F(CanvasTest, CropClipsAStoredRectangleOutsideThePictureOrRefusesIt) {
     EXPECT_EQ(history().size(), 1);
 
     // Nothing of it inside: refused, a reset only.
-    window->Shape1->setShapeBounds(5, 5, 10, 10);
-    window->selLeft = 20, window->selTop = 20, window->selRight = 30, window->selBottom = 30;
-    window->btnsecxx->click();
-    window->BitBtn3Click();
+    storeSelection(20, 20, 30, 30);
+    ui->Shape1->setShapeBounds(5, 5, 10, 10);
+    ui->btnsecxx->click();
+    ui->BitBtn3->click();
     EXPECT_EQ(picture().width(), 10);
     EXPECT_EQ(history().size(), 1);
-    EXPECT_TRUE(window->spkalem->isChecked());
-    EXPECT_EQ(window->Shape1->shapeHeight(), 0);
+    EXPECT_TRUE(ui->spkalem->isChecked());
+    EXPECT_EQ(ui->Shape1->shapeHeight(), 0);
 }
 
 TEST_F(CanvasTest, TrimAtTheGuideLine) {
@@ -70,15 +70,15 @@ TEST_F(CanvasTest, TrimAtTheGuideLine) {
         QSize left;
         QPoint firstKept;
     } cases[] = {
-        {window->btnsecxx2, {30, 20}, window->xxx_2, "70 sil", {31, 80}, {0, 0}},
-        {window->btnsecxx4, {30, 20}, window->xxx_2, "30 sil", {69, 80}, {30, 0}},
-        {window->btnsecxx3, {30, 20}, window->yyy_2, "60 sil", {100, 21}, {0, 0}},
-        {window->btnsecxx5, {30, 20}, window->yyy_2, "20 sil", {100, 59}, {0, 20}},
+        {ui->btnsecxx2, {30, 20}, ui->xxx_2, "70 sil", {31, 80}, {0, 0}},
+        {ui->btnsecxx4, {30, 20}, ui->xxx_2, "30 sil", {69, 80}, {30, 0}},
+        {ui->btnsecxx3, {30, 20}, ui->yyy_2, "60 sil", {100, 21}, {0, 0}},
+        {ui->btnsecxx5, {30, 20}, ui->yyy_2, "20 sil", {100, 59}, {0, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         usePicture(makeCoordinateBitmap(100, 80));
-        window->historyForm->Button2Click();
+        ui->historyForm->Button2Click();
         c.tool->click();
         move(c.point.x() + 1, c.point.y() + 1);
         move(c.point.x(), c.point.y());
@@ -89,19 +89,19 @@ TEST_F(CanvasTest, TrimAtTheGuideLine) {
         EXPECT_EQ(QSize(picture().width(), picture().height()), c.left);
         EXPECT_EQ(picture().pixel(0, 0), coordinateColour(c.firstKept.x(), c.firstKept.y()));
         EXPECT_EQ(history().last(), QStringLiteral("Kırpma"));
-        EXPECT_TRUE(window->spkalem->isChecked());
-        EXPECT_TRUE(window->imgx->isEnabled());
+        EXPECT_TRUE(ui->spkalem->isChecked());
+        EXPECT_TRUE(ui->imgx->isEnabled());
     }
 }
 
 TEST_F(CanvasTest, TrimWorksTheSameOnAScrolledPicture) {
     usePicture(makeCoordinateBitmap(1500, 1200));
-    window->ScrollBox1->horizontalScrollBar()->setValue(200);
-    window->ScrollBox1->verticalScrollBar()->setValue(100);
-    window->btnsecxx4->click();
+    ui->ScrollBox1->horizontalScrollBar()->setValue(200);
+    ui->ScrollBox1->verticalScrollBar()->setValue(100);
+    ui->btnsecxx4->click();
     move(331, 151);
     move(330, 150);
-    EXPECT_EQ(window->xxx_2->text(), QStringLiteral("330 sil"));
+    EXPECT_EQ(ui->xxx_2->text(), QStringLiteral("330 sil"));
     press(330, 150);
     release(330, 150);
     ASSERT_EQ(picture().width(), 1500 - 330 - 1);
@@ -110,7 +110,7 @@ TEST_F(CanvasTest, TrimWorksTheSameOnAScrolledPicture) {
 }
 
 TEST_F(CanvasTest, LeftTrimOnTheLastColumnCutsNothing) {
-    window->btnsecxx4->click();
+    ui->btnsecxx4->click();
     move(98, 21); // one to the right would land on the two-pixel line itself
     move(50, 20);
     move(99, 20);
@@ -118,7 +118,7 @@ TEST_F(CanvasTest, LeftTrimOnTheLastColumnCutsNothing) {
     release(99, 20);
     EXPECT_EQ(picture().width(), 100);
     EXPECT_TRUE(history().isEmpty());
-    EXPECT_TRUE(window->spkalem->isChecked());
+    EXPECT_TRUE(ui->spkalem->isChecked());
 }
 
 TEST_F(CanvasTest, MiddlePressOnTheFrameCropsToTheStoredRectangle) {
@@ -126,13 +126,13 @@ TEST_F(CanvasTest, MiddlePressOnTheFrameCropsToTheStoredRectangle) {
         QToolButton* tool;
         std::optional<QPoint> guideAt; // a move that turns the frame into the guide line
     } cases[] = {
-        {window->btnsecxx, std::nullopt},
-        {window->btnsecxx2, std::nullopt}, // the frame stays until the mouse moves
-        {window->btnsecxx3, QPoint(20, 50)},
+        {ui->btnsecxx, std::nullopt},
+        {ui->btnsecxx2, std::nullopt}, // the frame stays until the mouse moves
+        {ui->btnsecxx3, QPoint(20, 50)},
     };
     for (const Case& c : cases) {
         usePicture(makeCoordinateBitmap(100, 80));
-        dragWith(window->btnsecxx, {10, 10}, {40, 30});
+        dragWith(ui->btnsecxx, {10, 10}, {40, 30});
         c.tool->click();
         const QPoint p = c.guideAt.value_or(QPoint(20, 20));
         if (c.guideAt) {
@@ -145,16 +145,16 @@ TEST_F(CanvasTest, MiddlePressOnTheFrameCropsToTheStoredRectangle) {
         EXPECT_EQ(QSize(picture().width(), picture().height()), QSize(29, 19));
         EXPECT_EQ(picture().pixel(0, 0), coordinateColour(10, 10));
         EXPECT_EQ(history().size(), before + 1);
-        EXPECT_TRUE(window->spkalem->isChecked());
+        EXPECT_TRUE(ui->spkalem->isChecked());
     }
 }
 
 TEST_F(CanvasTest, LeftPressInsideTheFrameDropsTheSelection) {
-    dragWith(window->btnsecxx, {10, 10}, {40, 30});
+    dragWith(ui->btnsecxx, {10, 10}, {40, 30});
     press(20, 20);
     release(20, 20);
-    EXPECT_EQ(window->Shape1->shapeWidth(), 0);
-    EXPECT_TRUE(window->spkalem->isChecked());
+    EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
+    EXPECT_TRUE(ui->spkalem->isChecked());
     EXPECT_EQ(picture().width(), 100);
 }
 

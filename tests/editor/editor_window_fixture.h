@@ -1,6 +1,8 @@
 #pragma once
-// A freshly created editor window, its start-up steps run, for the editor's widget tests.
+// A freshly created editor window, the program's start run, for the editor's widget tests.
+#include "app/program.h"
 #include "editor/frm_img_duzenle.h"
+#include "editor_controls.h"
 #include "platform/platform_services.h"
 #include "support/fake_clipboard.h"
 
@@ -24,18 +26,22 @@ class EditorWindowTest : public testing::Test {
             clipboard->setContent({{QStringLiteral("text/plain"), QByteArray("text")}});
             return clipboard;
         });
-        window = std::make_unique<Timg_duzenle>();
-        window->FormCreate();
+        program = std::make_unique<Program>();
+        window = &program->window();
+        program->start();
+        ui = std::make_unique<EditorControls>(*window);
     }
     void TearDown() override {
-        window.reset();
+        ui.reset();
+        window = nullptr;
+        program.reset();
         setClipboardFactory({});
     }
 
     // The tool group's buttons, in the window's column order.
     std::vector<QToolButton*> toolButtons() const {
-        return {window->spkalem,   window->BitBtn4,   window->sprenksec, window->btnsecxx5,
-                window->btnsecxx4, window->btnsecxx2, window->btnsecxx3, window->btnsecxx};
+        return {ui->spkalem,   ui->BitBtn4,   ui->sprenksec, ui->btnsecxx5,
+                ui->btnsecxx4, ui->btnsecxx2, ui->btnsecxx3, ui->btnsecxx};
     }
     std::vector<QToolButton*> downTools() const {
         std::vector<QToolButton*> down;
@@ -45,7 +51,9 @@ class EditorWindowTest : public testing::Test {
         return down;
     }
 
-    std::unique_ptr<Timg_duzenle> window;
+    std::unique_ptr<Program> program;
+    Timg_duzenle* window = nullptr;
+    std::unique_ptr<EditorControls> ui;
 };
 
 // Runs the action; once it opens a modal dialog (or a popup), calls handle with it.

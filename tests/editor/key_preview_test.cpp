@@ -13,15 +13,15 @@ namespace {
 using KeyPreviewTest = EditorWindowTest;
 
 TEST_F(KeyPreviewTest, WindowSeesEveryKeyOnceBeforeTheFocusedControlWhichStillGetsIt) {
-    auto* edit = new QLineEdit(window->Panel1);
+    auto* edit = new QLineEdit(ui->Panel1);
     edit->setGeometry(0, 300, 60, 20);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
     edit->setFocus();
 
     std::vector<std::tuple<QEvent::Type, int, QString>> seen;
-    QObject::connect(window.get(), &Timg_duzenle::keyPreviewed,
+    QObject::connect(window, &Timg_duzenle::keyPreviewed,
                      [&](QEvent::Type type, int key, Qt::KeyboardModifiers) {
                          seen.emplace_back(type, key, edit->text());
                      });

@@ -8,11 +8,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
 
 namespace velamo::test {
 namespace {
 
 using LayoutTest = EditorWindowTest;
+constexpr int kPanel1Width = 73;
 
 struct ButtonRow {
     const char* name;
@@ -45,7 +49,7 @@ TEST_F(LayoutTest, ToolColumnButtonsSitWhereDesignedWithTheirHints) {
     };
     for (const ButtonRow& row : rows) {
         SCOPED_TRACE(row.name);
-        auto* button = window->Panel1->findChild<QToolButton*>(QLatin1String(row.name));
+        auto* button = ui->Panel1->findChild<QToolButton*>(QLatin1String(row.name));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->geometry(), row.bounds);
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.hint));
@@ -57,13 +61,13 @@ TEST_F(LayoutTest, ToolColumnButtonsSitWhereDesignedWithTheirHints) {
 }
 
 TEST_F(LayoutTest, SettingsButtonIsBoldTextWithoutIcon) {
-    EXPECT_EQ(window->SpeedButton5->text(), QStringLiteral("Ayarlar"));
-    EXPECT_TRUE(window->SpeedButton5->font().bold());
-    EXPECT_TRUE(window->SpeedButton5->icon().isNull());
+    EXPECT_EQ(ui->SpeedButton5->text(), QStringLiteral("Ayarlar"));
+    EXPECT_TRUE(ui->SpeedButton5->font().bold());
+    EXPECT_TRUE(ui->SpeedButton5->icon().isNull());
 }
 
 TEST_F(LayoutTest, ExitButtonHasItsOwnDisabledIcon) {
-    const QIcon icon = window->SpeedButton4->icon();
+    const QIcon icon = ui->SpeedButton4->icon();
     const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
     const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
     EXPECT_NE(normal, disabled);
@@ -87,12 +91,12 @@ TEST_F(LayoutTest, ReadoutsSitWhereDesignedWithTheirDesignTexts) {
     };
     for (const LabelRow& row : rows) {
         SCOPED_TRACE(row.name);
-        auto* label = window->Panel1->findChild<QLabel*>(QLatin1String(row.name));
+        auto* label = ui->Panel1->findChild<QLabel*>(QLatin1String(row.name));
         ASSERT_TRUE(label);
         EXPECT_EQ(label->pos(), row.position);
         EXPECT_EQ(label->text(), QString::fromUtf8(row.text));
         EXPECT_EQ(label->font().pixelSize(), 9);
-        EXPECT_LE(label->geometry().right(), window->Panel1->width() - 1);
+        EXPECT_LE(label->geometry().right(), ui->Panel1->width() - 1);
     }
 }
 
@@ -102,8 +106,8 @@ TEST_F(LayoutTest, SwatchesAreOpaqueBlackFiveSpaces) {
         QRect bounds;
         const char* hint;
     };
-    const Row rows[] = {{window->lblcizgi_rengi, {29, 150, 25, 10}, "aktif kalem rengi"},
-                        {window->xC_, {3, 381, 21, 20}, ""}};
+    const Row rows[] = {{ui->lblcizgi_rengi, {29, 150, 25, 10}, "aktif kalem rengi"},
+                        {ui->xC_, {3, 381, 21, 20}, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label->objectName().toStdString());
         EXPECT_EQ(row.label->geometry(), row.bounds);
@@ -119,42 +123,63 @@ TEST_F(LayoutTest, WindowAndContainersHaveTheirDesignValues) {
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_EQ(window->font().styleHint(), QFont::SansSerif);
 
-    EXPECT_EQ(window->Panel1->width(), 63);
-    EXPECT_EQ(window->Panel1->innerBevel(), BevelPanel::Bevel::Raised);
-    EXPECT_EQ(window->Panel2->innerBevel(), BevelPanel::Bevel::Lowered);
-    EXPECT_EQ(window->Panel2->borderWidth(), 3);
-    EXPECT_EQ(window->ScrollBox1->parentWidget(), window->Panel2);
-    EXPECT_EQ(window->ScrollBox1->frameShape(), QFrame::NoFrame);
+    // Wider than the design's 63, so that the length read-outs hold their widest values.
+    EXPECT_EQ(ui->Panel1->width(), kPanel1Width);
+    EXPECT_EQ(ui->Panel1->innerBevel(), BevelPanel::Bevel::Raised);
+    EXPECT_EQ(ui->Panel2->innerBevel(), BevelPanel::Bevel::Lowered);
+    EXPECT_EQ(ui->Panel2->borderWidth(), 3);
+    EXPECT_EQ(ui->ScrollBox1->parentWidget(), ui->Panel2);
+    EXPECT_EQ(ui->ScrollBox1->frameShape(), QFrame::NoFrame);
 
-    EXPECT_EQ(window->imgx->geometry(), QRect(0, 0, 169, 174));
-    EXPECT_EQ(window->imgx->cursor().shape(), Qt::CrossCursor);
-    EXPECT_EQ(window->Shape1->parentWidget(), window->imgx->parentWidget());
+    EXPECT_EQ(ui->imgx->geometry(), QRect(0, 0, 169, 174));
+    EXPECT_EQ(ui->imgx->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(ui->Shape1->parentWidget(), ui->imgx->parentWidget());
 }
 
 TEST_F(LayoutTest, ContainersFillTheWindowOnceLaidOut) {
     window->show();
-    EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, 63, window->height()));
-    EXPECT_EQ(window->Panel2->geometry(), QRect(63, 0, window->width() - 63, window->height()));
+    EXPECT_EQ(ui->Panel1->geometry(), QRect(0, 0, kPanel1Width, window->height()));
+    EXPECT_EQ(ui->Panel2->geometry(),
+              QRect(kPanel1Width, 0, window->width() - kPanel1Width, window->height()));
     // Inside the border (3) and the bevel (1).
-    EXPECT_EQ(window->ScrollBox1->geometry(), window->Panel2->rect().adjusted(4, 4, -4, -4));
+    EXPECT_EQ(ui->ScrollBox1->geometry(), ui->Panel2->rect().adjusted(4, 4, -4, -4));
+}
+
+// Before: the window shrank to 139 x 76, and everything below "Kırp" was out of reach.
+TEST_F(LayoutTest, EveryToolColumnControlCanBeReachedInTheSmallestWindow) {
+    window->show();
+    window->resize(1, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), window->minimumSize());
+    auto* column = qobject_cast<QScrollArea*>(ui->Panel1->parentWidget()->parentWidget());
+    ASSERT_NE(column, nullptr);
+    const QList<QWidget*> controls = ui->Panel1->findChildren<QWidget*>();
+    ASSERT_TRUE(std::find(controls.begin(), controls.end(), ui->SpeedButton5) != controls.end());
+    for (QWidget* control : controls) {
+        if (control->isHidden())
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        column->ensureWidgetVisible(control, 0, 0);
+        const QRect shown(control->mapTo(column->viewport(), QPoint()), control->size());
+        EXPECT_TRUE(column->viewport()->rect().contains(shown));
+        EXPECT_TRUE(
+            window->rect().contains(QRect(control->mapTo(window, QPoint()), control->size())));
+    }
 }
 
 TEST_F(LayoutTest, StartStateIsPointerToolBlackOnePixelPenAndHiddenFrame) {
-    EXPECT_TRUE(window->spkalem->isChecked());
+    EXPECT_TRUE(ui->spkalem->isChecked());
     EXPECT_EQ(window->penWidth(), 1);
     EXPECT_EQ(window->penColour(), Colour(0));
-    EXPECT_EQ(window->Shape1->shapeLeft(), 29);
-    EXPECT_EQ(window->Shape1->shapeTop(), 29);
-    EXPECT_EQ(window->Shape1->shapeWidth(), 0);
-    EXPECT_EQ(window->Shape1->shapeHeight(), 0);
-    EXPECT_EQ(window->unitIndex, 0);
-    EXPECT_EQ(window->shiftFlag, '0');
-    EXPECT_FALSE(window->selecting);
-    EXPECT_FALSE(window->drawing);
-    EXPECT_EQ(window->selLeft, 0);
-    EXPECT_EQ(window->selTop, 0);
-    EXPECT_EQ(window->selRight, 0);
-    EXPECT_EQ(window->selBottom, 0);
+    EXPECT_EQ(ui->Shape1->shapeLeft(), 29);
+    EXPECT_EQ(ui->Shape1->shapeTop(), 29);
+    EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
+    EXPECT_EQ(ui->Shape1->shapeHeight(), 0);
+    EXPECT_EQ(window->state().unitIndex, 0);
+    EXPECT_EQ(window->state().shiftFlag, '0');
+    EXPECT_FALSE(window->state().selecting);
+    EXPECT_FALSE(window->state().drawing);
+    EXPECT_EQ(window->state().selection, SelectionRect{});
 }
 
 TEST_F(LayoutTest, CaptionIsThePrefixAloneUntilAPictureComes) {
@@ -164,10 +189,11 @@ TEST_F(LayoutTest, CaptionIsThePrefixAloneUntilAPictureComes) {
 
 TEST(EditorWindowDesign, FrameHasItsDesignBoundsBeforeTheStartSteps) {
     Timg_duzenle window;
-    EXPECT_EQ(window.Shape1->geometry(), QRect(29, 29, 35, 27));
-    EXPECT_EQ(window.xxx_2->text(), QStringLiteral("0"));
-    EXPECT_EQ(window.yyy_2->text(), QStringLiteral("0"));
-    EXPECT_EQ(window.shiftFlag, 0); // every field zero until the start steps
+    const EditorControls ui(window);
+    EXPECT_EQ(ui.Shape1->geometry(), QRect(29, 29, 35, 27));
+    EXPECT_EQ(ui.xxx_2->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui.yyy_2->text(), QStringLiteral("0"));
+    EXPECT_EQ(window.state().shiftFlag, 0); // every field zero until the start steps
 }
 
 TEST(EditorWindowDesign, WindowIsCentredOnTheScreen) {

@@ -26,7 +26,7 @@ std::vector<QAction*> ticked(const QMenu* menu) {
 }
 
 TEST_F(MenusTest, PenWidthMenuHasTenRadioEntriesWithTheirTags) {
-    const QList<QAction*> entries = window->mncizimxx->actions();
+    const QList<QAction*> entries = ui->mncizimxx->actions();
     ASSERT_EQ(entries.size(), 10);
     for (int i = 0; i < 10; ++i) {
         QAction* entry = entries[i];
@@ -35,14 +35,14 @@ TEST_F(MenusTest, PenWidthMenuHasTenRadioEntriesWithTheirTags) {
         EXPECT_EQ(entry->objectName(), QStringLiteral("N%1Px1").arg(width));
         EXPECT_EQ(entry->text(), QStringLiteral("%1 Px").arg(width));
         EXPECT_EQ(tagOf(entry), width);
-        EXPECT_EQ(entry->actionGroup(), window->penWidthGroup);
+        EXPECT_EQ(entry->actionGroup(), ui->penWidthGroup);
         EXPECT_EQ(entry->isChecked(), width == 1);
     }
-    EXPECT_EQ(window->penWidthGroup->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+    EXPECT_EQ(ui->penWidthGroup->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
 }
 
 TEST_F(MenusTest, PopupMenusUseTheWindowsDesignFont) {
-    for (QMenu* menu : {window->mncizimxx, window->mnxxp, window->mnxyz}) {
+    for (QMenu* menu : {ui->mncizimxx, ui->mnxxp, ui->mnxyz}) {
         SCOPED_TRACE(menu->objectName().toStdString());
         EXPECT_EQ(menu->font().family(), designFont(11).family());
         EXPECT_EQ(menu->font().pixelSize(), 11);
@@ -51,34 +51,34 @@ TEST_F(MenusTest, PopupMenusUseTheWindowsDesignFont) {
 }
 
 TEST_F(MenusTest, ChoosingSevenPixelsSetsTheWidthTicksOnlyItAndKeepsThePenTool) {
-    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
-    window->N7Px1->trigger();
+    QTest::mouseClick(ui->BitBtn4, Qt::LeftButton);
+    ui->N7Px1->trigger();
     EXPECT_EQ(window->penWidth(), 7);
-    EXPECT_EQ(tagOf(window->spxpwww), 7);
-    EXPECT_EQ(ticked(window->mncizimxx), std::vector<QAction*>{window->N7Px1});
-    EXPECT_TRUE(window->BitBtn4->isChecked());
+    EXPECT_EQ(tagOf(ui->spxpwww), 7);
+    EXPECT_EQ(ticked(ui->mncizimxx), std::vector<QAction*>{ui->N7Px1});
+    EXPECT_TRUE(ui->BitBtn4->isChecked());
 
     // Choosing the ticked entry again keeps it.
-    window->N7Px1->trigger();
+    ui->N7Px1->trigger();
     EXPECT_EQ(window->penWidth(), 7);
-    EXPECT_EQ(ticked(window->mncizimxx), std::vector<QAction*>{window->N7Px1});
+    EXPECT_EQ(ticked(ui->mncizimxx), std::vector<QAction*>{ui->N7Px1});
 }
 
 TEST_F(MenusTest, PenWidthButtonPopsTheMenuAtItsBottomLeftAndKeepsTheTool) {
     window->show();
-    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
-    window->Shape1->setShapeBounds(1, 1, 10, 10);
-    window->xxx_2->setText(QStringLiteral("10"));
+    QTest::mouseClick(ui->BitBtn4, Qt::LeftButton);
+    ui->Shape1->setShapeBounds(1, 1, 10, 10);
+    ui->xxx_2->setText(QStringLiteral("10"));
 
-    QTest::mouseClick(window->spxpwww, Qt::LeftButton);
+    QTest::mouseClick(ui->spxpwww, Qt::LeftButton);
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     const QPoint shownAt = popup->pos();
     popup->close();
-    EXPECT_EQ(popup, window->mncizimxx);
-    EXPECT_EQ(shownAt, window->spxpwww->mapToGlobal(QPoint(0, window->spxpwww->height())));
-    EXPECT_TRUE(window->BitBtn4->isChecked());
-    EXPECT_TRUE(window->xxx_2->text().isEmpty());
+    EXPECT_EQ(popup, ui->mncizimxx);
+    EXPECT_EQ(shownAt, ui->spxpwww->mapToGlobal(QPoint(0, ui->spxpwww->height())));
+    EXPECT_TRUE(ui->BitBtn4->isChecked());
+    EXPECT_TRUE(ui->xxx_2->text().isEmpty());
 }
 
 TEST_F(MenusTest, ColourDialogOpensOnThePenColourAndOnlyConfirmChangesIt) {
@@ -108,18 +108,18 @@ TEST_F(MenusTest, ColourDialogOpensOnThePenColourAndOnlyConfirmChangesIt) {
                 else
                     dialog->reject();
             },
-            [&] { QTest::mouseClick(window->SpeedButton1, Qt::LeftButton); });
+            [&] { QTest::mouseClick(ui->SpeedButton1, Qt::LeftButton); });
         EXPECT_EQ(openedOn, QColor(10, 20, 30));
         EXPECT_EQ(window->penColour(), rgb(c.after.red(), c.after.green(), c.after.blue()));
-        EXPECT_EQ(window->lblcizgi_rengi->palette().color(QPalette::Window), c.after);
+        EXPECT_EQ(ui->lblcizgi_rengi->palette().color(QPalette::Window), c.after);
         if (c.confirm) {
-            EXPECT_TRUE(window->spkalem->isChecked());
+            EXPECT_TRUE(ui->spkalem->isChecked());
         }
     }
 }
 
 struct FormatEntry {
-    QAction* Timg_duzenle::*entry;
+    QAction* EditorControls::*entry;
     const char* name;
     const char* caption; // UTF-8
     int tag;
@@ -127,7 +127,7 @@ struct FormatEntry {
 };
 
 TEST_F(MenusTest, FormatMenuEntriesInOrderWithCaptionsTagsAndGroups) {
-    using T = Timg_duzenle;
+    using T = EditorControls;
     const FormatEntry rows[] = {
         {&T::RenkleriTersevir1, "RenkleriTersevir1", "Renkleri Ters Çevir", 0, false},
         {&T::q9, "q9", "Griy", 9, false},
@@ -140,39 +140,39 @@ TEST_F(MenusTest, FormatMenuEntriesInOrderWithCaptionsTagsAndGroups) {
         {&T::eren6, "eren6", "24 bit", 6, true},
         {&T::eren7, "eren7", "32 bit", 7, true},
     };
-    const QList<QAction*> entries = window->mnxxp->actions();
+    const QList<QAction*> entries = ui->mnxxp->actions();
     ASSERT_EQ(entries.size(), int(std::size(rows)));
     for (int i = 0; i < entries.size(); ++i) {
         const FormatEntry& row = rows[i];
         SCOPED_TRACE(row.name);
         QAction* entry = entries[i];
-        EXPECT_EQ(entry, window.get()->*row.entry);
+        EXPECT_EQ(entry, (*ui).*row.entry);
         EXPECT_EQ(entry->objectName(), QLatin1String(row.name));
         EXPECT_EQ(entry->text(), QString::fromUtf8(row.caption));
         EXPECT_EQ(tagOf(entry), row.tag);
         EXPECT_EQ(entry->isCheckable(), row.radio);
-        EXPECT_EQ(entry->actionGroup(), row.radio ? window->depthGroup : nullptr);
+        EXPECT_EQ(entry->actionGroup(), row.radio ? ui->depthGroup : nullptr);
         EXPECT_FALSE(entry->isChecked());
         EXPECT_EQ(entry->isSeparator(), i == 2);
     }
 }
 
 TEST_F(MenusTest, TickingADepthEntryUnticksTheOthers) {
-    window->eren1Click(window->eren3);
-    EXPECT_EQ(ticked(window->mnxxp), std::vector<QAction*>{window->eren3});
-    window->eren1Click(window->eren6);
-    EXPECT_EQ(ticked(window->mnxxp), std::vector<QAction*>{window->eren6});
+    ui->eren3->trigger();
+    EXPECT_EQ(ticked(ui->mnxxp), std::vector<QAction*>{ui->eren3});
+    ui->eren6->trigger();
+    EXPECT_EQ(ticked(ui->mnxxp), std::vector<QAction*>{ui->eren6});
 }
 
 TEST_F(MenusTest, FormatButtonPopsTheMenuAtItsBottomLeft) {
     window->show();
-    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(ui->BitBtn2, Qt::LeftButton);
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     const QPoint shownAt = popup->pos();
     popup->close();
-    EXPECT_EQ(popup, window->mnxxp);
-    EXPECT_EQ(shownAt, window->BitBtn2->mapToGlobal(QPoint(0, window->BitBtn2->height())));
+    EXPECT_EQ(popup, ui->mnxxp);
+    EXPECT_EQ(shownAt, ui->BitBtn2->mapToGlobal(QPoint(0, ui->BitBtn2->height())));
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "imaging/frm_bmp_resize.h"
 #include "imaging/frm_resim_bosluklari.h"
 #include "imaging/var_global.h"
-#include "widgets/spin_edit.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "widgets/spin_edit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,42 +48,43 @@ class PictureCommandsTest : public EditorWindowTest {
   protected:
     void SetUp() override {
         EditorWindowTest::SetUp();
-        resizeDialog = std::make_unique<Tbmp_resize>();
-        bmp_resize = resizeDialog.get();
+        resizeDialog = &program->resizeForm();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        bmp_resize = nullptr;
-        resizeDialog.reset();
-        EditorWindowTest::TearDown();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
     // The picture as a capture leaves it: the image control sized to it.
     void setPicture(const Bitmap& bitmap) {
-        window->imgx->picture().assign(bitmap);
-        window->imgx->resize(bitmap.width(), bitmap.height());
+        ui->imgx->picture().assign(bitmap);
+        ui->imgx->resize(bitmap.width(), bitmap.height());
     }
-    const Bitmap& picture() { return window->imgx->picture().bitmap(); }
-    QSize imageSize() const { return window->imgx->size(); }
-    const HistoryStore& history() const { return window->historyForm->store(); }
-    QAction* tickedDepth() const { return window->depthGroup->checkedAction(); }
+    const Bitmap& picture() { return ui->imgx->picture().bitmap(); }
+    QSize imageSize() const { return ui->imgx->size(); }
+    const HistoryStore& history() const { return ui->historyForm->store(); }
+    QAction* tickedDepth() const { return ui->depthGroup->checkedAction(); }
+    static int marginsDialogs() {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            count += qobject_cast<Tresim_bosluklari*>(w) != nullptr;
+        return count;
+    }
 
     // Presses the resize button and runs the steps in its dialog.
     void resize(const std::function<void(Tbmp_resize&)>& steps) {
         whenDialogOpens([&](QDialog&) { steps(*resizeDialog); });
-        click(window->Button4);
+        click(ui->Button4);
     }
     // Presses the margins button and runs the steps in its dialog.
     void margins(const std::function<void(Tresim_bosluklari&)>& steps) {
         whenDialogOpens([&](QDialog& dialog) {
-            ASSERT_EQ(marginsForm, &dialog);
-            steps(*marginsForm);
+            auto* margins = qobject_cast<Tresim_bosluklari*>(&dialog);
+            ASSERT_TRUE(margins);
+            steps(*margins);
         });
-        click(window->SpeedButton2);
+        click(ui->SpeedButton2);
     }
 
-    std::unique_ptr<Tbmp_resize> resizeDialog;
+    Tbmp_resize* resizeDialog = nullptr;
 };
 
 // Format menu ----------------------------------------------------------------------------
@@ -91,53 +92,53 @@ class PictureCommandsTest : public EditorWindowTest {
 TEST_F(PictureCommandsTest, InvertGreyAndDepthRecordNoHistoryAndKeepTheTick) {
     const Bitmap start = makeCoordinateBitmap(7, 4);
     setPicture(start);
-    window->eren2->trigger();
-    ASSERT_EQ(tickedDepth(), window->eren2);
-    window->eren6->trigger();
+    ui->eren2->trigger();
+    ASSERT_EQ(tickedDepth(), ui->eren2);
+    ui->eren6->trigger();
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Bits24);
     const Bitmap converted = picture();
 
-    window->RenkleriTersevir1->trigger();
+    ui->RenkleriTersevir1->trigger();
     EXPECT_FALSE(sameColours(picture(), converted));
-    window->RenkleriTersevir1->trigger();
+    ui->RenkleriTersevir1->trigger();
     EXPECT_TRUE(sameColours(picture(), converted));
 
-    window->q9->trigger();
+    ui->q9->trigger();
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Bits24);
     const Colour c = converted.pixel(3, 2);
     const int v = (redOf(c) + greenOf(c) + blueOf(c)) / 3;
     EXPECT_EQ(picture().pixel(3, 2), rgb(v, v, v));
 
-    EXPECT_EQ(tickedDepth(), window->eren6);
+    EXPECT_EQ(tickedDepth(), ui->eren6);
     EXPECT_EQ(history().count(), 0);
     EXPECT_EQ(imageSize(), QSize(7, 4));
-    EXPECT_TRUE(window->spkalem->isChecked());
+    EXPECT_TRUE(ui->spkalem->isChecked());
 }
 
 TEST_F(PictureCommandsTest, FormatCommandsLeaveTheFrameAndTheToolAlone) {
     setPicture(makeCoordinateBitmap(30, 20));
-    QTest::mouseClick(window->btnsecxx, Qt::LeftButton);
-    window->Shape1->setShapeBounds(2, 3, 10, 8);
-    for (QAction* entry : {window->RenkleriTersevir1, window->q9, window->eren3}) {
+    QTest::mouseClick(ui->btnsecxx, Qt::LeftButton);
+    ui->Shape1->setShapeBounds(2, 3, 10, 8);
+    for (QAction* entry : {ui->RenkleriTersevir1, ui->q9, ui->eren3}) {
         entry->trigger();
-        EXPECT_TRUE(window->btnsecxx->isChecked()) << entry->text().toStdString();
-        EXPECT_EQ(window->Shape1->shapeWidth(), 10) << entry->text().toStdString();
-        EXPECT_EQ(window->Shape1->shapeHeight(), 8) << entry->text().toStdString();
+        EXPECT_TRUE(ui->btnsecxx->isChecked()) << entry->text().toStdString();
+        EXPECT_EQ(ui->Shape1->shapeWidth(), 10) << entry->text().toStdString();
+        EXPECT_EQ(ui->Shape1->shapeHeight(), 8) << entry->text().toStdString();
     }
 }
 
 TEST_F(PictureCommandsTest, GreyTickedAt1BitLeavesTheTickAlone) {
     setPicture(makeCoordinateBitmap(5, 5));
-    window->eren1->trigger();
+    ui->eren1->trigger();
     EXPECT_EQ(PixelFormatCode(picture()), 1);
-    window->q9->trigger();
+    ui->q9->trigger();
     EXPECT_EQ(PixelFormatCode(picture()), 6);
-    EXPECT_EQ(tickedDepth(), window->eren1);
+    EXPECT_EQ(tickedDepth(), ui->eren1);
 }
 
 TEST_F(PictureCommandsTest, EachDepthEntryConvertsToItsCodeEvenWhenTicked) {
-    QAction* entries[] = {window->eren1, window->eren2, window->eren3, window->eren4,
-                          window->eren5, window->eren6, window->eren7};
+    QAction* entries[] = {ui->eren1, ui->eren2, ui->eren3, ui->eren4,
+                          ui->eren5, ui->eren6, ui->eren7};
     for (int code = 1; code <= 7; ++code) {
         SCOPED_TRACE(code);
         for (int round = 0; round < 2; ++round) { // the second time it is already ticked
@@ -151,7 +152,7 @@ TEST_F(PictureCommandsTest, EachDepthEntryConvertsToItsCodeEvenWhenTicked) {
 }
 
 TEST_F(PictureCommandsTest, GreyOnAnEmptyPictureChangesNothing) {
-    window->q9->trigger();
+    ui->q9->trigger();
     EXPECT_TRUE(picture().isEmpty());
     EXPECT_EQ(history().count(), 0);
 }
@@ -164,13 +165,13 @@ TEST_F(PictureCommandsTest, DepthThatCannotBeHeldShowsTheErrorAndKeepsPictureAnd
         big.setSize(16384, 32769);
         setPicture(big);
     }
-    window->eren1->trigger();
+    ui->eren1->trigger();
     BoxCloser boxes;
-    window->eren7->trigger();
+    ui->eren7->trigger();
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("çok büyük")));
     EXPECT_EQ(PixelFormatCode(picture()), 1);
-    EXPECT_EQ(tickedDepth(), window->eren1);
+    EXPECT_EQ(tickedDepth(), ui->eren1);
 }
 
 // Resize ---------------------------------------------------------------------------------
@@ -178,11 +179,11 @@ TEST_F(PictureCommandsTest, DepthThatCannotBeHeldShowsTheErrorAndKeepsPictureAnd
 TEST_F(PictureCommandsTest, ResizeKeepingTheRatioStretchesAndRecordsThePictureBefore) {
     const Bitmap start = makeCoordinateBitmap(200, 100);
     setPicture(start);
-    window->eren3->setChecked(true);
-    window->Shape1->setShapeBounds(1, 1, 10, 10);
-    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+    ui->eren3->setChecked(true);
+    ui->Shape1->setShapeBounds(1, 1, 10, 10);
+    QTest::mouseClick(ui->BitBtn4, Qt::LeftButton);
     resize([&](Tbmp_resize& dialog) {
-        EXPECT_TRUE(window->spkalem->isChecked()); // the pointer tool, before the dialog
+        EXPECT_TRUE(ui->spkalem->isChecked()); // the pointer tool, before the dialog
         EXPECT_EQ(dialog.wi->Tag(), 200);
         EXPECT_EQ(dialog.he->Tag(), 100);
         type(QStringLiteral("150"));
@@ -197,7 +198,7 @@ TEST_F(PictureCommandsTest, ResizeKeepingTheRatioStretchesAndRecordsThePictureBe
     ASSERT_EQ(history().count(), 1);
     EXPECT_EQ(history().at(0).label, QStringLiteral("Kırpma"));
     EXPECT_TRUE(sameColours(history().at(0).bitmap->decompress(), start));
-    EXPECT_EQ(tickedDepth(), window->eren3);
+    EXPECT_EQ(tickedDepth(), ui->eren3);
 }
 
 TEST_F(PictureCommandsTest, ResizeInPercent) {
@@ -291,6 +292,7 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
     EXPECT_EQ(imageSize(), QSize(20, 10));
+    EXPECT_EQ(history().count(), 0); // before: "Kırpma" was listed
 }
 
 TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
@@ -309,6 +311,15 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
     EXPECT_EQ(picture().width(), 1000);
     EXPECT_EQ(imageSize(), QSize(1000, 1000));
+    EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, ResizeThatChangesNothingRecordsNothing) {
+    const Bitmap start = makeCoordinateBitmap(20, 10);
+    setPicture(start);
+    resize([&](Tbmp_resize& dialog) { click(dialog.Button1); });
+    EXPECT_TRUE(sameColours(picture(), start));
+    EXPECT_EQ(history().count(), 0);
 }
 
 // Margins --------------------------------------------------------------------------------
@@ -316,7 +327,7 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
 TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
     const Bitmap start = makeCoordinateBitmap(100, 50);
     setPicture(start);
-    window->eren4->setChecked(true);
+    ui->eren4->setChecked(true);
     margins([&](Tresim_bosluklari& dialog) {
         EXPECT_EQ(focused(), dialog.q1);
         for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
@@ -324,7 +335,7 @@ TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
         EXPECT_FALSE(dialog.chk1->isChecked());
         click(dialog.Button1);
     });
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(marginsDialogs(), 0); // freed after the command
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
     EXPECT_EQ(imageSize(), QSize(120, 70));
     ASSERT_EQ(picture().width(), 120);
@@ -336,14 +347,14 @@ TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
     ASSERT_EQ(history().count(), 1);
     EXPECT_EQ(history().at(0).label, QStringLiteral("Marj ayarı"));
     EXPECT_TRUE(sameColours(history().at(0).bitmap->decompress(), start));
-    EXPECT_EQ(tickedDepth(), window->eren4);
-    EXPECT_TRUE(window->imgx->isVisible());
+    EXPECT_EQ(tickedDepth(), ui->eren4);
+    EXPECT_TRUE(ui->imgx->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
     setPicture(makeCoordinateBitmap(100, 50));
-    margins([&](Tresim_bosluklari&) {
+    margins([&](Tresim_bosluklari& dialog) {
         type(QStringLiteral("1"));
         press(Qt::Key_Tab);
         type(QStringLiteral("20"));
@@ -351,7 +362,7 @@ TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
         type(QStringLiteral("3"));
         press(Qt::Key_Tab);
         type(QStringLiteral("4"));
-        click(marginsForm->Button1);
+        click(dialog.Button1);
     });
     EXPECT_EQ(imageSize(), QSize(121, 57));
     EXPECT_EQ(picture().pixel(0, 2), kWhite);
@@ -385,13 +396,13 @@ TEST_F(PictureCommandsTest, RightMarginSpreadsWithTheRatioOnly) {
 
 TEST_F(PictureCommandsTest, MarginsResetTheSelection) {
     setPicture(makeCoordinateBitmap(10, 10));
-    QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
-    window->Shape1->setShapeBounds(1, 1, 5, 5);
-    window->xxx_2->setText(QStringLiteral("5"));
+    QTest::mouseClick(ui->BitBtn4, Qt::LeftButton);
+    ui->Shape1->setShapeBounds(1, 1, 5, 5);
+    ui->xxx_2->setText(QStringLiteral("5"));
     margins([&](Tresim_bosluklari& dialog) {
-        EXPECT_TRUE(window->spkalem->isChecked()); // before the dialog shows
-        EXPECT_EQ(window->Shape1->shapeWidth(), 0);
-        EXPECT_TRUE(window->xxx_2->text().isEmpty());
+        EXPECT_TRUE(ui->spkalem->isChecked()); // before the dialog shows
+        EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
+        EXPECT_TRUE(ui->xxx_2->text().isEmpty());
         click(dialog.Button2);
     });
 }
@@ -411,6 +422,7 @@ TEST_F(PictureCommandsTest, OverlongMarginIsHeldAtItsBoundAndRefused) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(imageSize(), QSize(100, 10));
+    EXPECT_EQ(history().count(), 0); // before: "Marj ayarı" was listed
 }
 
 TEST_F(PictureCommandsTest, ZeroMarginBecomesOneOnLeaving) {
@@ -440,7 +452,7 @@ TEST_F(PictureCommandsTest, CancelledMarginsChangeNothingAndTheNextDialogIsFresh
         closeBox(dialog);
     });
     EXPECT_TRUE(first.isNull()); // freed after the command
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(marginsDialogs(), 0);
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(history().count(), 0);
 }
@@ -465,12 +477,12 @@ TEST_F(PictureCommandsTest, HourglassCoversTheCopyWhileTheImageIsHidden) {
             return false;
         }
     } watch;
-    window->imgx->installEventFilter(&watch);
+    ui->imgx->installEventFilter(&watch);
     margins([&](Tresim_bosluklari& dialog) { click(dialog.Button1); });
-    window->imgx->removeEventFilter(&watch);
+    ui->imgx->removeEventFilter(&watch);
     EXPECT_EQ(watch.cursorsWhenHidden, std::vector<int>{int(Qt::WaitCursor)});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(window->imgx->isVisible());
+    EXPECT_TRUE(ui->imgx->isVisible());
 }
 
 TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEverything) {
@@ -488,9 +500,10 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
         << boxes.texts[0].toStdString();
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(imageSize(), QSize(100, 50));
-    EXPECT_TRUE(window->imgx->isVisible());
+    EXPECT_TRUE(ui->imgx->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(marginsForm, nullptr);
+    EXPECT_EQ(marginsDialogs(), 0); // freed after the command
+    EXPECT_EQ(history().count(), 0);
 }
 
 } // namespace

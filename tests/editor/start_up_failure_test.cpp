@@ -1,5 +1,5 @@
 // A failed save during the start and the failed saves after it: one error box, one count.
-#include "editor/frm_img_duzenle.h"
+#include "app/program.h"
 #include "platform/platform_services.h"
 #include "support/fake_clipboard.h"
 #include "support/scoped_env.h"
@@ -65,7 +65,7 @@ TEST(StartUpFailure, LaterFailedSavesAddToItsBoxAndItsCount) {
         clipboard = fake.get();
         return fake;
     });
-    Timg_duzenle window;
+    Program program;
     int boxesSeen = -1;
     QString text;
     // Each step on its own timer: a box's loop may hold the one before it.
@@ -95,8 +95,8 @@ TEST(StartUpFailure, LaterFailedSavesAddToItsBoxAndItsCount) {
             box->accept();
     });
     watch.start(20);
-    // As the application creates its main window: an error that escapes is shown in a box.
-    runGuarded([&] { window.FormCreate(); });
+    // As the application starts the program: an error that escapes is shown in a box.
+    runGuarded([&] { program.start(); });
     ASSERT_TRUE(clipboard);
     // The start-up box opens from the loop, once the start is complete.
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxesSeen >= 0; }, 10000));

@@ -16,12 +16,11 @@ using ToolColumnKeyboardTest = EditorWindowTest;
 
 TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<QToolButton*> column = {
-        window->SpeedButton3, window->SpeedButton4, window->Button3, window->SpeedButton2,
-        window->spkalem,      window->Button4,      window->spxpwww, window->SpeedButton1,
-        window->BitBtn3,      window->BitBtn2,      window->BitBtn1, window->btnpx,
-        window->SpeedButton5};
+        ui->SpeedButton3, ui->SpeedButton4, ui->Button3,      ui->SpeedButton2, ui->spkalem,
+        ui->Button4,      ui->spxpwww,      ui->SpeedButton1, ui->BitBtn3,      ui->BitBtn2,
+        ui->BitBtn1,      ui->btnpx,        ui->SpeedButton5};
     std::vector<QToolButton*> reached;
     for (int i = 0; i < 2 * int(column.size()) && reached.size() < column.size(); ++i) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
@@ -41,33 +40,33 @@ TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
 
 TEST_F(ToolColumnKeyboardTest, ArrowsChooseAmongTheToolsAndTabStopsAtTheActiveOne) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->spkalem->setFocus(Qt::TabFocusReason);
-    for (QToolButton* next : {window->BitBtn4, window->sprenksec}) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ui->spkalem->setFocus(Qt::TabFocusReason);
+    for (QToolButton* next : {ui->BitBtn4, ui->sprenksec}) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), next);
         EXPECT_EQ(downTools(), std::vector<QToolButton*>{next});
     }
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window->SpeedButton1);
+    EXPECT_EQ(QApplication::focusWidget(), ui->SpeedButton1);
     QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->sprenksec);
+    EXPECT_EQ(QApplication::focusWidget(), ui->sprenksec);
 }
 
 TEST_F(ToolColumnKeyboardTest, SpacePressesTheFocusedButtonAndAClickTakesNoFocus) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(window->btnsecxx, Qt::LeftButton);
-    EXPECT_TRUE(window->btnsecxx->isChecked());
-    EXPECT_FALSE(window->btnsecxx->hasFocus());
-    window->btnsecxx->setFocus(Qt::TabFocusReason);
-    for (QToolButton* next : {window->BitBtn3, window->BitBtn2, window->BitBtn1, window->btnpx}) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(ui->btnsecxx, Qt::LeftButton);
+    EXPECT_TRUE(ui->btnsecxx->isChecked());
+    EXPECT_FALSE(ui->btnsecxx->hasFocus());
+    ui->btnsecxx->setFocus(Qt::TabFocusReason);
+    for (QToolButton* next : {ui->BitBtn3, ui->BitBtn2, ui->BitBtn1, ui->btnpx}) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-    EXPECT_TRUE(window->mnxyz->isVisible());
-    window->mnxyz->close();
+    EXPECT_TRUE(ui->mnxyz->isVisible());
+    ui->mnxyz->close();
 }
 
 } // namespace

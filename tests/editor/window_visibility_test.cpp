@@ -12,7 +12,7 @@ using WindowVisibility = EditorWindowTest;
 
 TEST_F(WindowVisibility, MinimisedWindowCountsAsVisibleAndShowingRestoresIt) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->showMinimized();
     QApplication::processEvents();
     ASSERT_TRUE(window->isMinimized());
@@ -39,9 +39,9 @@ TEST_F(WindowVisibility, HiddenByTheProgramCountsAsHidden) {
 // window is gone finds nothing held.
 TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     std::vector<QString> seen;
-    QObject::connect(window.get(), &Timg_duzenle::endingNow, [&] {
+    QObject::connect(window, &Timg_duzenle::endingNow, [&] {
         seen.push_back(window->isVisible() ? QStringLiteral("ending, shown")
                                            : QStringLiteral("ending, gone"));
     });
@@ -55,7 +55,6 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     } watch;
     watch.seen = &seen;
     window->installEventFilter(&watch);
-    watchClipboard = false;
     window->SpeedButton4Click();
     window->removeEventFilter(&watch);
     // The exit asked the application to end; running its loop to an end clears that again.
@@ -67,7 +66,7 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
 
 // A minimised history window is open: the history button warns instead of showing it.
 TEST_F(WindowVisibility, MinimisedHistoryWindowCountsAsOpen) {
-    TBitmapChache_& history = *window->historyForm;
+    TBitmapChache_& history = *ui->historyForm;
     history.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
     history.showMinimized();
@@ -79,7 +78,7 @@ TEST_F(WindowVisibility, MinimisedHistoryWindowCountsAsOpen) {
             box->accept();
         }
     });
-    window->BitBtn1Click();
+    ui->BitBtn1->click();
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(history.isMinimized());
     history.hide();

@@ -128,6 +128,38 @@ TEST(HistoryStore, CutBack_KeepsOnlyTheFirstEntry) {
     }
 }
 
+// A command's entry, taken before it runs, is listed only when the picture then differs
+// from it in any way: a pixel, the size, the format.
+TEST(HistoryStore, TakenEntry_AddedOnlyWhenTheBitmapChanged) {
+    const struct {
+        const char* change;
+        void (*apply)(Bitmap&);
+        bool added;
+    } cases[] = {
+        {"nothing", [](Bitmap&) {}, false},
+        {"a pixel in the last row", [](Bitmap& b) { b.setPixel(7, 199, kGreen); }, true},
+        {"the width", [](Bitmap& b) { b.setWidth(9); }, true},
+        {"the format", [](Bitmap& b) { b.setPixelFormat(PixelFormat::Bits32); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        HistoryStore store;
+        store.add("Çizim", patternPicture(10, 200));
+        Bitmap picture = patternPicture(10, 200);
+        const Bitmap before = picture;
+        auto taken = store.take(picture);
+        c.apply(picture);
+        EXPECT_EQ(store.addTaken("Kırpma", taken, picture), c.added);
+        ASSERT_EQ(store.count(), c.added ? 2 : 1);
+        if (c.added)
+            EXPECT_TRUE(sameBitmap(store.at(1).bitmap->decompress(), before));
+    }
+    HistoryStore empty;
+    EXPECT_EQ(empty.take(Bitmap()), nullptr);
+    EXPECT_FALSE(empty.addTaken("Kırpma", nullptr, patternPicture(3, 3)));
+    EXPECT_TRUE(empty.isEmpty());
+}
+
 // A pen stroke changes a few rows: the new entry shares the unchanged bands with the one
 // before, and each entry still gives back its own pixels.
 TEST(HistoryStore, NearlyEqualEntries_ShareTheUnchangedBands) {

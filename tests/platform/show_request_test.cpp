@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -122,6 +123,34 @@ TEST_F(ShowRequestTest, ASocketLeftByADeadCopyIsReplaced) {
     QSignalSpy heard(&second, &ShowRequests::showRequested);
     ASSERT_TRUE(velamo::sendShowRequest(folder(), {}));
     EXPECT_TRUE(heard.wait(5000));
+}
+
+// An ending copy stops listening before it gives up its claim; the next copy may start
+// while it is still going and make its own socket. Before: the old copy's end took that
+// socket away, and `velamo --show` found no one to ask.
+TEST_F(ShowRequestTest, AnEndingCopyLeavesTheNextCopysSocket) {
+    auto ending = std::make_unique<ShowRequests>(folder());
+    ASSERT_TRUE(ending->listening());
+    EXPECT_TRUE(velamo::showRequestsHeard(folder()));
+    ending->stop();
+    EXPECT_FALSE(ending->listening());
+    EXPECT_FALSE(velamo::showRequestsHeard(folder()));
+    EXPECT_FALSE(velamo::sendShowRequest(folder(), {}));
+
+    ShowRequests next(folder());
+    ASSERT_TRUE(next.listening());
+    QSignalSpy heard(&next, &ShowRequests::showRequested);
+    ending.reset();
+    ASSERT_TRUE(velamo::sendShowRequest(folder(), {}));
+    EXPECT_TRUE(heard.wait(5000));
+
+    // Also when the old copy ends without having stopped first.
+    auto late = std::make_unique<ShowRequests>(folder());
+    ShowRequests last(folder());
+    QSignalSpy lastHeard(&last, &ShowRequests::showRequested);
+    late.reset();
+    ASSERT_TRUE(velamo::sendShowRequest(folder(), {}));
+    EXPECT_TRUE(lastHeard.wait(5000));
 }
 
 } // namespace

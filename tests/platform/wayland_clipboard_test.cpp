@@ -145,8 +145,19 @@ class WaylandClipboardTest : public testing::Test {
         TransferLimits limits;
         limits.replacedGraceMs = 600;
         limits.maxBytes = 1 << 20;
+        return clipboard(limits);
+    }
+    std::unique_ptr<WaylandClipboard> clipboard(TransferLimits limits) {
         auto made = std::make_unique<WaylandClipboard>(std::move(control_), limits);
         made->setFetchChooser(pickPng);
+        return made;
+    }
+    // A clipboard whose every change's PNG bytes are put in seen.
+    std::unique_ptr<WaylandClipboard> watched(TransferLimits limits, QList<QByteArray>& seen) {
+        auto made = clipboard(limits);
+        WaylandClipboard* board = made.get();
+        QObject::connect(board, &Clipboard::changed,
+                         [board, &seen] { seen.push_back(board->data("image/png")); });
         return made;
     }
 
@@ -304,11 +315,8 @@ TEST_F(WaylandClipboardTest, ABusySourceIsWaitedForWhileItIsTheSelectionAndLessO
     TransferLimits limits;
     limits.ownerWaitMs = 8000;
     limits.replacedGraceMs = 300;
-    auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
-    board->setFetchChooser(pickPng);
     QList<QByteArray> seen;
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&] { seen.push_back(board->data("image/png")); });
+    auto board = watched(limits, seen);
 
     // It answers only after the replaced grace is over, and is still the selection.
     compositor_.offer("late", "image/png", "late answer");
@@ -329,11 +337,8 @@ TEST_F(WaylandClipboardTest, ABusySourceIsWaitedForWhileItIsTheSelectionAndLessO
 TEST_F(WaylandClipboardTest, NoMoreThanEightFetchesRunAndTheNewestWaitingIsCaught) {
     TransferLimits limits;
     limits.replacedGraceMs = 1500;
-    auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
-    board->setFetchChooser(pickPng);
     QList<QByteArray> seen;
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&] { seen.push_back(board->data("image/png")); });
+    auto board = watched(limits, seen);
     const LogCatcher log;
     // All announced before any is fetched: eight stalled sources fill the fetches, the
     // ninth waits and is replaced by the tenth, which is read once the stalled ones are
@@ -354,8 +359,7 @@ TEST_F(WaylandClipboardTest, NoMoreThanEightFetchesRunAndTheNewestWaitingIsCaugh
 TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     TransferLimits limits;
     limits.maxWaitingBytes = 1000;
-    auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
-    board->setFetchChooser(pickPng);
+    auto board = clipboard(limits);
     QList<QByteArray> seen;
     // As capture does: the clipboard is opened in answer to the change, and closed once
     // read; the first is held.
@@ -391,11 +395,8 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
 TEST_F(WaylandClipboardTest, TheByteBoundIsKeptWhileReadingByTheNewestRead) {
     TransferLimits limits;
     limits.maxWaitingBytes = 1000;
-    auto board = std::make_unique<WaylandClipboard>(std::move(control_), limits);
-    board->setFetchChooser(pickPng);
     QList<QByteArray> seen;
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&] { seen.push_back(board->data("image/png")); });
+    auto board = watched(limits, seen);
     const LogCatcher log;
     // Both start below the bound and pass it together, long before either ends: the later
     // gives way, the first is read whole though it alone is over the bound.

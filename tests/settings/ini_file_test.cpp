@@ -11,8 +11,8 @@
 
 #include <csignal>
 #include <functional>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace velamo {
 namespace {
@@ -205,7 +205,7 @@ TEST_F(IniFileTest, Save_FolderCannotBeMade_RaisesUnableToWrite) {
         ini.save();
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + path);
+        EXPECT_EQ(e.message(), "\"" + path + "\" dosyasına yazılamıyor");
     }
     EXPECT_EQ(readAll(file("plain")), QByteArray("x"));
 }
@@ -253,7 +253,7 @@ TEST_F(IniFileTest, Save_FailingMidWrite_LeavesOldFileIntact) {
     try {
         ini.save();
     } catch (const Error& e) {
-        threw = e.message() == "Unable to write to " + file();
+        threw = e.message() == "\"" + file() + "\" dosyasına yazılamıyor";
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -290,15 +290,14 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
              ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
          },
          "Sıradan bir dosya değil"},
-        {"zero.ini",
-         [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+        {"zero.ini", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
          "Sıradan bir dosya değil"},
         {"100mb.ini",
          [](const QString& path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             const QByteArray block = QByteArray("[Velamo]\nautoSave=1\n") +
-                                      QByteArray("x=1\n").repeated(256 * 1024);
+             const QByteArray block =
+                 QByteArray("[Velamo]\nautoSave=1\n") + QByteArray("x=1\n").repeated(256 * 1024);
              for (qint64 written = 0; written < 100LL * 1024 * 1024; written += block.size())
                  ASSERT_EQ(f.write(block), block.size());
          },
@@ -321,7 +320,8 @@ TEST_F(IniFileTest, NotAPlainSmallFile_ReadsAsEmptyAtOnceAndIsNeverReplaced) {
             ini.save();
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith("Unable to write to " + path + ". " + c.reason))
+            EXPECT_TRUE(
+                e.message().startsWith("\"" + path + "\" dosyasına yazılamıyor. " + c.reason))
                 << e.message().toStdString();
         }
         const QFileInfo after(path);

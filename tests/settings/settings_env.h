@@ -53,9 +53,9 @@ class SettingsEnv {
             write();
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), "Unable to write to " + ini() +
-                                       ". Sıradan bir dosya değil; okunamadığı için olduğu gibi "
-                                       "bırakıldı");
+            EXPECT_EQ(e.message(), "\"" + ini() +
+                                       "\" dosyasına yazılamıyor. Sıradan bir dosya değil; "
+                                       "okunamadığı için olduğu gibi bırakıldı");
         }
         EXPECT_TRUE(QFileInfo(ini() + "/inner").isDir());
     }

@@ -1,13 +1,14 @@
 #include "e2e_session.h"
+
 namespace velamo::test {
 
-E2eSession::E2eSession() {
+E2eSession::E2eSession(const QString& screen) {
     if (!dir_.isValid())
         return;
     // -displayfd lets the server pick a free display and tell us its number.
     xvfb_ = std::make_unique<QProcess>();
     xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                           "-noreset"});
     if (!xvfb_->waitForStarted(5000))
         return;

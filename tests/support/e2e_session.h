@@ -14,7 +14,8 @@ namespace velamo::test {
 
 class E2eSession : public DesktopSession {
   public:
-    E2eSession();
+    // screen: the Xvfb screen, as WIDTHxHEIGHTxDEPTH.
+    explicit E2eSession(const QString& screen = QStringLiteral("1280x1024x24"));
     ~E2eSession() override;
 
     bool ok() const override { return display_ >= 0; }

@@ -135,8 +135,11 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
         opt.initFrom(&w);
         opt.editable = false;
         opt.frame = combo->hasFrame();
+        // The style draws the label a pixel in from each side of its edit field, clipped
+        // to the field.
         const QRect area =
-            style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &w);
+            style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &w)
+                .adjusted(1, 0, -1, 0);
         for (int i = 0; i < combo->count(); ++i)
             places.push_back({area, Qt::AlignLeft | Qt::AlignVCenter, false, combo->itemText(i)});
     } else if (auto* group = qobject_cast<const QGroupBox*>(&w)) {

@@ -100,11 +100,35 @@ bool isShowRequest(int argc, const char* const* argv) {
     return argc > 1 && argv[1] && std::strcmp(argv[1], "--show") == 0;
 }
 
-bool sendShowRequest(const std::string& folder, const QByteArray& activationToken) {
+namespace {
+
+// A connection to the copy listening in folder, or -1.
+int connectTo(const std::string& folder) {
     sockaddr_un address;
     if (!addressOf(folder + kSocketName, address))
-        return false;
+        return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool showRequestsHeard(const std::string& folder) {
+    const int fd = connectTo(folder);
+    if (fd < 0)
+        return false;
+    ::close(fd); // the copy reads an empty message and drops it
+    return true;
+}
+
+bool sendShowRequest(const std::string& folder, const QByteArray& activationToken) {
+    const int fd = connectTo(folder);
     if (fd < 0)
         return false;
     QByteArray message = kVerb;
@@ -112,8 +136,7 @@ bool sendShowRequest(const std::string& folder, const QByteArray& activationToke
         message += ' ' + activationToken;
     message += '\n';
     // Only the user's own copy is told the token.
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                peerIsUs(fd) &&
+    bool sent = peerIsUs(fd) &&
                 ::send(fd, message.constData(), message.size(), MSG_NOSIGNAL) == message.size();
     ::close(fd);
     return sent;
@@ -138,16 +161,29 @@ ShowRequests::ShowRequests(const std::string& folder, QObject* parent)
         fd_ = -1;
         return;
     }
+    // The file bound, told from a later copy's by its inode.
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0)
+        inode_ = info.st_ino;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ShowRequests::accept);
 }
 
 ShowRequests::~ShowRequests() {
+    stop();
+}
+
+void ShowRequests::stop() {
     if (fd_ < 0)
         return;
     delete notifier_;
+    notifier_ = nullptr;
     ::close(fd_);
-    ::unlink(path_.c_str());
+    fd_ = -1;
+    // A copy started once our claim was given up has put its own socket at the name.
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode_)
+        ::unlink(path_.c_str());
 }
 
 void ShowRequests::accept() {
