@@ -38,6 +38,18 @@ QImage picture(quint32 seed) {
     return image;
 }
 
+// Starts Velamo hidden, saving each capture at once as BMP (the pixels can be compared
+// exactly); null unless it then watches the clipboard.
+QProcess* startSavingVelamo(DesktopSession& session) {
+    if (!session.ok()) {
+        ADD_FAILURE() << qPrintable(session.failure());
+        return nullptr;
+    }
+    session.writeSettings(true, 1);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    return session.waitUntilWatching(velamo) ? &velamo : nullptr;
+}
+
 QString writePicture(const QString& folder, const QString& name, const QImage& image) {
     const QString path = folder + "/" + name;
     EXPECT_TRUE(image.save(path, "PNG"));
@@ -230,11 +242,9 @@ class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
 TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
     const X11Case c = GetParam();
     E2eSession session;
-    ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
-    ErrorLines errors(velamo);
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
 
     std::unique_ptr<Group> manager;
     if (c.manager) {
@@ -279,11 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
 // blocked its event loop for 6 s right after copying: the picture was lost.
 TEST(ToolkitBusyOwner, IsWaitedForWhileTheWindowAnswers) {
     E2eSession session;
-    ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
-    ErrorLines errors(velamo);
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
 
     const QImage p = picture(23);
     const QString path = writePicture(session.home(), "busy.png", p);
@@ -332,11 +340,9 @@ class ToolkitUnderMutter : public testing::TestWithParam<MutterCase> {};
 TEST_P(ToolkitUnderMutter, EachCopyGivesOneExactFile) {
     const MutterCase c = GetParam();
     MutterSession session;
-    ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ErrorLines errors(velamo);
-    ASSERT_TRUE(session.waitUntilWatching(velamo)) << qPrintable(errors.all().join('\n'));
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
 
     const QProcessEnvironment env =
         c.wayland ? session.waylandEnvironment() : session.xEnvironment();
@@ -370,11 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Nothing whole can be had: no file, and a line on standard error says why.
 TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) {
     MutterSession session;
-    ASSERT_TRUE(session.ok()) << qPrintable(session.failure());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ErrorLines errors(velamo);
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
 
     const QString path = writePicture(session.home(), "cut.png", picture(29));
     Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
