@@ -138,8 +138,7 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
     // manager does.
     qt.quit();
     session_.copy("image/png", encoded(picture));
-    QThread::msleep(1500);
-    EXPECT_EQ(saved_.newFiles(), QStringList());
+    // Once Velamo has said so, the takeover has been dealt with.
     QByteArray said;
     velamo_->setReadChannel(QProcess::StandardError);
     EXPECT_TRUE(DesktopSession::waitUntil([&] {
@@ -147,6 +146,7 @@ TEST_F(WaylandCapture, APictureKeptAfterItsProgramQuitIsNoNewCopy) {
         said += velamo_->readAllStandardError();
         return said.contains("was not counted");
     })) << said.constData();
+    EXPECT_EQ(saved_.newFiles(), QStringList());
 
     // A copy by a program of the same picture is the user's again.
     Copier gtk(session_, "gtk3_owner.py");
