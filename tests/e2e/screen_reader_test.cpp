@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,7 +112,7 @@ class ScreenReader : public testing::Test {
                       .exitCode,
                   0);
         session.writeSettings(false, 0);
-        session.startVelamo();
+        velamo = &session.startVelamo();
         ASSERT_TRUE(
             E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     }
@@ -143,7 +142,7 @@ class ScreenReader : public testing::Test {
         click(*button);
     }
     void capture() {
-        QThread::msleep(500);
+        ASSERT_TRUE(session.waitUntilWatching(*velamo));
         session.offerClipboard("image/png", coordinatePng());
         const QString id = session.findWindow(kWindowName);
         ASSERT_TRUE(E2eSession::waitUntil(
@@ -151,6 +150,7 @@ class ScreenReader : public testing::Test {
     }
 
     E2eSession session;
+    QProcess* velamo = nullptr;
 };
 
 TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
