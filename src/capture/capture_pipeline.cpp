@@ -85,14 +85,16 @@ void CapturePipeline::start() {
         return;
     }
     handOver(job.get());
+    // The Job is moved along, never shared: only the window thread holds it at the end, so
+    // it is also destroyed there, after finish.
     QMetaObject::invokeMethod(
         &worker_,
-        [this, job] {
+        [this, job = std::move(job)]() mutable {
             takeOver(job.get());
             job->work = doCaptureWork(job->request);
             handOver(job.get());
             QMetaObject::invokeMethod(
-                this, [this, job] { finish(job); }, Qt::QueuedConnection);
+                this, [this, job = std::move(job)] { finish(job); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
