@@ -79,8 +79,9 @@ class Clipboard : public QObject {
     // readFailed() when it cannot be read. Never waits. Asking backends report at once.
     virtual void readCurrent();
 
-    // Why the current holding may be no new copy (see ClipboardHolding::takeover).
-    QString takeover() const { return current().takeover; }
+    // Why the current holding may be no new copy (see ClipboardHolding::takeover). A read
+    // that was asked for (the paste button) is never one.
+    QString takeover() const { return current().asked ? QString() : current().takeover; }
 
     // X11's bookkeeping targets and Qt's in-process image type: never a picture format.
     static bool isSystemTarget(const QString& format);

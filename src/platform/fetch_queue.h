@@ -31,6 +31,8 @@ struct FetchEnd {
 //   bool running() const;              still gathering
 //   std::int64_t bytesHeld() const;    gathered so far
 //   void tick(std::int64_t nowMs);     gives up an owner that stopped answering
+//   void giveWay(const QString& why);  stops at once, letting go what it gathered; its
+//                                      end is then Skipped for why
 //   FetchEnd end();                    once not running, called once
 template <class Fetch> class FetchQueue {
   public:
@@ -100,9 +102,11 @@ template <class Fetch> class FetchQueue {
         for (auto& f : fetching_)
             action(*f.fetch);
     }
-    // After events or a read by the capture: hands over what is done, in holding order
-    // (a later holding waits for an earlier one still under way), and starts what waits.
+    // After events or a read by the capture: keeps the byte bound, hands over what is done,
+    // in holding order (a later holding waits for an earlier one still under way), and
+    // starts what waits.
     void settle() {
+        keepBound();
         while (!fetching_.empty() && !fetching_.front().fetch->running()) {
             Flight flight = std::move(fetching_.front());
             fetching_.pop_front();
@@ -148,6 +152,20 @@ template <class Fetch> class FetchQueue {
     void begin(Waiting w) {
         fetching_.push_back(Flight{w.start(), w.id, w.asked});
         tick_.start();
+    }
+    // Fetches that gathered past the bound meanwhile: the newest give way. The first in line
+    // is the capture's next and is bound by TransferLimits::maxBytes alone.
+    void keepBound() {
+        std::int64_t held = sink_.bytesWaiting ? sink_.bytesWaiting() : 0;
+        for (const auto& f : fetching_)
+            held += f.fetch->bytesHeld();
+        for (std::size_t i = fetching_.size(); held > limits_.maxWaitingBytes && i-- > 1;) {
+            Fetch& fetch = *fetching_[i].fetch;
+            if (!fetch.running())
+                continue;
+            held -= fetch.bytesHeld();
+            fetch.giveWay(QStringLiteral("the bytes waiting passed the bound while it was read"));
+        }
     }
     void startWaiting() {
         if (!waiting_ || fetching_.size() >= kMaxFetching)

@@ -81,8 +81,9 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
     EXPECT_TRUE(session->desktopFiles().contains(c.secondName))
         << qPrintable(session->desktopFiles().join(' '));
     // The window stays hidden throughout (as far as X shows).
-    if (auto* x = dynamic_cast<E2eSession*>(session.get()))
+    if (auto* x = dynamic_cast<E2eSession*>(session.get())) {
         EXPECT_TRUE(x->findWindow(kWindowName).isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

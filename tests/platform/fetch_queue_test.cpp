@@ -20,6 +20,10 @@ struct ScriptedFetch {
     bool running() const { return !ending; }
     std::int64_t bytesHeld() const { return held; }
     void tick(std::int64_t nowMs) { lastTick = nowMs; }
+    void giveWay(const QString& why) {
+        held = 0;
+        ending = FetchEnd{FetchEnd::Kind::Skipped, {}, why};
+    }
     FetchEnd end() { return *ending; }
 };
 
@@ -98,6 +102,25 @@ TEST_F(FetchQueueTest, TheByteBoundHoldsBackANewFetchUntilTheCaptureReads) {
     EXPECT_EQ(started_, (std::vector<QByteArray>{"a", "b"}));
 }
 
+TEST_F(FetchQueueTest, ReadsThatPassTheBoundTogetherGiveWayNewestFirstButNeverTheFirst) {
+    queue_.announce(start("first", 100));
+    queue_.announce(start("second", 100));
+    queue_.announce(start("third", 100));
+    fetched("second");
+    // Grown while read: the newest under way gives way, a finished one waits its turn,
+    // and the first in line is never stopped, though it alone is over the bound.
+    fetches_.at("first")->held = 1200;
+    fetches_.at("third")->held = 500;
+    queue_.settle();
+    EXPECT_FALSE(fetches_.at("first")->ending);
+    ASSERT_TRUE(fetches_.at("third")->ending);
+    EXPECT_EQ(fetches_.at("third")->ending->kind, FetchEnd::Kind::Skipped);
+    fetched("first");
+    queue_.settle();
+    EXPECT_EQ(handed_, (std::vector<QByteArray>{"first", "second"}));
+    EXPECT_EQ(queue_.skipped(), 1);
+}
+
 TEST_F(FetchQueueTest, FailuresAndSkipsAreNotHandedOverAndAnAskedOneSaysSo) {
     struct Case {
         FetchEnd::Kind kind;
@@ -109,8 +132,9 @@ TEST_F(FetchQueueTest, FailuresAndSkipsAreNotHandedOverAndAnAskedOneSaysSo) {
           Case{FetchEnd::Kind::Skipped, false, 1, 0}, Case{FetchEnd::Kind::Skipped, true, 1, 1}}) {
         Harness t;
         t.queue_.announce(t.start("a"));
-        if (c.asked)
+        if (c.asked) {
             EXPECT_TRUE(t.queue_.readLatest(nullptr));
+        }
         t.failed("a", c.kind);
         t.queue_.settle();
         EXPECT_TRUE(t.handed_.empty());

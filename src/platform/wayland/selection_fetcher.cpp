@@ -7,8 +7,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <vector>
-
 namespace velamo {
 namespace {
 
@@ -79,12 +77,11 @@ class SelectionFetcher::Fetch {
         if (read_)
             read_->replaced(nowMs);
     }
-    // Stops reading: what it holds is let go, and the skip told when it is handed over.
-    void giveWay(QString why) {
+    void giveWay(const QString& why) {
         dropNotifier(notifier_);
         read_.reset();
         best_.clear();
-        skipped_ = std::move(why);
+        skipped_ = why;
         done_ = true;
     }
 
@@ -104,7 +101,7 @@ class SelectionFetcher::Fetch {
             read_->readAvailable(owner_.queue_.nowMs());
             if (!underWay())
                 settle();
-            owner_.afterRead(); // may end this fetch
+            owner_.queue_.settle(); // may end this fetch
         });
     }
 
@@ -163,9 +160,6 @@ class SelectionFetcher::Fetch {
 SelectionFetcher::SelectionFetcher(std::unique_ptr<DataControl> control, TransferLimits limits)
     : control_(std::move(control)), limits_(limits),
       queue_(limits, {[this](ClipboardHolding holding) {
-                          // The paste button asked for it: whatever it holds is no takeover.
-                          if (holding.asked)
-                              holding.takeover.clear();
                           if (onFetched)
                               onFetched(std::move(holding));
                       },
@@ -228,24 +222,6 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
                          << now;
     // An empty selection: nothing to capture.
     queue_.announce(offer ? fetchOf(std::move(offer), takeover) : FetchQueue<Fetch>::Start{});
-    queue_.settle();
-}
-
-void SelectionFetcher::afterRead() {
-    std::int64_t held = bytesHeld ? bytesHeld() : 0;
-    std::vector<Fetch*> fetches;
-    queue_.forEach([&](Fetch& fetch) {
-        held += fetch.bytesHeld();
-        fetches.push_back(&fetch);
-    });
-    // The newest reads give way; the first in line is the capture's next, bound by
-    // maxBytes alone, and finished ones only wait for it.
-    for (std::size_t i = fetches.size(); held > limits_.maxWaitingBytes && i-- > 1;) {
-        if (!fetches[i]->underWay())
-            continue;
-        held -= fetches[i]->bytesHeld();
-        fetches[i]->giveWay(QStringLiteral("the bytes waiting passed the bound while it was read"));
-    }
     queue_.settle();
 }
 

@@ -54,8 +54,6 @@ class SelectionFetcher : public QObject {
 
     void selected(std::shared_ptr<DataOffer> offer);
     FetchQueue<Fetch>::Start fetchOf(std::shared_ptr<DataOffer> offer, QString takeover);
-    // After a read: the bound kept, and what is done handed over.
-    void afterRead();
 
     std::unique_ptr<DataControl> control_;
     TransferLimits limits_;

@@ -150,8 +150,12 @@ FetchQueue<X11Clipboard::Flight>::Start
 X11Clipboard::fetchOf(Ownership holding, XTime time, QString takeover, bool retakenByCompositor) {
     return [=, this] {
         auto flight = std::make_unique<Flight>(
-            Flight{SelectionTransfer(static_cast<SelectionLink&>(*this), atoms_, limits_), holding,
-                   takeover, retakenByCompositor, &lastFormats_});
+            Flight{SelectionTransfer(static_cast<SelectionLink&>(*this), atoms_, limits_),
+                   holding,
+                   takeover,
+                   retakenByCompositor,
+                   &lastFormats_,
+                   {}});
         flight->transfer.setChooser([this](const QStringList& formats) {
             return chooser() ? chooser()(formats) : QStringList();
         });
@@ -350,7 +354,8 @@ FetchEnd X11Clipboard::Flight::end() {
     if (transfer.state() != State::Done)
         return {FetchEnd::Kind::Skipped,
                 {},
-                QStringLiteral("replaced before its content was asked for")};
+                gaveWay.isEmpty() ? QStringLiteral("replaced before its content was asked for")
+                                  : gaveWay};
     ClipboardHolding got = std::move(transfer.content());
     got.takeover = takeover;
     const bool fewerFormats =

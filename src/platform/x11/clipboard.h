@@ -47,10 +47,15 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         // offers only some of the formats of the holding before.
         bool retakenByCompositor = false;
         QStringList* lastFormats; // of the holding handed over last
+        QString gaveWay;          // why it was stopped, when the queue stopped it
 
         bool running() const { return transfer.running(); }
         std::int64_t bytesHeld() const { return transfer.content().bytes.size(); }
         void tick(std::int64_t nowMs) { transfer.tick(nowMs); }
+        void giveWay(const QString& why) {
+            transfer.abandon();
+            gaveWay = why;
+        }
         FetchEnd end();
     };
 
