@@ -105,8 +105,7 @@ class Clipboard : public QObject {
     // Fetching backends: one holding, whole. It is reported as changed() when the
     // clipboard is closed, after the holdings delivered before it.
     void deliverHolding(ClipboardHolding holding);
-    // Delivered and not yet read by a capture: how many, and their bytes.
-    std::size_t holdingsWaiting() const { return waiting_.size(); }
+    // The bytes of holdings delivered and not yet read by a capture.
     std::int64_t bytesWaiting() const;
     const FetchChooser& chooser() const { return chooser_; }
 

@@ -133,7 +133,6 @@ template <class Fetch> class FetchQueue {
     // Nothing more will come (the connection is gone).
     void stop() { tick_.stop(); }
 
-    std::size_t fetching() const { return fetching_.size(); }
     // Holdings skipped so far.
     int skipped() const { return skipped_; }
 

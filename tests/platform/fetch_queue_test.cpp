@@ -15,11 +15,10 @@ struct ScriptedFetch {
     QByteArray name;
     std::int64_t held = 0;
     std::optional<FetchEnd> ending; // set by the test
-    std::int64_t lastTick = -1;
 
     bool running() const { return !ending; }
     std::int64_t bytesHeld() const { return held; }
-    void tick(std::int64_t nowMs) { lastTick = nowMs; }
+    void tick(std::int64_t) {}
     void giveWay(const QString& why) {
         held = 0;
         ending = FetchEnd{FetchEnd::Kind::Skipped, {}, why};
@@ -39,7 +38,7 @@ struct Harness {
     }
     FetchQueue<ScriptedFetch>::Start start(const QByteArray& name, std::int64_t held = 0) {
         return [this, name, held] {
-            auto f = std::make_unique<ScriptedFetch>(ScriptedFetch{name, held, {}, -1});
+            auto f = std::make_unique<ScriptedFetch>(ScriptedFetch{name, held, {}});
             started_.push_back(name);
             fetches_[name] = f.get();
             return f;
