@@ -31,19 +31,29 @@ Bitmap gradient() {
 }
 
 // The editor window large enough to show the whole picture, so that a full repaint paints
-// every pixel of it.
-Timg_duzenle& editor() {
-    static Timg_duzenle* window = [] {
+// every pixel of it, with the controls the cases use, found by their names.
+struct Editor {
+    Timg_duzenle* window;
+    ImageControl* imgx;
+    QToolButton* spkalem; // the pointer tool
+    QToolButton* BitBtn4; // the pen tool
+};
+
+Editor& editor() {
+    static Editor e = [] {
         auto* w = new Timg_duzenle;
-        w->shiftFlag = '0';
+        w->FormCreate();
+        Editor made{w, w->findChild<ImageControl*>(QStringLiteral("imgx")),
+                    w->findChild<QToolButton*>(QStringLiteral("spkalem")),
+                    w->findChild<QToolButton*>(QStringLiteral("BitBtn4"))};
         w->resize(kWidth + 80, kHeight + 20);
-        w->imgx->resize(kWidth, kHeight);
-        w->imgx->picture().assign(gradient());
+        made.imgx->resize(kWidth, kHeight);
+        made.imgx->picture().assign(gradient());
         w->show();
         QApplication::processEvents();
-        return w;
+        return made;
     }();
-    return *window;
+    return e;
 }
 
 // Paints what is waiting to be painted, at once.
@@ -53,40 +63,40 @@ void paintPending(Timg_duzenle& window) {
 }
 
 void BM_EditorFullRepaint(benchmark::State& state) {
-    Timg_duzenle& window = editor();
+    Editor& e = editor();
     for (auto _ : state) {
-        window.imgx->update();
-        paintPending(window);
+        e.imgx->update();
+        paintPending(*e.window);
     }
 }
 BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorPlainMove(benchmark::State& state) {
-    Timg_duzenle& window = editor();
-    window.spkalem->setChecked(true);
+    Editor& e = editor();
+    e.spkalem->setChecked(true);
     int i = 0;
     for (auto _ : state) {
         const int x = 1000 + (i++ % 64) * 7;
-        window.imgxMouseMove({}, x, 900 + x % 13);
-        paintPending(window);
+        e.imgx->mouseMove({}, x, 900 + x % 13);
+        paintPending(*e.window);
     }
 }
 BENCHMARK(BM_EditorPlainMove)->Unit(benchmark::kMicrosecond);
 
 // A 5-pixel pen drawing strokes about 40 pixels long.
 void BM_EditorPenMove(benchmark::State& state) {
-    Timg_duzenle& window = editor();
-    window.BitBtn4->setChecked(true);
-    window.imgxMouseDown(Qt::LeftButton, {}, 1200, 700);
-    window.imgx->pen().width = 5;
+    Editor& e = editor();
+    e.BitBtn4->setChecked(true);
+    e.imgx->mouseDown(Qt::LeftButton, {}, 1200, 700);
+    e.imgx->pen().width = 5;
     int i = 0;
     for (auto _ : state) {
         const int step = i++ % 64;
-        window.imgxMouseMove({}, 1200 + (step % 2) * 40, 700 + step * 3);
-        paintPending(window);
+        e.imgx->mouseMove({}, 1200 + (step % 2) * 40, 700 + step * 3);
+        paintPending(*e.window);
     }
-    window.drawing = false;
-    window.spkalem->setChecked(true);
+    e.imgx->mouseUp(Qt::LeftButton, {}, 1200, 700);
+    e.spkalem->setChecked(true);
 }
 BENCHMARK(BM_EditorPenMove)->Unit(benchmark::kMicrosecond);
 
