@@ -46,10 +46,12 @@ Editor& editor() {
         Editor made{w, w->findChild<ImageControl*>(QStringLiteral("imgx")),
                     w->findChild<QToolButton*>(QStringLiteral("spkalem")),
                     w->findChild<QToolButton*>(QStringLiteral("BitBtn4"))};
-        w->resize(kWidth + 80, kHeight + 20);
         made.imgx->resize(kWidth, kHeight);
         made.imgx->picture().assign(gradient());
         w->show();
+        QApplication::processEvents();
+        // Sized once shown: shown, it is kept within the (small) offscreen screen.
+        w->resize(kWidth + 80, kHeight + 20);
         QApplication::processEvents();
         return made;
     }();
@@ -95,8 +97,10 @@ void BM_EditorPenMove(benchmark::State& state) {
         e.imgx->mouseMove({}, 1200 + (step % 2) * 40, 700 + step * 3);
         paintPending(*e.window);
     }
-    e.imgx->mouseUp(Qt::LeftButton, {}, 1200, 700);
+    // Released over the pointer tool: the stroke ends without a history entry, which the
+    // bare window has no history window for.
     e.spkalem->setChecked(true);
+    e.imgx->mouseUp(Qt::LeftButton, {}, 1200, 700);
 }
 BENCHMARK(BM_EditorPenMove)->Unit(benchmark::kMicrosecond);
 
