@@ -248,6 +248,7 @@ catch_rate() {
     kill $vp 2>/dev/null || true
     wait $vp 2>/dev/null || true
     echo "  holdings skipped in all: $(grep -c 'change was skipped' "$work/catch.log" || true)"
+    grep "change was skipped" "$work/catch.log" | sed "s/^/    /" || true
 }
 catch_rate
 
