@@ -33,6 +33,7 @@ Bitmap gradient() {
 // The editor window large enough to show the whole picture, so that a full repaint paints
 // every pixel of it, with the controls the cases use, found by their names.
 struct Editor {
+    EditorDocument* document;
     Timg_duzenle* window;
     ImageControl* imgx;
     QToolButton* spkalem; // the pointer tool
@@ -41,9 +42,10 @@ struct Editor {
 
 Editor& editor() {
     static Editor e = [] {
-        auto* w = new Timg_duzenle;
+        auto* document = new EditorDocument(*new HistoryStore);
+        auto* w = new Timg_duzenle(*document);
         w->FormCreate();
-        Editor made{w, w->findChild<ImageControl*>(QStringLiteral("imgx")),
+        Editor made{document, w, w->findChild<ImageControl*>(QStringLiteral("imgx")),
                     w->findChild<QToolButton*>(QStringLiteral("spkalem")),
                     w->findChild<QToolButton*>(QStringLiteral("BitBtn4"))};
         made.imgx->resize(kWidth, kHeight);
@@ -89,16 +91,15 @@ BENCHMARK(BM_EditorPlainMove)->Unit(benchmark::kMicrosecond);
 void BM_EditorPenMove(benchmark::State& state) {
     Editor& e = editor();
     e.BitBtn4->setChecked(true);
+    e.document->penWidth = 5;
     e.imgx->mouseDown(Qt::LeftButton, {}, 1200, 700);
-    e.imgx->pen().width = 5;
     int i = 0;
     for (auto _ : state) {
         const int step = i++ % 64;
         e.imgx->mouseMove({}, 1200 + (step % 2) * 40, 700 + step * 3);
         paintPending(*e.window);
     }
-    // Released over the pointer tool: the stroke ends without a history entry, which the
-    // bare window has no history window for.
+    // Released over the pointer tool: the stroke ends without a history entry.
     e.spkalem->setChecked(true);
     e.imgx->mouseUp(Qt::LeftButton, {}, 1200, 700);
 }

@@ -4,7 +4,6 @@
 #include "app/program.h"
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
-#include "editor/frm_img_duzenle.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
 #include "platform/show_request.h"
@@ -129,7 +128,7 @@ int runVelamo(int argc, char** argv) {
     // is done: a capture's file may still be under way, and a new start would clean its
     // temporary file away. A start meanwhile sees a copy that no longer listens and waits
     // for the claim.
-    QObject::connect(&app.program()->window(), &Timg_duzenle::endingNow, &app,
+    QObject::connect(app.program(), &Program::ending, &app,
                      [&showRequests] { showRequests.stop(); });
     return app.run();
 }

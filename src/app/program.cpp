@@ -2,6 +2,7 @@
 
 #include "capture/capture_pipeline.h"
 #include "capture/read_clipboard.h"
+#include "editor/editor_commands.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/window_hosts.h"
 #include "history/frm_BitmapChache.h"
@@ -9,27 +10,36 @@
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
 #include "settings/frm_fayarlar.h"
+#include "settings/settings_store.h"
 #include "widgets/message_boxes.h"
+
+#include <QCoreApplication>
 
 #include <optional>
 
 namespace velamo {
 
 Program::Program()
-    : window_(std::make_unique<Timg_duzenle>()), hosts_(std::make_unique<WindowHosts>(*window_)),
+    : window_(std::make_unique<Timg_duzenle>(document_)),
+      hosts_(std::make_unique<WindowHosts>(*window_, document_, settings_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
-      historyForm_(std::make_unique<TBitmapChache_>(*hosts_, window_.get())),
+      historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
-    window_->useDialogs(*fayarlarForm_, *historyForm_, *resizeForm_);
+    window_->useProgramParts(settings_, *historyForm_, *resizeForm_);
+    connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
+            [this](int index) { restoreHistoryEntry(document_, index); });
+    connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
+    // A capture while the dialog is open takes the settings it shows.
+    connect(fayarlarForm_.get(), &Tfayarlar::edited, this,
+            [this](const Settings& shown) { settings_ = shown; });
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
         // as a capture.
         if (clipboard_)
             clipboard_->readCurrent();
     });
-    connect(window_.get(), &Timg_duzenle::exitPressed, this, [this] { setWatching(false); });
-    // Connected before anyone else: Ctrl+F12 and the clipboard are given up first.
-    connect(window_.get(), &Timg_duzenle::endingNow, this, &Program::giveUp);
+    connect(window_.get(), &Timg_duzenle::exitPressed, this, &Program::exit);
+    connect(window_.get(), &Timg_duzenle::closedForGood, this, &Program::end);
 }
 
 Program::~Program() {
@@ -44,8 +54,7 @@ void Program::start() {
     connect(hotkey_.get(), &Hotkey::pressed, this, &Program::hotkeyPressed);
     hotkey_->registerHotkey();
 
-    // The settings dialog, filled from the settings file and the autostart entry.
-    fayarlarForm_->Load();
+    settings_ = loadSettings();
     window_->FormCreate();
     setWatching(false);
 
@@ -103,21 +112,33 @@ void Program::hotkeyPressed() {
 }
 
 void Program::exit() {
-    window_->SpeedButton4Click();
+    setWatching(false);
+    end();
+}
+
+void Program::end() {
+    if (ending_)
+        return;
+    ending_ = true;
+    // Given up while the window still shows, so that a copy started once it is gone finds
+    // nothing held.
+    if (clipboard_)
+        disconnect(clipboard_.get(), nullptr, this, nullptr);
+    if (hotkey_)
+        hotkey_->unregisterHotkey();
+    emit ending();
+    window_->close();
+    QCoreApplication::exit(0);
+}
+
+void Program::editSettings() {
+    settings_ = fayarlarForm_->edit(settings_);
+    storeSettings(settings_);
 }
 
 void Program::setWatching(bool on) {
     watchClipboard_ = on;
     window_->setClosingHides(on);
-}
-
-void Program::giveUp() {
-    // Stop watching; the window still shows, so that a copy started once it is gone
-    // finds nothing held.
-    if (clipboard_)
-        disconnect(clipboard_.get(), nullptr, this, nullptr);
-    if (hotkey_)
-        hotkey_->unregisterHotkey();
 }
 
 } // namespace velamo

@@ -1,8 +1,13 @@
 #pragma once
-// The program's run: the editor window and the dialogs that live as long as it, Ctrl+F12,
-// and the clipboard watch that feeds every capture through the pipeline. Captures come up
-// from the clipboard to here; the editor window is one consumer of them, shown when a
-// picture is to be shown.
+// The program's run: the settings and the history it keeps, the editor's document with its
+// window and the dialogs that live as long as it, Ctrl+F12, and the clipboard watch that
+// feeds every capture through the pipeline. Captures come up from the clipboard to here;
+// the editor window is one consumer of them, shown when a picture is to be shown. The
+// program alone ends the run.
+#include "editor/editor_document.h"
+#include "history/history_store.h"
+#include "settings/settings.h"
+
 #include <QObject>
 
 #include <memory>
@@ -26,8 +31,8 @@ class Program : public QObject {
     // Ctrl+F12 is given back; a file under way is finished first.
     ~Program() override;
 
-    // The start: Ctrl+F12, the settings dialog filled from the settings file, the history
-    // window, the window's own start-up steps, then the first capture and the clipboard
+    // The start: Ctrl+F12, the settings read from the settings file and the autostart
+    // entry, the window's own start-up steps, then the first capture and the clipboard
     // watch. A clipboard that cannot be opened for the first capture is thrown, and the
     // program then runs without watching; any other failure of that capture is thrown once
     // watching has started.
@@ -35,21 +40,38 @@ class Program : public QObject {
 
     Timg_duzenle& window() { return *window_; }
     Tbmp_resize& resizeForm() { return *resizeForm_; }
+    const Settings& settings() const { return settings_; }
     // Whether clipboard changes are captured and closing the window only hides it.
     bool watchClipboard() const { return watchClipboard_; }
+    // Whether the program has been told to end. Set also when that happens during the
+    // program's start, before the message loop runs.
+    bool isEnding() const { return ending_; }
 
     // Ctrl+F12, and `velamo --show`: the window comes to the front.
     void hotkeyPressed();
-    // The exit button's ending, for a logout or Ctrl+C.
+    // The exit button's ending, also for a logout or Ctrl+C: watching stops, then the
+    // program ends.
     void exit();
+
+  signals:
+    // The program ends, the window still shown: those connected first give up Ctrl+F12
+    // and the clipboard, so that a copy started once the window is gone finds nothing held.
+    void ending();
 
   private:
     // A capture, after the one under way.
     void ReadClipboard();
     void clipboardChanged();
     void setWatching(bool on);
-    void giveUp();
+    // The settings dialog, then the autostart entry and the settings file written.
+    void editSettings();
+    // Ends the run once: Ctrl+F12 and the clipboard given up, the window closed, the message
+    // loop told to end.
+    void end();
 
+    Settings settings_;
+    HistoryStore history_;
+    EditorDocument document_{history_};
     std::unique_ptr<Timg_duzenle> window_;
     // Parented to the window, so that they open over it; they go before it.
     std::unique_ptr<WindowHosts> hosts_;
@@ -61,6 +83,7 @@ class Program : public QObject {
     // After the clipboard and the hosts it uses: it goes first.
     std::unique_ptr<CapturePipeline> pipeline_;
     bool watchClipboard_ = false;
+    bool ending_ = false;
 };
 
 } // namespace velamo

@@ -26,7 +26,7 @@ void Application::createForms() {
 int Application::run() {
     // Told to end during the start (a signal while a start-up box or dialog was open): the
     // request reached only the loops running then, so this one is not started at all.
-    if (!program_ || program_->window().ending())
+    if (!program_ || program_->isEnding())
         return 0;
     if (showMainForm())
         program_->window().show();

@@ -68,7 +68,8 @@ void CapturePipeline::start() {
     };
     try {
         runPart([&] {
-            std::optional<CaptureRequest> request = prepareCapture(host_, clipboard_, folder_);
+            std::optional<CaptureRequest> request =
+                prepareCapture(host_, clipboard_, names_, folder_);
             if (!request)
                 return;
             job->request = std::move(*request);

@@ -48,7 +48,7 @@ class CapturePipeline : public QObject {
     ~CapturePipeline() override;
 
     void setGuard(Guard guard) { guard_ = std::move(guard); }
-    // automatic names are drawn there instead of on the desktop (tests).
+    // Tests have automatic names drawn in folder instead of on the desktop.
     void setAutoSaveFolder(const QString& folder) { folder_ = folder; }
 
     // A capture: started now, or once the one under way has finished. The clipboard stays
@@ -73,6 +73,9 @@ class CapturePipeline : public QObject {
     Clipboard& clipboard_;
     Guard guard_;
     QString folder_;
+    // Every automatic name of this run is drawn from it (state 0 at start), beside the
+    // window, by one capture at a time.
+    RandomGenerator names_;
     QThread thread_;
     QObject worker_;
     bool busy_ = false;

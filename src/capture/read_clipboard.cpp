@@ -94,6 +94,7 @@ QStringList formatsToFetch(const QStringList& offered) {
 }
 
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+                                             RandomGenerator& names,
                                              const QString& autoSaveFolder) {
     // Asked without opening the clipboard; with text or sound on it nothing changes at all.
     for (const QString& format : clipboard.formats()) {
@@ -101,7 +102,7 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
             return std::nullopt;
     }
     CaptureRequest request;
-    request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts
+    request.settings = host.settings();            // read once, as the capture starts
     clipboard.open();                              // "Cannot open clipboard" goes to the caller
     // The best format whose answer may be a picture; when none looks like one, the best
     // that answered at all, so that the capture says what is wrong with it.
@@ -122,18 +123,14 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
     request.takeover = clipboard.takeover();
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
-    if (request.settings.autoSave) {
-        request.settings.askFileName = host.fileNamePromptOn();
-        if (!request.settings.askFileName) {
-            request.settings.autoSaveType = host.defaultFormatIndex();
-            request.names = &host.autoSaveNames();
-            request.displayDepth = displayDepth();
-            try {
-                request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
-            } catch (const Error& e) {
-                // A failed save like any other: the clipboard stays to be closed as usual.
-                request.folderError = e;
-            }
+    if (request.settings.autoSave && !request.settings.asksFileName()) {
+        request.names = &names;
+        request.displayDepth = displayDepth();
+        try {
+            request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+        } catch (const Error& e) {
+            // A failed save like any other: the clipboard stays to be closed as usual.
+            request.folderError = e;
         }
     }
     return request;
@@ -180,7 +177,7 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     if (request.format.isEmpty())
         return work;
     const Settings& settings = request.settings;
-    const bool saving = settings.autoSave && !settings.askFileName;
+    const bool saving = settings.autoSave && !settings.asksFileName();
     const ImageFileType type = autoSaveFile(settings.autoSaveType).type;
     const auto nextName = [&] {
         return MakeAutoSaveName(request.folder, settings.autoSaveType, *request.names);
@@ -269,7 +266,7 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
                     host.setShowMainWindow(true);
                     host.showMainWindow();
                 }
-            } else if (request.settings.askFileName) {
+            } else if (request.settings.asksFileName()) {
                 try {
                     host.runSaveAs(); // with the clipboard still open
                 } catch (const Error& e) {
@@ -295,8 +292,10 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
         throw AutoSaveError(saveError->message());
 }
 
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder) {
-    const std::optional<CaptureRequest> request = prepareCapture(host, clipboard, autoSaveFolder);
+void ReadClipboard(CaptureHost& host, Clipboard& clipboard, RandomGenerator& names,
+                   const QString& autoSaveFolder) {
+    const std::optional<CaptureRequest> request =
+        prepareCapture(host, clipboard, names, autoSaveFolder);
     if (!request)
         return;
     finishCapture(host, clipboard, *request, doCaptureWork(*request));

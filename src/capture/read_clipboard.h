@@ -14,21 +14,16 @@
 
 namespace velamo {
 
-// What capture needs of the main window. Settings are read as the capture starts, from the
-// settings the dialog holds, and go with the capture.
+// What capture needs of the main window. The settings go with the capture as they are
+// when it starts.
 class CaptureHost {
   public:
     virtual ~CaptureHost() = default;
 
-    virtual bool autoSaveOn() const = 0;                   // chk2, read once as a capture starts
-    virtual bool fileNamePromptOn() const = 0;             // chk3, read when a save is due
-    virtual AutoSaveFormat defaultFormatIndex() const = 0; // ComboBox1, read when a save is due
+    // The program's settings, asked once as a capture starts.
+    virtual Settings settings() const = 0;
 
-    // The generator every automatic name of this run is drawn from (state 0 at start). It
-    // is handed to the capture, which draws from it beside the window.
-    virtual RandomGenerator& autoSaveNames() = 0;
-
-    // The picture of imgx.
+    // The editor's picture.
     virtual Picture& picture() = 0;
 
     // Whether the main window is on screen (a window the window manager unmapped behind
@@ -45,11 +40,11 @@ class CaptureHost {
 
     // Cuts the history back to its first entry.
     virtual void cutBackHistory() = 0;
-    // Sizes imgx to the picture: height first, then width.
+    // Sizes the editor's image to the picture: height first, then width.
     virtual void sizeImageControl(int width, int height) = 0;
     virtual QString captionPrefix() const = 0;
     virtual void setCaption(const QString& caption) = 0;
-    // Ticks eren1..eren7 of the format menu (entry 1..7); the others untick.
+    // Ticks the colour depth 1..7 of the format menu; the others untick.
     virtual void tickColourDepthEntry(int entry) = 0;
 };
 
@@ -83,8 +78,7 @@ QStringList formatsToFetch(const QStringList& offered);
 struct CaptureRequest {
     QString format;   // the format read, empty when there is none
     QByteArray bytes; // its bytes
-    // As the capture started; the file-name prompt (Save As on the window's part) is read
-    // only with autoSave on, the format only when an automatic save is due.
+    // As the capture started.
     Settings settings;
     // For an automatic save: where names are drawn, from which generator, and the
     // display's depth, at which a device-format picture is written as BMP.
@@ -108,8 +102,10 @@ struct CaptureWork {
 
 // The window's first part: nothing (and the clipboard untouched) when text or a sound is
 // offered; else the clipboard is opened (throws "Cannot open clipboard") and stays open
-// until finishCapture.
+// until finishCapture. An automatic name is drawn from names, which must outlive the
+// capture.
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+                                             RandomGenerator& names,
                                              const QString& autoSaveFolder = {});
 // The middle: decodes, and saves under a fresh automatic name when that is due. Touches
 // neither the window nor the clipboard; runs on any thread.
@@ -128,7 +124,9 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
 //  - A failed automatic save throws Error (what failed, path and reason) only after the
 //    history cut-back, the sizing, the caption and the tick, which follow the picture that
 //    stays loaded.
-// autoSaveFolder: where automatic names are drawn; empty for the user's desktop.
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder = {});
+// names: the generator automatic names are drawn from; autoSaveFolder: where they are
+// drawn, empty for the user's desktop.
+void ReadClipboard(CaptureHost& host, Clipboard& clipboard, RandomGenerator& names,
+                   const QString& autoSaveFolder = {});
 
 } // namespace velamo

@@ -1,4 +1,5 @@
 #include "editor/crop.h"
+#include "editor/editor_commands.h"
 
 #include "raster/canvas.h"
 
@@ -23,6 +24,21 @@ Bitmap cropBitmap(const Bitmap& source, const QRect& area) {
     cropped.setWidth(area.width());
     Canvas(cropped).copyRect(QRect(QPoint(0, 0), area.size()), source, area);
     return cropped;
+}
+
+bool cropToSelection(EditorDocument& document) {
+    Picture& picture = document.picture;
+    const Bitmap& bitmap = picture.bitmap();
+    const std::optional<QRect> area =
+        cropArea(document.selection, QSize(bitmap.width(), bitmap.height()));
+    if (!area)
+        return false;
+    const Bitmap cropped = cropBitmap(bitmap, *area);
+    picture.clear();
+    document.sizeImage(QSize(cropped.width(), cropped.height()));
+    picture.assign(cropped);
+    document.recordHistory(QStringLiteral("Kırpma"));
+    return true;
 }
 
 } // namespace velamo

@@ -1,5 +1,5 @@
 #pragma once
-// The crop: the picture cut down to the selection rectangle.
+// The crop: the picture cut down to the selection rectangle (the command is cropToSelection).
 #include "editor/selection_rules.h"
 #include "raster/bitmap.h"
 

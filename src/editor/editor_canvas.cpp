@@ -1,5 +1,6 @@
 #include "editor/editor_canvas.h"
 
+#include "editor/canvas_tool.h"
 #include "editor/image_control.h"
 #include "editor/scroll_content.h"
 #include "editor/shape_frame.h"
@@ -9,7 +10,7 @@
 
 namespace velamo {
 
-EditorCanvas::EditorCanvas(QWidget* parent) : QScrollArea(parent) {
+EditorCanvas::EditorCanvas(Picture& picture, QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("ScrollBox1"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
@@ -20,7 +21,7 @@ EditorCanvas::EditorCanvas(QWidget* parent) : QScrollArea(parent) {
 
     auto* content = new ScrollContent;
     content->setObjectName(QStringLiteral("ScrollBox1Content"));
-    imgx_ = new ImageControl(content);
+    imgx_ = new ImageControl(picture, content);
     imgx_->setObjectName(QStringLiteral("imgx"));
     imgx_->setGeometry(0, 0, 169, 174);
     // Created after imgx, so it lies above the picture.
@@ -42,6 +43,53 @@ FrameBounds EditorCanvas::frameBounds() const {
 void EditorCanvas::setFrame(const FrameBounds& f) {
     if (frameBounds() != f)
         Shape1_->setShapeBounds(f.left, f.top, f.width, f.height);
+}
+
+void EditorCanvas::hideFrame() {
+    Shape1_->setShapeHeight(0);
+    Shape1_->setShapeWidth(0);
+}
+
+void EditorCanvas::useTool(CanvasTool& tool) {
+    // The picture and the frame guard their own signals.
+    CanvasTool* t = &tool;
+    connect(imgx_, &ImageControl::clicked, this, [t] { t->click(); });
+    connect(imgx_, &ImageControl::doubleClicked, this, [t] { t->doubleClick(); });
+    connect(imgx_, &ImageControl::mouseDown, this,
+            [t](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { t->mouseDown(x, y); });
+    connect(imgx_, &ImageControl::mouseMove, this,
+            [t](Qt::KeyboardModifiers, int x, int y) { t->mouseMove(x, y); });
+    connect(imgx_, &ImageControl::mouseUp, this,
+            [t](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { t->mouseUp(); });
+    connect(Shape1_, &ShapeFrame::mouseDown, this,
+            [t](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                t->frameMouseDown(button);
+            });
+}
+
+QSize EditorCanvas::imageSize() const {
+    return imgx_->size();
+}
+
+void EditorCanvas::sizeImage(QSize size) {
+    imgx_->resize(imgx_->width(), size.height());
+    imgx_->resize(size.width(), imgx_->height());
+}
+
+void EditorCanvas::repaintImageNow() {
+    imgx_->repaintNow();
+}
+
+void EditorCanvas::repaintImageNextChangeIn(const QRect& area) {
+    imgx_->repaintNextChangeIn(area);
+}
+
+void EditorCanvas::setImageEnabled(bool enabled) {
+    imgx_->setEnabled(enabled);
+}
+
+void EditorCanvas::setImageShown(bool shown) {
+    imgx_->setVisible(shown);
 }
 
 void EditorCanvas::nameForScreenReaders() {

@@ -1,10 +1,12 @@
 #include "editor/frm_img_duzenle.h"
 #include "capture/save_as.h"
-#include "editor/image_control.h"
+#include "editor/canvas_tool.h"
+#include "editor/editor_canvas.h"
 #include "editor/readouts.h"
-#include "editor/shape_frame.h"
 #include "editor/tag.h"
-#include "settings/frm_fayarlar.h"
+#include "editor/window_view.h"
+#include "history/frm_BitmapChache.h"
+#include "imaging/format_length.h"
 #include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 #include "widgets/message_boxes.h"
@@ -39,7 +41,8 @@ Colour fromQColor(const QColor& c) {
 
 } // namespace
 
-Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
+Timg_duzenle::Timg_duzenle(EditorDocument& document, QWidget* parent)
+    : QWidget(parent), document_(document) {
     setObjectName(QStringLiteral("img_duzenle"));
     setFont(designFont(11));
     // Before the controls: the toolkit keeps the interface it made first.
@@ -61,6 +64,10 @@ Timg_duzenle::Timg_duzenle(QWidget* parent) : QWidget(parent) {
     buildMenus();
     nameForScreenReaders();
 
+    view_ = std::make_unique<WindowView>(*ScrollBox1, *readouts_, *toolGroup);
+    tool_ = std::make_unique<CanvasTool>(document_, *view_);
+    document_.setView(view_.get());
+    ScrollBox1->useTool(*tool_);
     connectHandlers();
 }
 
@@ -70,15 +77,21 @@ QString Timg_duzenle::captionPrefix() {
 }
 
 int Timg_duzenle::penWidth() const {
-    return tagOf(spxpwww);
+    return document_.penWidth;
 }
 
 Colour Timg_duzenle::penColour() const {
-    return readouts_->penColour();
+    return document_.penColour;
 }
 
 void Timg_duzenle::setPenColour(Colour colour) {
+    document_.penColour = colour;
     readouts_->setPenColour(colour);
+}
+
+Timg_duzenle::State Timg_duzenle::state() const {
+    const EditorDocument& d = document_;
+    return {d.selection, d.selecting, d.drawing, d.shiftFlag, d.unitIndex};
 }
 
 void Timg_duzenle::onClick(QToolButton* button, void (Timg_duzenle::*handler)()) {
@@ -104,22 +117,10 @@ void Timg_duzenle::connectHandlers() {
         onEntry(entry, &Timg_duzenle::Pix1Click);
     connect(RenkleriTersevir1, &QAction::triggered, this,
             [this] { runGuarded([&] { RenkleriTersevir1Click(); }); });
-
-    // The picture and the frame guard their own signals.
-    connect(imgx, &ImageControl::clicked, this, &Timg_duzenle::imgxClick);
-    connect(imgx, &ImageControl::doubleClicked, this, &Timg_duzenle::imgxDblClick);
-    connect(imgx, &ImageControl::mouseDown, this, &Timg_duzenle::imgxMouseDown);
-    connect(imgx, &ImageControl::mouseMove, this, &Timg_duzenle::imgxMouseMove);
-    connect(imgx, &ImageControl::mouseUp, this, &Timg_duzenle::imgxMouseUp);
-    connect(Shape1, &ShapeFrame::mouseDown, this, &Timg_duzenle::Shape1MouseDown);
 }
 
 void Timg_duzenle::ResetSelection(bool selectPointer) {
-    Shape1->setShapeHeight(0);
-    Shape1->setShapeWidth(0);
-    readouts_->clearSize();
-    // The exclusive group refuses to raise its down button, so false never changes the tool.
-    spkalem->setChecked(selectPointer);
+    tool_->resetSelection(selectPointer);
 }
 
 // Tool group -------------------------------------------------------------------------------
@@ -154,7 +155,8 @@ void Timg_duzenle::spxpwwwClick() {
 }
 
 void Timg_duzenle::N1Px1Click(QAction* entry) {
-    setTag(spxpwww, tagOf(entry));
+    document_.penWidth = tagOf(entry);
+    setTag(spxpwww, document_.penWidth);
     entry->setChecked(true);
 }
 
@@ -171,17 +173,21 @@ void Timg_duzenle::SpeedButton1Click() {
         setPenColour(fromQColor(Cdlgxxx->selectedColor()));
 }
 
-// Picture ---------------------------------------------------------------------------------
-
-void Timg_duzenle::imgxDblClick() {
-    ResetSelection(true);
+// Keys: every key of the window reaches these first; neither consumes it.
+void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    tool_->keyDown(key, shift);
+    if (key == Qt::Key_F5 && historyForm)
+        historyForm->showInFront();
 }
 
-// Commands --------------------------------------------------------------------------------
+void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    tool_->keyUp(key);
+}
 
-void Timg_duzenle::SpeedButton5Click() {
-    if (fayarlarForm)
-        fayarlarForm->Edit();
+void Timg_duzenle::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        ReadLengthSeparators();
+    QWidget::changeEvent(event);
 }
 
 // Window ----------------------------------------------------------------------------------

@@ -2,17 +2,17 @@
 // The editor window img_duzenle: the program's main window and its only editing surface.
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
+#include "editor/editor_document.h"
 #include "editor/selection_rules.h"
 #include "raster/colour.h"
+#include "settings/settings.h"
 
 #include <QEvent>
 #include <QToolButton> // complete: every file of the window passes its buttons as widgets
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -23,35 +23,34 @@ class QMenu;
 namespace velamo {
 
 class BevelPanel;
+class CanvasTool;
 class EditorCanvas;
+class Readouts;
 class SaveAsCommand;
 class TBitmapChache_;
 class Tbmp_resize;
-class ImageControl;
-class Readouts;
-class ShapeFrame;
-class Tfayarlar;
-class Tresim_bosluklari;
+class WindowView;
 
 class Timg_duzenle : public QWidget {
     Q_OBJECT
   public:
-    // Builds the window and its controls with their design values. The start-up steps
-    // (caption, editor state) are FormCreate, run by whoever creates the window.
-    explicit Timg_duzenle(QWidget* parent = nullptr);
+    // Builds the window and its controls with their design values, a view of document,
+    // which must outlive it. The start-up steps (caption, editor state) are FormCreate, run
+    // by whoever creates the window.
+    explicit Timg_duzenle(EditorDocument& document, QWidget* parent = nullptr);
     ~Timg_duzenle() override;
 
-    // The dialogs kept for the whole run by the program; the commands that open them do
-    // nothing without them.
-    void useDialogs(Tfayarlar& settings, TBitmapChache_& history, Tbmp_resize& resize);
+    // What the program keeps for the whole run: the settings (Save As reads the default
+    // format there), the history window and the resize dialog. The commands that open them
+    // do nothing without them.
+    void useProgramParts(const Settings& settings, TBitmapChache_& history, Tbmp_resize& resize);
     // While set (the clipboard is watched), closing the window only hides it.
     void setClosingHides(bool hides) { closingHides_ = hides; }
 
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
 
-    // Pen width: the Tag of spxpwww (1..10). Pen colour: the swatch lblcizgi_rengi of the
-    // read-outs.
+    // The pen, as the document holds it; the swatch lblcizgi_rengi shows the colour.
     int penWidth() const;
     Colour penColour() const;
     void setPenColour(Colour colour);
@@ -65,9 +64,7 @@ class Timg_duzenle : public QWidget {
         char shiftFlag;
         std::uint8_t unitIndex;
     };
-    State state() const {
-        return {{selLeft, selTop, selRight, selBottom}, selecting, drawing, shiftFlag, unitIndex};
-    }
+    State state() const;
 
     // Hides the frame (height, then width to 0), empties the W and H read-outs and sets the
     // pointer tool's down state to selectPointer (false never changes the tool).
@@ -77,25 +74,25 @@ class Timg_duzenle : public QWidget {
     bool isShownOnScreen() const;
     // Makes the window visible and brings it to the front, restoring it when minimised.
     void showInFront();
-    // Whether the program has been told to end (the window was closed for good). Set also
-    // when that happens during the program's start, before the message loop runs.
-    bool ending() const { return ending_; }
+    // Save As through the Save dialog; a write error is thrown to the caller.
+    void saveAs();
+    // Ticks eren1..eren7 of the format menu (entry 1..7); the others untick.
+    void tickColourDepth(int entry);
 
     // The start-up steps: the caption, the editor state.
     void FormCreate();
-    // The exit button: the program ends.
-    void SpeedButton4Click();
 
   signals:
     // The paste button: the clipboard is to be read now.
     void clipboardReadAsked();
-    // The exit button, before the window closes: the clipboard is no longer watched.
+    // The settings button: the settings are to be edited.
+    void settingsAsked();
+    // The exit button: the program is to end.
     void exitPressed();
+    // Closed while closing does not only hide it: the program is to end.
+    void closedForGood();
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
-    // The program ends, the window still shown: those connected first give up Ctrl+F12
-    // and the clipboard, so that a copy started once the window is gone finds nothing held.
-    void endingNow();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
@@ -105,25 +102,12 @@ class Timg_duzenle : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What capture and the history window need of the window, answered from its controls.
-    friend class WindowHosts;
-
-    // Editor state.
-    std::int32_t selLeft = 0;
-    std::int32_t selTop = 0;
-    std::int32_t selRight = 0;  // exclusive
-    std::int32_t selBottom = 0; // exclusive
-    bool selecting = false;
-    bool drawing = false;
-    char shiftFlag = 0;
-    std::uint8_t unitIndex = 0;
+    EditorDocument& document_;
 
     // Containers and the picture.
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
-    EditorCanvas* ScrollBox1 = nullptr;
-    ImageControl* imgx = nullptr; // ScrollBox1's picture and frame
-    ShapeFrame* Shape1 = nullptr;
+    EditorCanvas* ScrollBox1 = nullptr; // the picture imgx and the frame Shape1
 
     // The tool column.
     QToolButton* SpeedButton3 = nullptr; // read the clipboard
@@ -133,7 +117,7 @@ class Timg_duzenle : public QWidget {
     QToolButton* spkalem = nullptr;      // pointer tool
     QToolButton* Button4 = nullptr;      // resize
     QToolButton* BitBtn4 = nullptr;      // pen tool
-    QToolButton* spxpwww = nullptr;      // pen width menu; its Tag is the pen width
+    QToolButton* spxpwww = nullptr;      // pen width menu; its Tag shows the pen width
     QToolButton* sprenksec = nullptr;    // colour pick tool
     QToolButton* SpeedButton1 = nullptr; // pen colour dialog
     QToolButton* btnsecxx5 = nullptr;    // top trim tool
@@ -147,72 +131,34 @@ class Timg_duzenle : public QWidget {
     QToolButton* btnpx = nullptr;        // unit menu
     QToolButton* SpeedButton5 = nullptr; // settings
     // The tool group: spkalem, BitBtn4, sprenksec and the five selection and trim tools;
-    // exactly one of them is down.
+    // exactly one of them is down, its id the document's Tool.
     QButtonGroup* toolGroup = nullptr;
 
     // The swatches and read-outs below the buttons.
     std::unique_ptr<Readouts> readouts_;
 
-    // Pen width menu: ten radio entries "1 Px" .. "10 Px", Tags 1..10.
+    // The menus: pen width (ten radio entries "1 Px" .. "10 Px", Tags 1..10), format
+    // (invert, grey, and the colour depths as radio entries, Tags 1..7 = pixel format
+    // codes) and unit ("pix", "inc", "cm", "mm", Tags 1..4; hint = caption).
     QMenu* mncizimxx = nullptr;
-    QActionGroup* penWidthGroup = nullptr;
-    QAction* N1Px1 = nullptr;
-    QAction* N2Px1 = nullptr;
-    QAction* N3Px1 = nullptr;
-    QAction* N4Px1 = nullptr;
-    QAction* N5Px1 = nullptr;
-    QAction* N6Px1 = nullptr;
-    QAction* N7Px1 = nullptr;
-    QAction* N8Px1 = nullptr;
-    QAction* N9Px1 = nullptr;
-    QAction* N10Px1 = nullptr;
-
-    // Format menu: invert, grey, a separator, and the colour depths (radio, Tags 1..7 =
-    // pixel format codes).
     QMenu* mnxxp = nullptr;
+    QMenu* mnxyz = nullptr;
+    QActionGroup* penWidthGroup = nullptr;
+    QActionGroup* depthGroup = nullptr;
+    QActionGroup* unitGroup = nullptr;
     QAction* RenkleriTersevir1 = nullptr;
     QAction* q9 = nullptr;
-    QAction* N1 = nullptr;
-    QActionGroup* depthGroup = nullptr;
-    QAction* eren1 = nullptr;
-    QAction* eren2 = nullptr;
-    QAction* eren3 = nullptr;
-    QAction* eren4 = nullptr;
-    QAction* eren5 = nullptr;
-    QAction* eren6 = nullptr;
-    QAction* eren7 = nullptr;
-
-    // Unit menu: radio entries "pix", "inc", "cm", "mm" (Tags 1..4; hint = caption).
-    QMenu* mnxyz = nullptr;
-    QActionGroup* unitGroup = nullptr;
-    QAction* Pix1 = nullptr;
-    QAction* inches1 = nullptr;
-    QAction* Centi1 = nullptr;
-    QAction* Mm1 = nullptr;
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
-    // The settings dialog and the history window, kept by the program for the whole run;
-    // the margins dialog, made for each use of SpeedButton2 and freed after it.
-    Tfayarlar* fayarlarForm = nullptr;
+    // Kept by the program for the whole run.
+    const Settings* settings_ = nullptr;
     TBitmapChache_* historyForm = nullptr;
-    Tresim_bosluklari* marginsForm = nullptr;
+    Tbmp_resize* resizeForm_ = nullptr;
 
-    // Recomputes the selection rectangle from the frame's bounds and the scroll positions.
-    void SelectionFromShape();
-    // Rebuilds the picture on a white bitmap of the new size, placed at the margins of the
-    // open margins dialog.
-    void AddMargins(int newWidth, int newHeight);
-    // The hourglass cursor over the whole screen (on) or the default one (off).
-    void SetWaitCursor(bool on);
-
-    // Records a labelled copy of the picture in the history (nothing for an empty picture).
-    void AddHistory(const QString& label);
-    // Runs a command that changes the picture; the picture as it was before is recorded
-    // under label only when the command ran to its end and changed it.
-    void AddHistoryOf(const QString& label, const std::function<void()>& command);
-    // Save As through the Save dialog; a write error is thrown to the caller.
-    void saveAs();
+    // What the document and the tools see of the window, and the tools.
+    std::unique_ptr<WindowView> view_;
+    std::unique_ptr<CanvasTool> tool_;
 
     // Handlers.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -230,16 +176,9 @@ class Timg_duzenle : public QWidget {
     void N1Px1Click(QAction* entry);
     void SpeedButton1Click();
 
-    // The picture.
-    void imgxClick();
-    void imgxDblClick();
-    void imgxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void imgxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void imgxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void Shape1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-
     // Commands.
     void SpeedButton3Click(); // read the clipboard now
+    void SpeedButton4Click(); // exit
     void Button3Click();      // save as
     void SpeedButton2Click(); // margins
     void Button4Click();      // resize
@@ -262,17 +201,13 @@ class Timg_duzenle : public QWidget {
     void connectHandlers();
     void onClick(QToolButton* button, void (Timg_duzenle::*handler)());
     void popUpBelow(QMenu* menu, QWidget* button);
-    // The trim tool that is down.
-    std::optional<TrimTool> activeTrimTool() const;
 
     // Moves the window into the screen's available area once its frame is known.
     void fitFrameOnScreen();
 
     bool keyPreviewInstalled_ = false;
     bool fitFramePending_ = false;
-    bool ending_ = false;
     bool closingHides_ = false;
-    Tbmp_resize* resizeForm_ = nullptr;
     std::unique_ptr<SaveAsCommand> saveAs_;
 };
 

@@ -50,10 +50,16 @@ int picturePixelAt(qreal position, qreal devicePixelRatio) {
     return int(std::ceil(centre - 1e-6)) - 1;
 }
 
-ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
+ImageControl::ImageControl(Picture& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     picture_.setChangeHandler([this] { pictureChanged(); });
+    // A picture that already holds a graphic is shown as it is.
+    pictureChanged();
+}
+
+ImageControl::~ImageControl() {
+    picture_.setChangeHandler({});
 }
 
 void ImageControl::pictureChanged() {

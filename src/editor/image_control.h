@@ -3,7 +3,6 @@
 // no centring, no automatic sizing: its owner sizes it) and reports the mouse in picture
 // pixel coordinates. A left press on it captures the mouse until its release; the right and
 // middle buttons do not: their moves and releases reach it only over its visible part.
-#include "raster/canvas.h"
 #include "raster/picture.h"
 
 #include <QRect>
@@ -23,18 +22,15 @@ int picturePixelAt(qreal position, qreal devicePixelRatio);
 class ImageControl : public QWidget {
     Q_OBJECT
   public:
-    explicit ImageControl(QWidget* parent = nullptr);
+    // Shows picture, which must outlive the control; every change it signals repaints it.
+    explicit ImageControl(Picture& picture, QWidget* parent = nullptr);
+    ~ImageControl() override;
 
-    // The picture; every change it signals repaints the control.
     Picture& picture() { return picture_; }
     const Picture& picture() const { return picture_; }
 
     // Repaints at once; for pixel writes that signal no change.
     void repaintNow();
-
-    // The pen of the picture's canvas: width, colour and position carry over from the
-    // press of a stroke to its moves.
-    Pen& pen() { return pen_; }
 
     // The next change the picture signals repaints only this area (a pen stroke touches a
     // few pixels of a picture that may be millions).
@@ -65,11 +61,10 @@ class ImageControl : public QWidget {
     // button captures the mouse, else only where the control is what lies under the cursor.
     bool reaches(const QPoint& local) const;
 
-    Picture picture_;
+    Picture& picture_;
     Bitmap renderedVector_;        // a vector picture drawn once per change
     bool leftPressedHere_ = false; // a release over the control is then a click
     bool captured_ = false;        // the left button is held after a press here
-    Pen pen_;
     std::optional<QRect> nextChangeArea_;
 };
 

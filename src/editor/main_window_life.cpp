@@ -1,23 +1,25 @@
 // The main window's life: its start-up steps, showing it, and closing, which only hides
 // the window while the clipboard is watched.
 #include "capture/save_as.h"
+#include "editor/canvas_tool.h"
+#include "editor/editor_canvas.h"
 #include "editor/frm_img_duzenle.h"
-#include "editor/image_control.h"
 #include "editor/readouts.h"
+#include "editor/window_view.h"
 #include "history/frm_BitmapChache.h"
 #include "platform/window_visibility.h"
-#include "settings/frm_fayarlar.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QWindow>
 
 namespace velamo {
 
-Timg_duzenle::~Timg_duzenle() = default;
+Timg_duzenle::~Timg_duzenle() {
+    document_.setView(nullptr);
+}
 
-void Timg_duzenle::useDialogs(Tfayarlar& settings, TBitmapChache_& history, Tbmp_resize& resize) {
-    fayarlarForm = &settings;
+void Timg_duzenle::useProgramParts(const Settings& settings, TBitmapChache_& history,
+                                   Tbmp_resize& resize) {
+    settings_ = &settings;
     historyForm = &history;
     resizeForm_ = &resize;
 }
@@ -26,11 +28,11 @@ void Timg_duzenle::FormCreate() {
     // The caption prefix alone: no picture size yet.
     setWindowTitle(captionPrefix());
 
-    unitIndex = 0;
-    shiftFlag = '0';
+    document_.unitIndex = 0;
+    document_.shiftFlag = '0';
     ResetSelection(true);
-    selecting = false;
-    drawing = false;
+    document_.selecting = false;
+    document_.drawing = false;
 }
 
 bool Timg_duzenle::isShownOnScreen() const {
@@ -41,19 +43,12 @@ void Timg_duzenle::showInFront() {
     showWindowInFront(*this);
 }
 
-void Timg_duzenle::AddHistory(const QString& label) {
-    historyForm->addHistory(label, imgx->picture().bitmap());
-}
-
-void Timg_duzenle::AddHistoryOf(const QString& label, const std::function<void()>& command) {
-    historyForm->addHistoryOf(label, imgx->picture().bitmap(), command);
-}
-
 void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
     if (!saveAs_)
         saveAs_ = std::make_unique<SaveAsCommand>(this);
-    saveAs_->Button3Click(imgx->picture(), fayarlarForm->settings().autoSaveType);
+    saveAs_->Button3Click(document_.picture,
+                          settings_ ? settings_->autoSaveType : Settings().autoSaveType);
 }
 
 void Timg_duzenle::SpeedButton3Click() {
@@ -61,9 +56,7 @@ void Timg_duzenle::SpeedButton3Click() {
 }
 
 void Timg_duzenle::SpeedButton4Click() {
-    closingHides_ = false;
     emit exitPressed();
-    close();
 }
 
 void Timg_duzenle::Button3Click() {
@@ -71,7 +64,12 @@ void Timg_duzenle::Button3Click() {
 }
 
 void Timg_duzenle::BitBtn1Click() {
-    historyForm->BitBtn1Click();
+    if (historyForm)
+        historyForm->BitBtn1Click();
+}
+
+void Timg_duzenle::SpeedButton5Click() {
+    emit settingsAsked();
 }
 
 void Timg_duzenle::closeEvent(QCloseEvent* event) {
@@ -84,11 +82,9 @@ void Timg_duzenle::closeEvent(QCloseEvent* event) {
         hide();
         return;
     }
-    // Stop watching and end the message loop.
-    emit endingNow();
+    // Told while the window still shows; the program ends.
+    emit closedForGood();
     event->accept();
-    ending_ = true;
-    QCoreApplication::exit(0);
 }
 
 } // namespace velamo

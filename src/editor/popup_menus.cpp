@@ -29,32 +29,30 @@ void Timg_duzenle::buildMenus() {
     mncizimxx->setObjectName(QStringLiteral("mncizimxx"));
     penWidthGroup = new QActionGroup(mncizimxx);
     penWidthGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    QAction** widths[] = {&N1Px1, &N2Px1, &N3Px1, &N4Px1, &N5Px1,
-                          &N6Px1, &N7Px1, &N8Px1, &N9Px1, &N10Px1};
     for (int width = 1; width <= 10; ++width) {
         const QByteArray name = "N" + QByteArray::number(width) + "Px1";
-        *widths[width - 1] = addEntry(mncizimxx, name.constData(),
-                                      QStringLiteral("%1 Px").arg(width), width, penWidthGroup);
+        QAction* entry = addEntry(mncizimxx, name.constData(), QStringLiteral("%1 Px").arg(width),
+                                  width, penWidthGroup);
+        entry->setChecked(width == 1);
     }
-    N1Px1->setChecked(true);
 
     mnxxp = new QMenu(this);
     mnxxp->setObjectName(QStringLiteral("mnxxp"));
     RenkleriTersevir1 =
         addEntry(mnxxp, "RenkleriTersevir1", QStringLiteral("Renkleri Ters Çevir"), 0);
     q9 = addEntry(mnxxp, "q9", QStringLiteral("Griy"), 9);
-    N1 = mnxxp->addSeparator();
+    QAction* N1 = mnxxp->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     setTag(N1, 0);
     depthGroup = new QActionGroup(mnxxp);
     depthGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    eren1 = addEntry(mnxxp, "eren1", QStringLiteral("1   bit (siyah/beyaz)"), 1, depthGroup);
-    eren2 = addEntry(mnxxp, "eren2", QStringLiteral("4   bit (16 renk)"), 2, depthGroup);
-    eren3 = addEntry(mnxxp, "eren3", QStringLiteral("8   bit (256 renk)"), 3, depthGroup);
-    eren4 = addEntry(mnxxp, "eren4", QStringLiteral("15 bit"), 4, depthGroup);
-    eren5 = addEntry(mnxxp, "eren5", QStringLiteral("16 bit"), 5, depthGroup);
-    eren6 = addEntry(mnxxp, "eren6", QStringLiteral("24 bit"), 6, depthGroup);
-    eren7 = addEntry(mnxxp, "eren7", QStringLiteral("32 bit"), 7, depthGroup);
+    addEntry(mnxxp, "eren1", QStringLiteral("1   bit (siyah/beyaz)"), 1, depthGroup);
+    addEntry(mnxxp, "eren2", QStringLiteral("4   bit (16 renk)"), 2, depthGroup);
+    addEntry(mnxxp, "eren3", QStringLiteral("8   bit (256 renk)"), 3, depthGroup);
+    addEntry(mnxxp, "eren4", QStringLiteral("15 bit"), 4, depthGroup);
+    addEntry(mnxxp, "eren5", QStringLiteral("16 bit"), 5, depthGroup);
+    addEntry(mnxxp, "eren6", QStringLiteral("24 bit"), 6, depthGroup);
+    addEntry(mnxxp, "eren7", QStringLiteral("32 bit"), 7, depthGroup);
 
     // Each unit's hint is its caption; the caption shows it after the picture's size.
     mnxyz = new QMenu(this);
@@ -67,15 +65,21 @@ void Timg_duzenle::buildMenus() {
         entry->setToolTip(caption);
         return entry;
     };
-    Pix1 = unit("Pix1", QStringLiteral("pix"), 1);
-    inches1 = unit("inches1", QStringLiteral("inc"), 2);
-    Centi1 = unit("Centi1", QStringLiteral("cm"), 3);
-    Mm1 = unit("Mm1", QStringLiteral("mm"), 4);
-    Pix1->setChecked(true);
+    unit("Pix1", QStringLiteral("pix"), 1)->setChecked(true);
+    unit("inches1", QStringLiteral("inc"), 2);
+    unit("Centi1", QStringLiteral("cm"), 3);
+    unit("Mm1", QStringLiteral("mm"), 4);
 
     // Popups are windows of their own and do not take the window's font by themselves.
     for (QMenu* menu : {mncizimxx, mnxxp, mnxyz})
         menu->setFont(font());
+}
+
+void Timg_duzenle::tickColourDepth(int entry) {
+    for (QAction* other : depthGroup->actions()) {
+        if (tagOf(other) == entry)
+            other->setChecked(true);
+    }
 }
 
 } // namespace velamo

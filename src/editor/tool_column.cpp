@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace velamo {
 
 namespace {
@@ -29,14 +31,14 @@ constexpr int kPanel1Width = kLengthValueLeft + kLengthValueWidth + 1;
 // Down to below "Ayarlar", the column's last control, with the margin of its top.
 constexpr int kToolColumnHeight = 504 + 22 + 3;
 
-// A button of the column: where it sits, its hint and icon, whether it is one of the tool
-// group, and what a click runs.
+// A button of the column: where it sits, its hint and icon, the tool it makes active when
+// it is one of the tool group, and what a click runs.
 struct ButtonDesign {
     QToolButton* Timg_duzenle::*member;
     const char* name;
     QRect bounds;
     ToolIcon icon;
-    bool inToolGroup;
+    std::optional<Tool> tool;
     const char* hint; // UTF-8
     void (Timg_duzenle::*handler)();
 };
@@ -77,53 +79,51 @@ void Timg_duzenle::buildPanels() {
     auto* inner = new QVBoxLayout(Panel2);
     const int inset = Panel2->borderWidth() + 1;
     inner->setContentsMargins(inset, inset, inset, inset);
-    ScrollBox1 = new EditorCanvas(Panel2);
+    ScrollBox1 = new EditorCanvas(document_.picture, Panel2);
     inner->addWidget(ScrollBox1);
-    imgx = ScrollBox1->imgx();
-    Shape1 = ScrollBox1->Shape1();
 }
 
 void Timg_duzenle::buildToolColumn() {
     using T = Timg_duzenle;
     // clang-format off
     const ButtonDesign designs[] = {
-        {&T::SpeedButton3, "SpeedButton3", {3, 8, 25, 25},    ToolIcon::Landscape,     false,
+        {&T::SpeedButton3, "SpeedButton3", {3, 8, 25, 25},    ToolIcon::Landscape,     {},
          "Panodan resim oku", &T::SpeedButton3Click},
-        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25},   ToolIcon::Cross,         false,
+        {&T::SpeedButton4, "SpeedButton4", {29, 8, 25, 25},   ToolIcon::Cross,         {},
          "Çıkış", &T::SpeedButton4Click},
-        {&T::Button3,      "Button3",      {3, 37, 25, 25},   ToolIcon::Floppy,        false,
+        {&T::Button3,      "Button3",      {3, 37, 25, 25},   ToolIcon::Floppy,        {},
          "Farklı Kaydet", &T::Button3Click},
-        {&T::SpeedButton2, "SpeedButton2", {29, 37, 25, 25},  ToolIcon::PageMargins,   false,
+        {&T::SpeedButton2, "SpeedButton2", {29, 37, 25, 25},  ToolIcon::PageMargins,   {},
          "Marj ayarları", &T::SpeedButton2Click},
-        {&T::spkalem,      "spkalem",      {3, 71, 25, 25},   ToolIcon::Arrow,         true,
+        {&T::spkalem,      "spkalem",      {3, 71, 25, 25},   ToolIcon::Arrow,         Tool::Pointer,
          "", &T::spkalemClick},
-        {&T::Button4,      "Button4",      {29, 71, 25, 25},  ToolIcon::HandlesRect,   false,
+        {&T::Button4,      "Button4",      {29, 71, 25, 25},  ToolIcon::HandlesRect,   {},
          "Boyutlandır", &T::Button4Click},
-        {&T::BitBtn4,      "BitBtn4",      {3, 98, 25, 25},   ToolIcon::Pencil,        true,
+        {&T::BitBtn4,      "BitBtn4",      {3, 98, 25, 25},   ToolIcon::Pencil,        Tool::Pen,
          "Kalem", &T::BitBtn4Click},
-        {&T::spxpwww,      "spxpwww",      {29, 98, 25, 25},  ToolIcon::SlantedLine,   false,
+        {&T::spxpwww,      "spxpwww",      {29, 98, 25, 25},  ToolIcon::SlantedLine,   {},
          "çizim seçenekleri", &T::spxpwwwClick},
-        {&T::sprenksec,    "sprenksec",    {3, 124, 25, 25},  ToolIcon::Eyedropper,    true,
+        {&T::sprenksec,    "sprenksec",    {3, 124, 25, 25},  ToolIcon::Eyedropper,    Tool::ColourPick,
          "resimden renk seç", &T::sprenksecClick},
-        {&T::SpeedButton1, "SpeedButton1", {29, 124, 25, 25}, ToolIcon::ColourSquares, false,
+        {&T::SpeedButton1, "SpeedButton1", {29, 124, 25, 25}, ToolIcon::ColourSquares, {},
          "Çizgi rengi", &T::SpeedButton1Click},
-        {&T::btnsecxx5,    "btnsecxx5",    {19, 170, 25, 25}, ToolIcon::TrimTop,       true,
+        {&T::btnsecxx5,    "btnsecxx5",    {19, 170, 25, 25}, ToolIcon::TrimTop,       Tool::TrimTop,
          "üst kısmı sil", &T::btnsecxx2Click},
-        {&T::btnsecxx4,    "btnsecxx4",    {3, 196, 25, 25},  ToolIcon::TrimLeft,      true,
+        {&T::btnsecxx4,    "btnsecxx4",    {3, 196, 25, 25},  ToolIcon::TrimLeft,      Tool::TrimLeft,
          "sol kısmı sil", &T::btnsecxx2Click},
-        {&T::btnsecxx2,    "btnsecxx2",    {29, 196, 25, 25}, ToolIcon::TrimRight,     true,
+        {&T::btnsecxx2,    "btnsecxx2",    {29, 196, 25, 25}, ToolIcon::TrimRight,     Tool::TrimRight,
          "Sağ kısmı sil", &T::btnsecxx2Click},
-        {&T::btnsecxx3,    "btnsecxx3",    {19, 222, 25, 25}, ToolIcon::TrimBottom,    true,
+        {&T::btnsecxx3,    "btnsecxx3",    {19, 222, 25, 25}, ToolIcon::TrimBottom,    Tool::TrimBottom,
          "alt kısmı sil", &T::btnsecxx2Click},
-        {&T::btnsecxx,     "btnsecxx",     {19, 251, 25, 25}, ToolIcon::DashedRect,    true,
+        {&T::btnsecxx,     "btnsecxx",     {19, 251, 25, 25}, ToolIcon::DashedRect,    Tool::Select,
          "Serbest Alan Seç", &T::btnsecxxClick},
-        {&T::BitBtn3,      "BitBtn3",      {19, 280, 25, 25}, ToolIcon::CropMarks,     false,
+        {&T::BitBtn3,      "BitBtn3",      {19, 280, 25, 25}, ToolIcon::CropMarks,     {},
          "Kırp ( Kısayol:Scrool )", &T::BitBtn3Click},
-        {&T::BitBtn2,      "BitBtn2",      {3, 344, 25, 25},  ToolIcon::Lightning,     false,
+        {&T::BitBtn2,      "BitBtn2",      {3, 344, 25, 25},  ToolIcon::Lightning,     {},
          "format", &T::BitBtn2Click},
-        {&T::BitBtn1,      "BitBtn1",      {32, 344, 25, 25}, ToolIcon::BackArrow,     false,
+        {&T::BitBtn1,      "BitBtn1",      {32, 344, 25, 25}, ToolIcon::BackArrow,     {},
          "", &T::BitBtn1Click},
-        {&T::btnpx,        "btnpx",        {3, 423, 17, 17},  ToolIcon::Plus,          false,
+        {&T::btnpx,        "btnpx",        {3, 423, 17, 17},  ToolIcon::Plus,          {},
          "ölçü birimi", &T::btnpxClick},
     };
     // clang-format on
@@ -141,15 +141,20 @@ void Timg_duzenle::buildToolColumn() {
         button->setToolTip(QString::fromUtf8(design.hint));
         button->setIcon(toolIcon(design.icon));
         button->setIconSize(design.icon == ToolIcon::Plus ? QSize(9, 9) : QSize(16, 16));
-        if (design.inToolGroup) {
+        if (design.tool) {
             button->setCheckable(true);
-            toolGroup->addButton(button);
+            toolGroup->addButton(button, int(*design.tool));
         }
         this->*design.member = button;
         onClick(button, design.handler);
     }
     spkalem->setChecked(true);
-    setTag(spxpwww, 1);
+    setTag(spxpwww, document_.penWidth);
+    // The document's tool follows the group, whoever checks a button.
+    connect(toolGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && document_.tool() != Tool(id))
+            document_.setTool(Tool(id));
+    });
 
     SpeedButton5 = new QToolButton(Panel1);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));

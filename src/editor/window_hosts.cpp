@@ -1,25 +1,13 @@
 #include "editor/window_hosts.h"
 
+#include "editor/editor_document.h"
 #include "editor/frm_img_duzenle.h"
-#include "editor/image_control.h"
 #include "platform/show_main_form.h"
-#include "settings/frm_fayarlar.h"
-
-#include <QAction>
 
 namespace velamo {
 
-bool WindowHosts::autoSaveOn() const {
-    return window_.fayarlarForm->settings().autoSave;
-}
-bool WindowHosts::fileNamePromptOn() const {
-    return window_.fayarlarForm->settings().askFileName;
-}
-AutoSaveFormat WindowHosts::defaultFormatIndex() const {
-    return window_.fayarlarForm->settings().autoSaveType;
-}
 Picture& WindowHosts::picture() {
-    return window_.imgx->picture();
+    return document_.picture;
 }
 bool WindowHosts::isMainWindowVisible() const {
     return window_.isShownOnScreen();
@@ -34,11 +22,10 @@ void WindowHosts::runSaveAs() {
     window_.saveAs(); // errors go to the caller, which reports them
 }
 void WindowHosts::cutBackHistory() {
-    window_.historyForm->cutBack();
+    document_.history().cutBack();
 }
 void WindowHosts::sizeImageControl(int width, int height) {
-    setImageHeight(height);
-    setImageWidth(width);
+    document_.sizeImage(QSize(width, height));
 }
 QString WindowHosts::captionPrefix() const {
     return Timg_duzenle::captionPrefix();
@@ -47,20 +34,7 @@ void WindowHosts::setCaption(const QString& caption) {
     window_.setWindowTitle(caption);
 }
 void WindowHosts::tickColourDepthEntry(int entry) {
-    QAction* entries[] = {window_.eren1, window_.eren2, window_.eren3, window_.eren4,
-                          window_.eren5, window_.eren6, window_.eren7};
-    if (entry >= 1 && entry <= 7)
-        entries[entry - 1]->setChecked(true);
-}
-
-Bitmap& WindowHosts::pictureBitmap() {
-    return window_.imgx->picture().bitmap();
-}
-void WindowHosts::setImageHeight(int height) {
-    window_.imgx->resize(window_.imgx->width(), height);
-}
-void WindowHosts::setImageWidth(int width) {
-    window_.imgx->resize(width, window_.imgx->height());
+    window_.tickColourDepth(entry);
 }
 
 } // namespace velamo

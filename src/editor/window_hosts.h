@@ -1,22 +1,19 @@
 #pragma once
-// What capture and the history window need of the editor window, answered by the window's
-// own controls (settings from the value the settings dialog holds).
+// What capture needs of the editor: the document's picture and history, the window's
+// caption, visibility and menu, and the settings the program holds.
 #include "capture/read_clipboard.h"
-#include "history/frm_BitmapChache.h"
 
 namespace velamo {
 
+class EditorDocument;
 class Timg_duzenle;
 
-class WindowHosts final : public CaptureHost, public HistoryHost {
+class WindowHosts final : public CaptureHost {
   public:
-    explicit WindowHosts(Timg_duzenle& window) : window_(window) {}
+    WindowHosts(Timg_duzenle& window, EditorDocument& document, const Settings& settings)
+        : window_(window), document_(document), settings_(settings) {}
 
-    // CaptureHost
-    bool autoSaveOn() const override;
-    bool fileNamePromptOn() const override;
-    AutoSaveFormat defaultFormatIndex() const override;
-    RandomGenerator& autoSaveNames() override { return names_; }
+    Settings settings() const override { return settings_; }
     Picture& picture() override;
     bool isMainWindowVisible() const override;
     void setShowMainWindow(bool on) override;
@@ -28,14 +25,10 @@ class WindowHosts final : public CaptureHost, public HistoryHost {
     void setCaption(const QString& caption) override;
     void tickColourDepthEntry(int entry) override;
 
-    // HistoryHost
-    Bitmap& pictureBitmap() override;
-    void setImageHeight(int height) override;
-    void setImageWidth(int width) override;
-
   private:
     Timg_duzenle& window_;
-    RandomGenerator names_; // one per run, as the window is
+    EditorDocument& document_;
+    const Settings& settings_;
 };
 
 } // namespace velamo

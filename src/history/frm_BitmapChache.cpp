@@ -87,8 +87,8 @@ void HistoryList::mouseMoveEvent(QMouseEvent* event) {
         emit userSelected(currentRow());
 }
 
-TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(host) {
+TBitmapChache_::TBitmapChache_(HistoryStore& store, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store) {
     setObjectName(QStringLiteral("BitmapChache_"));
     setWindowTitle(QStringLiteral("Geçmiş [F5]"));
     setFont(designFont(11));
@@ -121,46 +121,29 @@ TBitmapChache_::TBitmapChache_(HistoryHost& host, QWidget* parent)
             [this] { runGuarded([this] { lstxClick(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
+
+    follow();
+    store_.setChangeHandler([this] { follow(); });
 }
 
-void TBitmapChache_::addHistory(const QString& label, const Bitmap& bitmap) {
-    if (!store_.add(label, bitmap))
-        return;
-    lstx->addItem(label);
+TBitmapChache_::~TBitmapChache_() {
+    store_.setChangeHandler({});
 }
 
-void TBitmapChache_::addHistoryOf(const QString& label, const Bitmap& bitmap,
-                                  const std::function<void()>& command) {
-    std::shared_ptr<const CompressedBitmap> taken = store_.take(bitmap);
-    command();
-    if (store_.addTaken(label, std::move(taken), bitmap))
-        lstx->addItem(label);
-}
-
-void TBitmapChache_::cutBack() {
-    if (store_.count() <= 1)
-        return;
+void TBitmapChache_::follow() {
     // Removing the selected item moves the current row; userSelected stays silent, since
     // only the user's keys and clicks raise it.
-    for (int row = lstx->count() - 1; row >= 1; --row)
+    for (int row = lstx->count() - 1; row >= store_.count(); --row)
         delete lstx->takeItem(row);
-    store_.cutBack();
+    for (int row = lstx->count(); row < store_.count(); ++row)
+        lstx->addItem(store_.at(row).label);
 }
 
 void TBitmapChache_::lstxClick() {
     const int row = lstx->selectedRow();
     if (store_.isEmpty() || row < 0 || row >= store_.count())
         return;
-    // Held here, so the entry outlives anything the host does while it is drawn.
-    const std::shared_ptr<const CompressedBitmap> entry = store_.at(row).bitmap;
-    const int h = entry->height();
-    const int w = entry->width();
-    host_.setImageHeight(h);
-    host_.setImageWidth(w);
-    Bitmap& picture = host_.pictureBitmap();
-    picture.setWidth(w);
-    picture.setHeight(h);
-    entry->drawOnto(picture);
+    emit entryChosen(row);
 }
 
 void TBitmapChache_::showInFront() {

@@ -310,6 +310,7 @@ bool HistoryStore::add(const QString& label, const Bitmap& bitmap) {
     if (bitmap.isEmpty())
         return false;
     entries_.push_back({label, take(bitmap)});
+    notify();
     return true;
 }
 
@@ -325,12 +326,22 @@ bool HistoryStore::addTaken(const QString& label, std::shared_ptr<const Compress
     if (!taken || taken->holds(now))
         return false;
     entries_.push_back({label, std::move(taken)});
+    notify();
     return true;
 }
 
 void HistoryStore::cutBack() {
-    while (entries_.size() > 1)
-        entries_.pop_back();
+    if (entries_.size() <= 1)
+        return;
+    entries_.resize(1);
+    notify();
+}
+
+void HistoryStore::clear() {
+    if (entries_.empty())
+        return;
+    entries_.clear();
+    notify();
 }
 
 std::size_t HistoryStore::bytesHeld() const {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,7 +74,11 @@ class HistoryStore {
                   const Bitmap& now);
     // Removes the entries from the last down to index 1; entry 0 stays.
     void cutBack();
-    void clear() { entries_.clear(); }
+    void clear();
+
+    // Told after every change of the entries (an entry appended, entries removed), so that
+    // whoever lists them follows.
+    void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
 
     int count() const { return int(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
@@ -83,7 +88,13 @@ class HistoryStore {
     std::size_t bytesHeld() const;
 
   private:
+    void notify() const {
+        if (onChange_)
+            onChange_();
+    }
+
     std::vector<Entry> entries_;
+    std::function<void()> onChange_;
 };
 
 } // namespace velamo

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cmath>
+#include <cstdint>
+
 namespace velamo {
 
 namespace {
@@ -72,8 +75,25 @@ Tbmp_resize::Tbmp_resize(QWidget* parent) : QDialog(parent) {
     connect(c2, &QComboBox::activated, this, &Tbmp_resize::c2Change);
 }
 
-bool Tbmp_resize::runModal() {
-    return exec() == QDialog::Accepted;
+std::optional<ResizeRequest> Tbmp_resize::ask(QSize start) {
+    // The dialog is not shown yet: these writes start no coupling.
+    wi->setValue(start.width());
+    wi->setTag(wi->Value());
+    he->setValue(start.height());
+    he->setTag(he->Value());
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    // A percent of the starting size, in 64 bits; the box then holds it, within its range.
+    auto pixels = [](SpinEdit& box, const QComboBox& unit) {
+        if (unit.currentIndex() == kPercent) {
+            const std::int64_t product = std::int64_t(box.Value()) * box.Tag();
+            box.setValue(std::int64_t(std::trunc(double(product) / 100.0)));
+        }
+        return box.Value();
+    };
+    const int width = pixels(*wi, *c1);
+    const int height = pixels(*he, *c2);
+    return ResizeRequest{width, height};
 }
 
 void Tbmp_resize::setVisible(bool visible) {

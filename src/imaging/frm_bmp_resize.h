@@ -2,6 +2,9 @@
 // The resize dialog "Boyutlandır": a new width and height in pixels or percent, with the
 // ratio kept on request. Created hidden at start and kept for the whole run.
 #include <QDialog>
+#include <QSize>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,11 +15,27 @@ namespace velamo {
 
 class SpinEdit;
 
+// The size a resize asks for, in pixels (a percent already taken of the starting size).
+struct ResizeRequest {
+    int width = 0;
+    int height = 0;
+};
+
 class Tbmp_resize : public QDialog {
     Q_OBJECT
   public:
     explicit Tbmp_resize(QWidget* parent = nullptr);
 
+    // Shows the dialog modally for a picture of the starting size; the new size when it
+    // closed with "Tamam", none when it was cancelled.
+    std::optional<ResizeRequest> ask(QSize start);
+
+    void setVisible(bool visible) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
     QLabel* Label2 = nullptr; // "Genişlik"
     QLabel* Label1 = nullptr;
     QLabel* Label3 = nullptr; // "Yükseklik"
@@ -29,17 +48,11 @@ class Tbmp_resize : public QDialog {
     QComboBox* c2 = nullptr;        // unit of the height
     QCheckBox* chk1 = nullptr;      // "Oran Zorla": keep the ratio
 
-    // Shows the dialog modally; true when it closed with "Tamam".
-    bool runModal();
-
     // Both boxes back to 100 % or to the starting size, by their units.
     void ResetValues();
     // The other side from the leading one (1 width, 2 height), by the starting sizes.
     void SyncOther(int which);
 
-    void setVisible(bool visible) override;
-
-  public slots:
     void FormShow();
     void c1Change();
     void c2Change();
@@ -48,10 +61,6 @@ class Tbmp_resize : public QDialog {
     void wiExit();
     void heExit();
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
     // Whether the control has the focus in the shown dialog.
     bool isActiveControl(const QWidget* control) const;
 };

@@ -54,8 +54,11 @@ Tresim_bosluklari::Tresim_bosluklari(QWidget* parent) : QDialog(parent) {
     connect(q2, &SpinEdit::changed, this, &Tresim_bosluklari::q2Change);
 }
 
-bool Tresim_bosluklari::runModal() {
-    return exec() == QDialog::Accepted;
+std::optional<Margins> Tresim_bosluklari::ask() {
+    Tresim_bosluklari dialog(nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Margins{dialog.q1->Value(), dialog.q2->Value(), dialog.q3->Value(), dialog.q4->Value()};
 }
 
 void Tresim_bosluklari::setVisible(bool visible) {

@@ -3,6 +3,8 @@
 // command and freed after it.
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -11,11 +13,27 @@ namespace velamo {
 
 class SpinEdit;
 
+// The widths of the four margins a margins command adds, in pixels.
+struct Margins {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 class Tresim_bosluklari : public QDialog {
     Q_OBJECT
   public:
     explicit Tresim_bosluklari(QWidget* parent = nullptr);
 
+    // Makes the dialog for this one command and shows it modally; the margins when it
+    // closed with "Tamam", none when it was cancelled. The dialog is freed before this
+    // returns.
+    static std::optional<Margins> ask();
+
+    void setVisible(bool visible) override;
+
+  private:
     QLabel* Label1 = nullptr; // "Sol Boşluk"
     QLabel* Label2 = nullptr; // "Sağ Boşluk"
     QLabel* Label3 = nullptr; // "Üst Boşluk"
@@ -36,12 +54,6 @@ class Tresim_bosluklari : public QDialog {
     QPushButton* Button2 = nullptr; // "Vazgeç"
     QCheckBox* chk1 = nullptr;      // "Oran Zorla": all margins equal
 
-    // Shows the dialog modally; true when it closed with "Tamam".
-    bool runModal();
-
-    void setVisible(bool visible) override;
-
-  public slots:
     void q2Change();
 };
 

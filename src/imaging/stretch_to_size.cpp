@@ -58,19 +58,17 @@ Bitmap StretchedCopy(const Bitmap& graphic, int width, int height) {
     return result;
 }
 
-bool StretchToSize(Bitmap& graphic, int width, int height, QString* failure) {
+void StretchToSize(Bitmap& graphic, int width, int height) {
+    Bitmap stretched;
     try {
-        Bitmap stretched = StretchedCopy(graphic, width, height);
-        graphic = std::move(stretched);
-        return true;
-    } catch (const Error& e) {
-        if (failure)
-            *failure = e.message();
+        stretched = StretchedCopy(graphic, width, height);
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
-        if (failure)
-            *failure = QString::fromLocal8Bit(e.what());
+        // Out of memory and the like: one kind of failure for the caller to report.
+        throw Error(QString::fromLocal8Bit(e.what()));
     }
-    return false;
+    graphic = std::move(stretched);
 }
 
 } // namespace velamo

@@ -28,9 +28,9 @@ void InvertImage(Bitmap& bitmap);
 // new bitmap cannot be held.
 Bitmap StretchedCopy(const Bitmap& graphic, int width, int height);
 
-// Replaces the graphic by StretchedCopy. False when that fails; the graphic is then
-// unchanged and failure (when given) says why.
-bool StretchToSize(Bitmap& graphic, int width, int height, QString* failure = nullptr);
+// Replaces the graphic by StretchedCopy. Raises an Error saying why when that fails; the
+// graphic is then unchanged.
+void StretchToSize(Bitmap& graphic, int width, int height);
 
 // The other side's new size when the leading side goes from a to b pixels (or percent):
 // c scaled by b / a, an exact half rounded to the even neighbour, at least 1. Not bounded

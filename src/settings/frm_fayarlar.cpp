@@ -3,12 +3,8 @@
 #include "widgets/design_font.h"
 #include "widgets/dialog_frame.h"
 
-#include "platform/autostart.h"
-#include "settings/settings_keys.h"
-
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,14 +83,22 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     setTabOrder(chk2, chk3);
 
     connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
-    connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::controlsChanged);
-    connect(chk3, &QCheckBox::toggled, this, &Tfayarlar::controlsChanged);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &Tfayarlar::controlsChanged);
+    const auto changed = [this] {
+        if (isVisible())
+            emit edited(shown());
+    };
+    connect(chk2, &QCheckBox::toggled, this, changed);
+    connect(chk3, &QCheckBox::toggled, this, changed);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, changed);
 }
 
-void Tfayarlar::controlsChanged() {
-    settings_ = {chk2->isChecked(), chk3->isChecked(),
-                 autoSaveFormatOfIndex(ComboBox1->currentIndex())};
+Settings Tfayarlar::shown() const {
+    Settings settings;
+    settings.autoSave = chk2->isChecked();
+    settings.askFileName = chk3->isChecked();
+    settings.autoSaveType = autoSaveFormatOfIndex(ComboBox1->currentIndex());
+    settings.startWithSession = chk1->isChecked();
+    return settings;
 }
 
 void Tfayarlar::chk2Click() {
@@ -140,31 +144,13 @@ void Tfayarlar::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-void Tfayarlar::Load() {
-    const Settings stored = readSettings(settingsFilePath());
-    chk2->setChecked(stored.autoSave); // runs chk2Click when it changes
-    chk3->setChecked(stored.askFileName);
-    ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(stored.autoSaveType)); // None: -1
-    if (!chk2->isChecked())
-        chk3->setChecked(false);
-
-    const auto autostart = createAutostart();
-    if (autostart->open())
-        chk1->setChecked(!autostart->command().isEmpty());
-}
-
-void Tfayarlar::Edit() {
-    exec(); // the result is not consulted: the settings are written after every showing
-
-    const auto autostart = createAutostart();
-    if (autostart->open()) {
-        if (chk1->isChecked())
-            autostart->write(QCoreApplication::applicationFilePath(), {QStringLiteral("-hd")});
-        else
-            autostart->remove();
-    }
-
-    writeSettings(settingsFilePath(), settings_);
+Settings Tfayarlar::edit(const Settings& settings) {
+    chk2->setChecked(settings.autoSave); // runs chk2Click when it changes
+    chk3->setChecked(settings.asksFileName());
+    ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(settings.autoSaveType)); // None: -1
+    chk1->setChecked(settings.startWithSession);
+    exec(); // the result is not consulted: the settings are kept after every showing
+    return shown();
 }
 
 } // namespace velamo

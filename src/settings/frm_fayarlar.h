@@ -1,5 +1,5 @@
 #pragma once
-// The settings dialog "Ayarlar": it holds the program's settings and its controls edit them.
+// The settings dialog "Ayarlar": its controls edit a settings value the program holds.
 #include "settings/settings.h"
 
 #include <QDialog>
@@ -16,18 +16,21 @@ class Tfayarlar : public QDialog {
   public:
     explicit Tfayarlar(QWidget* parent = nullptr);
 
-    // The settings as the controls show them, changed at once by every change of a control
-    // (also while the dialog is open).
-    const Settings& settings() const { return settings_; }
+    // Shows the dialog modally with the controls set from settings (the file-name prompt
+    // only with auto-save) and returns the settings as the controls show them when it
+    // closes, however it closes.
+    Settings edit(const Settings& settings);
 
-    // Reads the settings file and the autostart entry into the controls (once, at start).
-    // Never throws: what cannot be read keeps its default.
-    void Load();
-    // Shows the dialog modally, then writes the autostart entry and the settings file.
-    // Throws Error when either cannot be written (the settings file is not written after
-    // a failed autostart write).
-    void Edit();
+    void setVisible(bool visible) override;
 
+  signals:
+    // Every change of a control while the dialog is open: the settings as they now show.
+    void edited(const Settings& settings);
+
+  protected:
+    void showEvent(QShowEvent* event) override; // FormShow
+
+  private:
     QCheckBox* chk1 = nullptr;      // start with the session
     QComboBox* ComboBox1 = nullptr; // default format: 0 "JPG", 1 "BMP", -1 none
     QCheckBox* chk2 = nullptr;      // save automatically after a capture
@@ -36,20 +39,11 @@ class Tfayarlar : public QDialog {
     QFrame* Bevel1 = nullptr;
     QLabel* Label2 = nullptr;
 
-    void setVisible(bool visible) override;
-
-  public slots:
     // chk3 can be on only while chk2 is; runs on every change of chk2, by code too.
     void chk2Click();
-
-  protected:
-    void showEvent(QShowEvent* event) override; // FormShow
-
-  private:
+    Settings shown() const;
     void fitTexts();
-    void controlsChanged();
     bool textsFitted_ = false;
-    Settings settings_;
 };
 
 } // namespace velamo

@@ -1,7 +1,7 @@
 #pragma once
-// The user's settings as one value: read from the settings file at start, edited by the
-// settings dialog, and copied into each capture. The autostart entry is kept apart
-// (platform/autostart.h): the session holds it, not the settings file.
+// The user's settings as one value: held by the program, read from the settings file and
+// the autostart entry at start, edited by the settings dialog, and copied into each
+// capture.
 
 namespace velamo {
 
@@ -22,10 +22,15 @@ constexpr int indexOfAutoSaveFormat(AutoSaveFormat format) {
 }
 
 struct Settings {
-    bool autoSave = false; // save at once after a capture (chk2)
-    bool askFileName =
-        false; // ask for the name when saving so (chk3, key eFlNm); only with autoSave
+    bool autoSave = false;    // save at once after a capture (chk2)
+    bool askFileName = false; // ask for the name when saving so (chk3, key eFlNm)
     AutoSaveFormat autoSaveType = AutoSaveFormat::Jpg; // ComboBox1
+    // Start with the session (chk1). Not in the settings file: the session's autostart
+    // entry holds it (platform/autostart.h).
+    bool startWithSession = false;
+
+    // The file name is asked only with auto-save: askFileName alone asks nothing.
+    bool asksFileName() const { return autoSave && askFileName; }
 
     bool operator==(const Settings&) const = default;
 };

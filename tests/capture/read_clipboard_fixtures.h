@@ -28,13 +28,14 @@ class RecordingHost : public CaptureHost {
     std::function<void()> onSaveAs; // runs inside runSaveAs (may throw)
     mutable std::vector<std::string> log;
 
-    bool autoSaveOn() const override { return note("read autoSave", autoSave); }
-    bool fileNamePromptOn() const override { return note("read prompt", prompt); }
-    AutoSaveFormat defaultFormatIndex() const override {
-        return note("read index", autoSaveFormatOfIndex(formatIndex));
+    Settings settings() const override {
+        Settings settings;
+        settings.autoSave = autoSave;
+        settings.askFileName = prompt;
+        settings.autoSaveType = autoSaveFormatOfIndex(formatIndex);
+        return note("read settings", settings);
     }
-    RandomGenerator& autoSaveNames() override { return names; }
-    RandomGenerator names; // a fresh run's
+    RandomGenerator names; // a fresh run's, for the captures this host takes
     Picture& picture() override { return picture_; }
     bool isMainWindowVisible() const override { return note("read visible", visible); }
     void setShowMainWindow(bool on) override {

@@ -63,7 +63,7 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
         host.formatIndex = c.index;
         FakeClipboard clipboard;
         offerF(clipboard);
-        ReadClipboard(host, clipboard, folder.path());
+        ReadClipboard(host, clipboard, host.names, folder.path());
 
         const QStringList files = filesIn(folder.path());
         ASSERT_EQ(files.size(), 1);
@@ -79,8 +79,8 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
 
         // Saved without showing; the settings were read as the capture started, since the
         // save runs beside the window.
-        EXPECT_EQ(host.log, (Log{"read autoSave", "read prompt", "read index", "picture changed",
-                                 "cut back", "size 6x5", kCaption + "[ 6 x 5 pix ]", "tick 6"}));
+        EXPECT_EQ(host.log, (Log{"read settings", "picture changed", "cut back", "size 6x5",
+                                 kCaption + "[ 6 x 5 pix ]", "tick 6"}));
     }
 }
 
@@ -136,7 +136,7 @@ TEST(ReadClipboardAutoSave, TheFileIsTheWritersFileOfThePictureWhicheverWayItWas
             host.formatIndex = index;
             FakeClipboard clipboard;
             clipboard.setContent({{c.mime, c.bytes}});
-            ReadClipboard(host, clipboard, folder.path());
+            ReadClipboard(host, clipboard, host.names, folder.path());
 
             const QStringList files = filesIn(folder.path()); // temporary files too
             if (!c.saved) {
@@ -188,8 +188,8 @@ TEST(ReadClipboardAutoSave, FirstSavesOfARunTakeTheFirstNamesWhateverThePicture)
             host.formatIndex = index;
             FakeClipboard clipboard;
             clipboard.setContent({{c.mime, c.bytes}});
-            ReadClipboard(host, clipboard, folder.path());
-            ReadClipboard(host, clipboard, folder.path());
+            ReadClipboard(host, clipboard, host.names, folder.path());
+            ReadClipboard(host, clipboard, host.names, folder.path());
             EXPECT_EQ(filesIn(folder.path()).join(' ').toStdString(),
                       ("01x79hw5ry2" + extension + " o2x2qbrlwjx" + extension).toStdString());
         }
@@ -205,13 +205,12 @@ TEST(ReadClipboardAutoSave, PromptRunsSaveAsWithTheClipboardOpenAndWritesNothing
     offerF(clipboard);
     int openDuringSaveAs = -1;
     host.onSaveAs = [&] { openDuringSaveAs = clipboard.openCount(); };
-    ReadClipboard(host, clipboard, folder.path());
+    ReadClipboard(host, clipboard, host.names, folder.path());
 
     EXPECT_EQ(openDuringSaveAs, 1);
     EXPECT_TRUE(filesIn(folder.path()).isEmpty());
     EXPECT_EQ(host.actions(), (Log{"picture changed", "save as", "cut back", "size 6x5",
                                    kCaption + "[ 6 x 5 pix ]", "tick 6"}));
-    EXPECT_FALSE(host.logged("read index"));
 }
 
 TEST(ReadClipboardAutoSave, EveryCaptureWritesAFreshFile) {
@@ -221,8 +220,8 @@ TEST(ReadClipboardAutoSave, EveryCaptureWritesAFreshFile) {
     host.formatIndex = 1;
     FakeClipboard clipboard;
     offerF(clipboard);
-    ReadClipboard(host, clipboard, folder.path());
-    ReadClipboard(host, clipboard, folder.path());
+    ReadClipboard(host, clipboard, host.names, folder.path());
+    ReadClipboard(host, clipboard, host.names, folder.path());
     EXPECT_EQ(filesIn(folder.path()).size(), 2);
 }
 
@@ -237,7 +236,7 @@ TEST(ReadClipboardAutoSave, FailedSaveIsRaisedAfterTheWindowIsUpToDate) {
         FakeClipboard clipboard;
         offerF(clipboard);
         try {
-            ReadClipboard(host, clipboard, folder);
+            ReadClipboard(host, clipboard, host.names, folder);
             ADD_FAILURE() << "a failed automatic save must be reported";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().startsWith("Resim otomatik olarak kaydedilemedi: "))
@@ -263,7 +262,7 @@ TEST(ReadClipboardAutoSave, FailedSaveAsWriteIsRaisedToo) {
     FakeClipboard clipboard;
     offerF(clipboard);
     try {
-        ReadClipboard(host, clipboard);
+        ReadClipboard(host, clipboard, host.names);
         FAIL() << "the Save As failure must be reported";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Resim otomatik olarak kaydedilemedi: Cannot write file "
@@ -306,7 +305,7 @@ TEST(ReadClipboardAutoSave, OpenCountIsBalancedOnEveryRoad) {
             for (int i = 0; i < outerOpens; ++i)
                 clipboard.open();
             try {
-                ReadClipboard(host, clipboard, c.folder);
+                ReadClipboard(host, clipboard, host.names, c.folder);
             } catch (const Error&) {
             }
             EXPECT_EQ(clipboard.openCount(), outerOpens);

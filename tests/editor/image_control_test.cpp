@@ -42,7 +42,8 @@ TEST(ImageControl, ShowsEveryFormatOneToOneFromTheTopLeft) {
         if (format == PixelFormat::Bits1)
             picture = makeF(kWhite, kBlack);
         picture.setPixelFormat(format);
-        ImageControl control;
+        Picture shownPicture;
+        ImageControl control(shownPicture);
         control.resize(kFWidth + 3, kFHeight + 2);
         control.picture().assign(picture);
 
@@ -57,7 +58,8 @@ TEST(ImageControl, ShowsEveryFormatOneToOneFromTheTopLeft) {
 }
 
 TEST(ImageControl, ShowsChangesTheBitmapSignals) {
-    ImageControl control;
+    Picture picture;
+    ImageControl control(picture);
     control.resize(kFWidth, kFHeight);
     control.picture().assign(makeF());
     Bitmap& bitmap = control.picture().bitmap();
@@ -100,7 +102,8 @@ class ImageControlMouse : public testing::Test {
                          [this] { events.push_back({"dblclick"}); });
     }
 
-    ImageControl control;
+    Picture picture;
+    ImageControl control{picture};
     std::vector<Event> events;
 };
 

@@ -188,7 +188,9 @@ TEST_F(LayoutTest, CaptionIsThePrefixAloneUntilAPictureComes) {
 }
 
 TEST(EditorWindowDesign, FrameHasItsDesignBoundsBeforeTheStartSteps) {
-    Timg_duzenle window;
+    HistoryStore history;
+    EditorDocument document(history);
+    Timg_duzenle window(document);
     const EditorControls ui(window);
     EXPECT_EQ(ui.Shape1->geometry(), QRect(29, 29, 35, 27));
     EXPECT_EQ(ui.xxx_2->text(), QStringLiteral("0"));
@@ -197,7 +199,9 @@ TEST(EditorWindowDesign, FrameHasItsDesignBoundsBeforeTheStartSteps) {
 }
 
 TEST(EditorWindowDesign, WindowIsCentredOnTheScreen) {
-    Timg_duzenle window;
+    HistoryStore history;
+    EditorDocument document(history);
+    Timg_duzenle window(document);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window.geometry().center(), screen.center());
 }

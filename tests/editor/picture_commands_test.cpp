@@ -9,6 +9,7 @@
 #include "imaging/var_global.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "support/picture_dialog_controls.h"
 #include "widgets/spin_edit.h"
 
 #include <QAction>
@@ -184,11 +185,11 @@ TEST_F(PictureCommandsTest, ResizeKeepingTheRatioStretchesAndRecordsThePictureBe
     QTest::mouseClick(ui->BitBtn4, Qt::LeftButton);
     resize([&](Tbmp_resize& dialog) {
         EXPECT_TRUE(ui->spkalem->isChecked()); // the pointer tool, before the dialog
-        EXPECT_EQ(dialog.wi->Tag(), 200);
-        EXPECT_EQ(dialog.he->Tag(), 100);
+        EXPECT_EQ(controlsOf(dialog).wi->Tag(), 200);
+        EXPECT_EQ(controlsOf(dialog).he->Tag(), 100);
         type(QStringLiteral("150"));
-        EXPECT_EQ(dialog.he->text(), QStringLiteral("75"));
-        click(dialog.Button1);
+        EXPECT_EQ(controlsOf(dialog).he->text(), QStringLiteral("75"));
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(picture().width(), 150);
     EXPECT_EQ(picture().height(), 75);
@@ -204,11 +205,11 @@ TEST_F(PictureCommandsTest, ResizeKeepingTheRatioStretchesAndRecordsThePictureBe
 TEST_F(PictureCommandsTest, ResizeInPercent) {
     setPicture(makeCoordinateBitmap(200, 100));
     resize([&](Tbmp_resize& dialog) {
-        tabTo(dialog.c1);
+        tabTo(controlsOf(dialog).c1);
         press(Qt::Key_Down);
-        tabTo(dialog.wi, true);
+        tabTo(controlsOf(dialog).wi, true);
         type(QStringLiteral("50"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(picture().width(), 100);
     EXPECT_EQ(picture().height(), 50);
@@ -218,14 +219,14 @@ TEST_F(PictureCommandsTest, ResizeInPercent) {
 TEST_F(PictureCommandsTest, PercentOfASideIsTruncatedAndAtLeastOnePixel) {
     setPicture(makeCoordinateBitmap(101, 50));
     resize([&](Tbmp_resize& dialog) {
-        click(dialog.chk1);
-        tabTo(dialog.c2);
+        click(controlsOf(dialog).chk1);
+        tabTo(controlsOf(dialog).c2);
         press(Qt::Key_Down);
-        tabTo(dialog.wi);
+        tabTo(controlsOf(dialog).wi);
         type(QStringLiteral("33"));
         press(Qt::Key_Tab);
         type(QStringLiteral("1"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(picture().width(), 33);
     EXPECT_EQ(picture().height(), 1);
@@ -235,11 +236,11 @@ TEST_F(PictureCommandsTest, PercentOfASideIsTruncatedAndAtLeastOnePixel) {
 TEST_F(PictureCommandsTest, PercentIsTruncatedNotRounded) {
     setPicture(makeCoordinateBitmap(101, 50));
     resize([&](Tbmp_resize& dialog) {
-        tabTo(dialog.c1);
+        tabTo(controlsOf(dialog).c1);
         press(Qt::Key_Down);
-        tabTo(dialog.wi, true);
+        tabTo(controlsOf(dialog).wi, true);
         type(QStringLiteral("67")); // 67.67 pixels
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(picture().width(), 67);
     EXPECT_EQ(picture().height(), 33); // 67 % of 50 is 33.5
@@ -250,10 +251,10 @@ TEST_F(PictureCommandsTest, CancelledResizeChangesNothing) {
     setPicture(start);
     resize([&](Tbmp_resize&) {
         type(QStringLiteral("5"));
-        click(resizeDialog->Button2);
+        click(controlsOf(*resizeDialog).Button2);
     });
     resize([&](Tbmp_resize& dialog) {
-        EXPECT_EQ(dialog.wi->text(), QStringLiteral("20")); // the picture's size again
+        EXPECT_EQ(controlsOf(dialog).wi->text(), QStringLiteral("20")); // the picture's size again
         type(QStringLiteral("5"));
         closeBox(dialog);
     });
@@ -266,7 +267,7 @@ TEST_F(PictureCommandsTest, ResizeWithoutChangesRecordsHistoryAndMakesDeviceForm
     Bitmap start = makeCoordinateBitmap(20, 10);
     start.setPixelFormat(PixelFormat::Bits8);
     setPicture(start);
-    resize([&](Tbmp_resize& dialog) { click(dialog.Button1); });
+    resize([&](Tbmp_resize& dialog) { click(controlsOf(dialog).Button1); });
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
     EXPECT_TRUE(sameColours(picture(), start));
     ASSERT_EQ(history().count(), 1);
@@ -278,12 +279,12 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
     setPicture(start);
     BoxCloser boxes;
     resize([&](Tbmp_resize& dialog) {
-        click(dialog.chk1);
-        tabTo(dialog.wi);
+        click(controlsOf(dialog).chk1);
+        tabTo(controlsOf(dialog).wi);
         type(QStringLiteral("9999999"));
         press(Qt::Key_Tab);
         type(QStringLiteral("9999999"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].startsWith(
@@ -301,11 +302,11 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
     setPicture(makeCoordinateBitmap(1000, 1000));
     BoxCloser boxes;
     resize([&](Tbmp_resize& dialog) {
-        tabTo(dialog.c1);
+        tabTo(controlsOf(dialog).c1);
         press(Qt::Key_Down);
-        tabTo(dialog.wi, true);
+        tabTo(controlsOf(dialog).wi, true);
         type(QStringLiteral("3000000"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
@@ -317,7 +318,7 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
 TEST_F(PictureCommandsTest, ResizeThatChangesNothingRecordsNothing) {
     const Bitmap start = makeCoordinateBitmap(20, 10);
     setPicture(start);
-    resize([&](Tbmp_resize& dialog) { click(dialog.Button1); });
+    resize([&](Tbmp_resize& dialog) { click(controlsOf(dialog).Button1); });
     EXPECT_TRUE(sameColours(picture(), start));
     EXPECT_EQ(history().count(), 0);
 }
@@ -329,11 +330,12 @@ TEST_F(PictureCommandsTest, DefaultMarginsFrameThePictureInWhite) {
     setPicture(start);
     ui->eren4->setChecked(true);
     margins([&](Tresim_bosluklari& dialog) {
-        EXPECT_EQ(focused(), dialog.q1);
-        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+        EXPECT_EQ(focused(), controlsOf(dialog).q1);
+        for (SpinEdit* box : {controlsOf(dialog).q1, controlsOf(dialog).q2, controlsOf(dialog).q3,
+                              controlsOf(dialog).q4})
             EXPECT_EQ(box->text(), QStringLiteral("10"));
-        EXPECT_FALSE(dialog.chk1->isChecked());
-        click(dialog.Button1);
+        EXPECT_FALSE(controlsOf(dialog).chk1->isChecked());
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(marginsDialogs(), 0); // freed after the command
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Device);
@@ -362,7 +364,7 @@ TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
         type(QStringLiteral("3"));
         press(Qt::Key_Tab);
         type(QStringLiteral("4"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(imageSize(), QSize(121, 57));
     EXPECT_EQ(picture().pixel(0, 2), kWhite);
@@ -372,24 +374,26 @@ TEST_F(PictureCommandsTest, TypedMarginsPlaceThePicture) {
 TEST_F(PictureCommandsTest, RightMarginSpreadsWithTheRatioOnly) {
     setPicture(makeCoordinateBitmap(10, 10));
     margins([&](Tresim_bosluklari& dialog) {
-        click(dialog.chk1);
-        EXPECT_EQ(dialog.q1->text(), QStringLiteral("10")); // ticking changes no value
-        click(dialog.q1);
+        click(controlsOf(dialog).chk1);
+        EXPECT_EQ(controlsOf(dialog).q1->text(), QStringLiteral("10")); // ticking changes no value
+        click(controlsOf(dialog).q1);
         press(Qt::Key_A, Qt::ControlModifier);
         type(QStringLiteral("3"));
-        EXPECT_EQ(dialog.q2->text(), QStringLiteral("10"));
-        tabTo(dialog.q2);
+        EXPECT_EQ(controlsOf(dialog).q2->text(), QStringLiteral("10"));
+        tabTo(controlsOf(dialog).q2);
         type(QStringLiteral("5"));
-        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+        for (SpinEdit* box : {controlsOf(dialog).q1, controlsOf(dialog).q2, controlsOf(dialog).q3,
+                              controlsOf(dialog).q4})
             EXPECT_EQ(box->text(), QStringLiteral("5"));
-        tabTo(dialog.q3);
+        tabTo(controlsOf(dialog).q3);
         type(QStringLiteral("7"));
-        EXPECT_EQ(dialog.q2->text(), QStringLiteral("5"));
-        tabTo(dialog.q2, true);
+        EXPECT_EQ(controlsOf(dialog).q2->text(), QStringLiteral("5"));
+        tabTo(controlsOf(dialog).q2, true);
         press(Qt::Key_Delete);
-        for (SpinEdit* box : {dialog.q1, dialog.q2, dialog.q3, dialog.q4})
+        for (SpinEdit* box : {controlsOf(dialog).q1, controlsOf(dialog).q2, controlsOf(dialog).q3,
+                              controlsOf(dialog).q4})
             EXPECT_EQ(box->text(), QStringLiteral("1"));
-        click(dialog.Button2);
+        click(controlsOf(dialog).Button2);
     });
     EXPECT_EQ(imageSize(), QSize(10, 10));
 }
@@ -403,7 +407,7 @@ TEST_F(PictureCommandsTest, MarginsResetTheSelection) {
         EXPECT_TRUE(ui->spkalem->isChecked()); // before the dialog shows
         EXPECT_EQ(ui->Shape1->shapeWidth(), 0);
         EXPECT_TRUE(ui->xxx_2->text().isEmpty());
-        click(dialog.Button2);
+        click(controlsOf(dialog).Button2);
     });
 }
 
@@ -412,11 +416,11 @@ TEST_F(PictureCommandsTest, OverlongMarginIsHeldAtItsBoundAndRefused) {
     setPicture(start);
     BoxCloser boxes;
     margins([&](Tresim_bosluklari& dialog) {
-        tabTo(dialog.q3);
+        tabTo(controlsOf(dialog).q3);
         type(QStringLiteral("99999999999"));
         press(Qt::Key_Tab);
-        EXPECT_EQ(dialog.q3->text(), QStringLiteral("9999999"));
-        click(dialog.Button1);
+        EXPECT_EQ(controlsOf(dialog).q3->text(), QStringLiteral("9999999"));
+        click(controlsOf(dialog).Button1);
     });
     // 9999999 rows of 120 pixels cannot be held: the picture stays, never a 1-pixel margin.
     ASSERT_EQ(boxes.texts.size(), 1u);
@@ -430,8 +434,8 @@ TEST_F(PictureCommandsTest, ZeroMarginBecomesOneOnLeaving) {
     margins([&](Tresim_bosluklari& dialog) {
         type(QStringLiteral("0"));
         press(Qt::Key_Tab);
-        EXPECT_EQ(dialog.q1->text(), QStringLiteral("1"));
-        click(dialog.Button1);
+        EXPECT_EQ(controlsOf(dialog).q1->text(), QStringLiteral("1"));
+        click(controlsOf(dialog).Button1);
     });
     EXPECT_EQ(imageSize(), QSize(21, 30));
 }
@@ -440,15 +444,15 @@ TEST_F(PictureCommandsTest, CancelledMarginsChangeNothingAndTheNextDialogIsFresh
     const Bitmap start = makeCoordinateBitmap(10, 10);
     setPicture(start);
     margins([&](Tresim_bosluklari& dialog) {
-        click(dialog.chk1);
+        click(controlsOf(dialog).chk1);
         type(QStringLiteral("4"));
-        click(dialog.Button2);
+        click(controlsOf(dialog).Button2);
     });
     QPointer<Tresim_bosluklari> first;
     margins([&](Tresim_bosluklari& dialog) {
         first = &dialog;
-        EXPECT_EQ(dialog.q1->text(), QStringLiteral("10"));
-        EXPECT_FALSE(dialog.chk1->isChecked());
+        EXPECT_EQ(controlsOf(dialog).q1->text(), QStringLiteral("10"));
+        EXPECT_FALSE(controlsOf(dialog).chk1->isChecked());
         closeBox(dialog);
     });
     EXPECT_TRUE(first.isNull()); // freed after the command
@@ -459,7 +463,7 @@ TEST_F(PictureCommandsTest, CancelledMarginsChangeNothingAndTheNextDialogIsFresh
 
 TEST_F(PictureCommandsTest, MarginsOnAnEmptyPictureGiveWhiteWithoutHistory) {
     setPicture(Bitmap()); // the image control 0 x 0
-    margins([&](Tresim_bosluklari& dialog) { click(dialog.Button1); });
+    margins([&](Tresim_bosluklari& dialog) { click(controlsOf(dialog).Button1); });
     EXPECT_EQ(imageSize(), QSize(20, 20));
     EXPECT_TRUE(sameColours(picture(), Bitmap(20, 20)));
     EXPECT_EQ(history().count(), 0);
@@ -478,7 +482,7 @@ TEST_F(PictureCommandsTest, HourglassCoversTheCopyWhileTheImageIsHidden) {
         }
     } watch;
     ui->imgx->installEventFilter(&watch);
-    margins([&](Tresim_bosluklari& dialog) { click(dialog.Button1); });
+    margins([&](Tresim_bosluklari& dialog) { click(controlsOf(dialog).Button1); });
     ui->imgx->removeEventFilter(&watch);
     EXPECT_EQ(watch.cursorsWhenHidden, std::vector<int>{int(Qt::WaitCursor)});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -490,10 +494,10 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
     setPicture(start);
     BoxCloser boxes;
     margins([&](Tresim_bosluklari& dialog) {
-        click(dialog.chk1);
-        tabTo(dialog.q2);
+        click(controlsOf(dialog).chk1);
+        tabTo(controlsOf(dialog).q2);
         type(QStringLiteral("9999999"));
-        click(dialog.Button1);
+        click(controlsOf(dialog).Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Boşluklar eklenemedi")))

@@ -21,8 +21,9 @@ Colour inverted(Colour c) {
 
 // A picture under a frame, as the editor stacks them.
 struct Stack {
+    Picture shown;
     ScrollContent content;
-    ImageControl* picture = new ImageControl(&content);
+    ImageControl* picture = new ImageControl(shown, &content);
     ShapeFrame* frame = new ShapeFrame(&content);
 
     explicit Stack(const Bitmap& bitmap) {
@@ -92,11 +93,12 @@ TEST(ShapeFrame, KeepsNegativeSizesButShowsNothing) {
 }
 
 TEST(ShapeFrame, PositionIsInTheScrollBoxClientCoordinates) {
+    Picture shown; // outlives the box that shows it
     QScrollArea box;
     box.setFrameShape(QFrame::NoFrame);
     box.resize(100, 80);
     auto* content = new ScrollContent;
-    auto* picture = new ImageControl(content);
+    auto* picture = new ImageControl(shown, content);
     auto* frame = new ShapeFrame(content);
     picture->setGeometry(0, 0, 400, 300);
     box.setWidget(content);
@@ -118,8 +120,9 @@ TEST(ShapeFrame, PositionIsInTheScrollBoxClientCoordinates) {
 }
 
 TEST(ScrollContent, GrowsAndShrinksWithThePicture) {
+    Picture shown;
     ScrollContent content;
-    auto* picture = new ImageControl(&content);
+    auto* picture = new ImageControl(shown, &content);
     picture->setGeometry(0, 0, 169, 174);
     content.show();
     EXPECT_EQ(content.size(), QSize(169, 174));

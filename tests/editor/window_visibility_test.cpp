@@ -41,7 +41,7 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     std::vector<QString> seen;
-    QObject::connect(window, &Timg_duzenle::endingNow, [&] {
+    QObject::connect(program.get(), &Program::ending, [&] {
         seen.push_back(window->isVisible() ? QStringLiteral("ending, shown")
                                            : QStringLiteral("ending, gone"));
     });
@@ -55,7 +55,7 @@ TEST_F(WindowVisibility, ExitSaysEndingBeforeTheWindowGoes) {
     } watch;
     watch.seen = &seen;
     window->installEventFilter(&watch);
-    window->SpeedButton4Click();
+    ui->SpeedButton4->click();
     window->removeEventFilter(&watch);
     // The exit asked the application to end; running its loop to an end clears that again.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });

@@ -1,4 +1,5 @@
 #include "history/frm_BitmapChache.h"
+#include "support/history_controls.h"
 #include "support/text_fit.h"
 
 #include <QPushButton>
@@ -8,20 +9,15 @@
 namespace velamo {
 namespace {
 
-struct NoHost : HistoryHost {
-    Bitmap& pictureBitmap() override { return picture; }
-    void setImageHeight(int) override {}
-    void setImageWidth(int) override {}
-    Bitmap picture;
-};
+using test::controlsOf;
 
 TEST(HistoryTexts, EveryTextShowsWholeAndNothingOverlaps) {
-    NoHost host;
-    TBitmapChache_ window(host);
+    HistoryStore store;
+    TBitmapChache_ window(store);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     test::expectTextsFit(window);
-    EXPECT_EQ(window.Button2->pos(), QPoint(3, 4));
+    EXPECT_EQ(controlsOf(window).Button2->pos(), QPoint(3, 4));
     window.hide();
 }
 

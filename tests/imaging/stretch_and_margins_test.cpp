@@ -20,7 +20,7 @@ TEST(StretchToSize, RepeatsAndDropsRowsAndColumns) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         Bitmap graphic = source;
-        ASSERT_TRUE(StretchToSize(graphic, size.width, size.height));
+        ASSERT_NO_THROW(StretchToSize(graphic, size.width, size.height));
         ASSERT_EQ(graphic.width(), size.width);
         ASSERT_EQ(graphic.height(), size.height);
         EXPECT_EQ(graphic.pixelFormat(), PixelFormat::Device);
@@ -38,7 +38,7 @@ TEST(StretchToSize, EveryFormatBecomesADeviceFormatCopyOfItsColours) {
         Bitmap graphic = makeF(rgb(200, 40, 90), rgb(17, 130, 250));
         graphic.setPixelFormat(format);
         const Bitmap before = graphic;
-        ASSERT_TRUE(StretchToSize(graphic, 12, 5));
+        ASSERT_NO_THROW(StretchToSize(graphic, 12, 5));
         EXPECT_EQ(graphic.pixelFormat(), PixelFormat::Device);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 12; ++x)
@@ -49,14 +49,14 @@ TEST(StretchToSize, EveryFormatBecomesADeviceFormatCopyOfItsColours) {
 TEST(StretchToSize, SameSizeGivesTheSamePictureInDeviceFormat) {
     Bitmap graphic = makeF();
     graphic.setPixelFormat(PixelFormat::Bits24);
-    ASSERT_TRUE(StretchToSize(graphic, kFWidth, kFHeight));
+    ASSERT_NO_THROW(StretchToSize(graphic, kFWidth, kFHeight));
     EXPECT_EQ(graphic.pixelFormat(), PixelFormat::Device);
     EXPECT_TRUE(sameColours(graphic, makeF()));
 }
 
 TEST(StretchToSize, EmptyGraphicBecomesWhite) {
     Bitmap graphic;
-    ASSERT_TRUE(StretchToSize(graphic, 3, 2));
+    ASSERT_NO_THROW(StretchToSize(graphic, 3, 2));
     EXPECT_TRUE(hasColours(graphic, {{kWhite, kWhite, kWhite}, {kWhite, kWhite, kWhite}}));
 }
 
@@ -64,12 +64,14 @@ TEST(StretchToSize, SizeThatCannotBeHeldFailsAndKeepsTheGraphic) {
     Bitmap graphic = makeF();
     graphic.setPixelFormat(PixelFormat::Bits8);
     const Bitmap before = graphic;
-    QString failure;
-    EXPECT_FALSE(StretchToSize(graphic, 9999999, 9999999, &failure));
-    EXPECT_FALSE(failure.isEmpty());
+    try {
+        StretchToSize(graphic, 9999999, 9999999);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
     EXPECT_EQ(graphic.pixelFormat(), PixelFormat::Bits8);
     EXPECT_TRUE(sameColours(graphic, before));
-    EXPECT_FALSE(StretchToSize(graphic, 9999999, 9999999)); // without a message wanted
 }
 
 TEST(ScaleByRatio, ScalesTheOtherSideByTheSameFactor) {

@@ -1,4 +1,5 @@
 #include "settings/frm_fayarlar.h"
+#include "support/settings_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 
 namespace velamo {
 namespace {
+
+using test::controlsOf;
 
 struct ControlCase {
     const char* name;
@@ -53,8 +56,8 @@ TEST(FayarlarLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
             text = combo->currentText();
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
     }
-    EXPECT_EQ(dlg.chk1, dlg.findChild<QCheckBox*>("chk1"));
-    EXPECT_EQ(dlg.ComboBox1, dlg.findChild<QComboBox*>("ComboBox1"));
+    EXPECT_EQ(controlsOf(dlg).chk1, dlg.findChild<QCheckBox*>("chk1"));
+    EXPECT_EQ(controlsOf(dlg).ComboBox1, dlg.findChild<QComboBox*>("ComboBox1"));
 }
 
 TEST(FayarlarLayout, DialogIsAFixedCloseOnlyBoxNamedAyarlar) {
@@ -73,41 +76,43 @@ TEST(FayarlarLayout, DialogIsAFixedCloseOnlyBoxNamedAyarlar) {
 
 TEST(FayarlarLayout, ControlsStartUncheckedWithJpgChosen) {
     Tfayarlar dlg;
-    EXPECT_FALSE(dlg.chk1->isChecked());
-    EXPECT_FALSE(dlg.chk2->isChecked());
-    EXPECT_FALSE(dlg.chk3->isChecked());
-    EXPECT_FALSE(dlg.ComboBox1->isEditable());
-    ASSERT_EQ(dlg.ComboBox1->count(), 2);
-    EXPECT_EQ(dlg.ComboBox1->itemText(0), "JPG");
-    EXPECT_EQ(dlg.ComboBox1->itemText(1), "BMP");
-    EXPECT_EQ(dlg.ComboBox1->currentIndex(), 0);
+    EXPECT_FALSE(controlsOf(dlg).chk1->isChecked());
+    EXPECT_FALSE(controlsOf(dlg).chk2->isChecked());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
+    EXPECT_FALSE(controlsOf(dlg).ComboBox1->isEditable());
+    ASSERT_EQ(controlsOf(dlg).ComboBox1->count(), 2);
+    EXPECT_EQ(controlsOf(dlg).ComboBox1->itemText(0), "JPG");
+    EXPECT_EQ(controlsOf(dlg).ComboBox1->itemText(1), "BMP");
+    EXPECT_EQ(controlsOf(dlg).ComboBox1->currentIndex(), 0);
 }
 
 TEST(FayarlarLayout, FontsHintAndLabels) {
     Tfayarlar dlg;
     EXPECT_EQ(dlg.font().pixelSize(), 11);
     EXPECT_EQ(dlg.font().styleHint(), QFont::SansSerif);
-    EXPECT_EQ(dlg.chk1->font().pixelSize(), 11);
-    EXPECT_FALSE(dlg.chk1->font().bold());
-    EXPECT_TRUE(dlg.Label2->font().bold());
-    EXPECT_EQ(dlg.Label2->font().pixelSize(), 11);
-    EXPECT_TRUE(dlg.Label2->wordWrap());
-    EXPECT_EQ(dlg.chk2->toolTip(), "Varsayılan kayıt Konumu : Masa üstünüz");
-    EXPECT_EQ(dlg.Bevel1->frameShape(), QFrame::HLine);
+    EXPECT_EQ(controlsOf(dlg).chk1->font().pixelSize(), 11);
+    EXPECT_FALSE(controlsOf(dlg).chk1->font().bold());
+    EXPECT_TRUE(controlsOf(dlg).Label2->font().bold());
+    EXPECT_EQ(controlsOf(dlg).Label2->font().pixelSize(), 11);
+    EXPECT_TRUE(controlsOf(dlg).Label2->wordWrap());
+    EXPECT_EQ(controlsOf(dlg).chk2->toolTip(), "Varsayılan kayıt Konumu : Masa üstünüz");
+    EXPECT_EQ(controlsOf(dlg).Bevel1->frameShape(), QFrame::HLine);
 }
 
 TEST(FayarlarLayout, TabOrderIsChk1ComboChk2Chk3AndLabelsTakeNoFocus) {
     Tfayarlar dlg;
     QList<QWidget*> order;
-    QWidget* w = dlg.chk1;
+    QWidget* w = controlsOf(dlg).chk1;
     do {
         if (w->focusPolicy() & Qt::TabFocus && w->parentWidget() == &dlg)
             order << w;
         w = w->nextInFocusChain();
-    } while (w != dlg.chk1);
-    EXPECT_EQ(order, (QList<QWidget*>{dlg.chk1, dlg.ComboBox1, dlg.chk2, dlg.chk3}));
-    for (QWidget* quiet : {static_cast<QWidget*>(dlg.Label1), static_cast<QWidget*>(dlg.Bevel1),
-                           static_cast<QWidget*>(dlg.Label2)})
+    } while (w != controlsOf(dlg).chk1);
+    EXPECT_EQ(order, (QList<QWidget*>{controlsOf(dlg).chk1, controlsOf(dlg).ComboBox1,
+                                      controlsOf(dlg).chk2, controlsOf(dlg).chk3}));
+    for (QWidget* quiet : {static_cast<QWidget*>(controlsOf(dlg).Label1),
+                           static_cast<QWidget*>(controlsOf(dlg).Bevel1),
+                           static_cast<QWidget*>(controlsOf(dlg).Label2)})
         EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << quiet->objectName().toStdString();
 }
 
@@ -126,34 +131,34 @@ TEST(FayarlarLayout, ShowsCentredOnTheScreen) {
 // The rule of chk3: enabled exactly while chk2 is checked, unchecked whenever chk2 is not.
 TEST(FayarlarRule, Chk3FollowsChk2OnShowAndOnEveryChange) {
     Tfayarlar dlg;
-    dlg.chk3->setChecked(true); // left on by code while chk2 is off
+    controlsOf(dlg).chk3->setChecked(true); // left on by code while chk2 is off
     dlg.show();
-    EXPECT_FALSE(dlg.chk3->isEnabled());
-    EXPECT_FALSE(dlg.chk3->isChecked());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isEnabled());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
 
-    dlg.chk2->setChecked(true); // by code
-    EXPECT_TRUE(dlg.chk3->isEnabled());
-    EXPECT_FALSE(dlg.chk3->isChecked());
-    dlg.chk3->setChecked(true);
+    controlsOf(dlg).chk2->setChecked(true); // by code
+    EXPECT_TRUE(controlsOf(dlg).chk3->isEnabled());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
+    controlsOf(dlg).chk3->setChecked(true);
 
-    dlg.chk2->click(); // as the user would: off
-    EXPECT_FALSE(dlg.chk2->isChecked());
-    EXPECT_FALSE(dlg.chk3->isEnabled());
-    EXPECT_FALSE(dlg.chk3->isChecked());
+    controlsOf(dlg).chk2->click(); // as the user would: off
+    EXPECT_FALSE(controlsOf(dlg).chk2->isChecked());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isEnabled());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
 
-    dlg.chk2->click(); // on again: enabled, still unchecked
-    EXPECT_TRUE(dlg.chk3->isEnabled());
-    EXPECT_FALSE(dlg.chk3->isChecked());
+    controlsOf(dlg).chk2->click(); // on again: enabled, still unchecked
+    EXPECT_TRUE(controlsOf(dlg).chk3->isEnabled());
+    EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
     dlg.hide();
 }
 
 TEST(FayarlarRule, ShowWithChk2OnKeepsChk3) {
     Tfayarlar dlg;
-    dlg.chk2->setChecked(true);
-    dlg.chk3->setChecked(true);
+    controlsOf(dlg).chk2->setChecked(true);
+    controlsOf(dlg).chk3->setChecked(true);
     dlg.show();
-    EXPECT_TRUE(dlg.chk3->isEnabled());
-    EXPECT_TRUE(dlg.chk3->isChecked());
+    EXPECT_TRUE(controlsOf(dlg).chk3->isEnabled());
+    EXPECT_TRUE(controlsOf(dlg).chk3->isChecked());
     dlg.hide();
 }
 

@@ -1,5 +1,7 @@
 #include "settings/frm_fayarlar.h"
+#include "settings/settings_store.h"
 #include "settings_env.h"
+#include "support/settings_controls.h"
 
 #include "platform/xdg/autostart.h"
 #include "raster/error.h"
@@ -15,6 +17,8 @@
 
 namespace velamo {
 namespace {
+
+using test::controlsOf;
 
 using test::readFile;
 using test::SettingsEnv;
@@ -33,6 +37,12 @@ void closeModalSoon(std::function<void(Tfayarlar&)> act = {}, int tries = 100) {
             act(*dlg);
         dlg->close();
     });
+}
+
+// The dialog's round as the program runs it: edited from the settings it holds, then stored.
+void editAndStore(Tfayarlar& dlg, Settings& held) {
+    held = dlg.edit(held);
+    storeSettings(held);
 }
 
 QByteArray entryFor(const QString& program) {
@@ -66,12 +76,20 @@ TEST(FayarlarLoad, StoredTextGivesControlStates) {
         if (c.file) {
             ASSERT_TRUE(writeFile(env.ini(), c.file));
         }
+        const Settings held = loadSettings();
+        EXPECT_EQ(held.autoSave, c.chk2) << c.name;
+        EXPECT_EQ(held.askFileName, c.chk3) << c.name;
+        EXPECT_EQ(indexOfAutoSaveFormat(held.autoSaveType), c.index) << c.name;
+        EXPECT_FALSE(held.startWithSession) << c.name;
+        // The dialog shows them so.
         Tfayarlar dlg;
-        dlg.Load();
-        EXPECT_EQ(dlg.chk2->isChecked(), c.chk2) << c.name;
-        EXPECT_EQ(dlg.chk3->isChecked(), c.chk3) << c.name;
-        EXPECT_EQ(dlg.ComboBox1->currentIndex(), c.index) << c.name;
-        EXPECT_FALSE(dlg.chk1->isChecked()) << c.name;
+        closeModalSoon([&](Tfayarlar& d) {
+            EXPECT_EQ(controlsOf(d).chk2->isChecked(), c.chk2) << c.name;
+            EXPECT_EQ(controlsOf(d).chk3->isChecked(), c.chk3) << c.name;
+            EXPECT_EQ(controlsOf(d).ComboBox1->currentIndex(), c.index) << c.name;
+            EXPECT_FALSE(controlsOf(d).chk1->isChecked()) << c.name;
+        });
+        EXPECT_EQ(dlg.edit(held), held) << c.name;
         EXPECT_EQ(readFile(env.ini()), c.file ? QByteArray(c.file) : "<missing>") << c.name;
     }
 }
@@ -79,11 +97,11 @@ TEST(FayarlarLoad, StoredTextGivesControlStates) {
 TEST(FayarlarLoad, CleanSystemShowsChk3Disabled) {
     SettingsEnv env;
     Tfayarlar dlg;
-    dlg.Load();
-    dlg.show();
-    EXPECT_FALSE(dlg.chk3->isEnabled());
-    EXPECT_EQ(dlg.ComboBox1->currentText(), "JPG");
-    dlg.hide();
+    closeModalSoon([](Tfayarlar& d) {
+        EXPECT_FALSE(controlsOf(d).chk3->isEnabled());
+        EXPECT_EQ(controlsOf(d).ComboBox1->currentText(), "JPG");
+    });
+    dlg.edit(loadSettings());
 }
 
 struct EntryCase {
@@ -106,18 +124,18 @@ TEST(FayarlarLoad, AutostartEntryGivesChk1) {
         if (!c.entry.isEmpty()) {
             ASSERT_TRUE(writeFile(env.machineEntry(), c.entry));
         }
-        Tfayarlar dlg;
-        EXPECT_NO_THROW(dlg.Load()) << c.name;
-        EXPECT_EQ(dlg.chk1->isChecked(), c.checked) << c.name;
+        Settings held;
+        EXPECT_NO_THROW(held = loadSettings()) << c.name;
+        EXPECT_EQ(held.startWithSession, c.checked) << c.name;
     }
 }
 
 TEST(FayarlarLoad, UnreadableEntryCountsAsOff) {
     SettingsEnv env;
     ASSERT_TRUE(QDir().mkpath(env.machineEntry())); // a folder in the entry's place
-    Tfayarlar dlg;
-    EXPECT_NO_THROW(dlg.Load());
-    EXPECT_FALSE(dlg.chk1->isChecked());
+    Settings held;
+    EXPECT_NO_THROW(held = loadSettings());
+    EXPECT_FALSE(held.startWithSession);
 }
 
 TEST(FayarlarEdit, UntouchedDialogRewritesKeysAndKeepsTheRest) {
@@ -125,9 +143,9 @@ TEST(FayarlarEdit, UntouchedDialogRewritesKeysAndKeepsTheRest) {
     ASSERT_TRUE(writeFile(env.ini(), "; mine\r\n[Other]\r\nautoSave=1\r\n\r\n[velamo]\r\n"
                                      "AutoSave=0\r\nextra=keep\r\neFlNm=1\r\n"));
     Tfayarlar dlg;
-    dlg.Load();
+    Settings held = loadSettings();
     closeModalSoon();
-    dlg.Edit();
+    editAndStore(dlg, held);
     EXPECT_EQ(readFile(env.ini()), QByteArray("; mine\r\n[Other]\r\nautoSave=1\r\n\r\n[velamo]\r\n"
                                               "AutoSave=0\r\nextra=keep\r\neFlNm=0\r\n"
                                               "autoSaveType=0\r\n"));
@@ -137,13 +155,13 @@ TEST(FayarlarEdit, UntouchedDialogRewritesKeysAndKeepsTheRest) {
 TEST(FayarlarEdit, ChoicesMadeInTheDialogAreStored) {
     SettingsEnv env;
     Tfayarlar dlg;
-    dlg.Load();
+    Settings held = loadSettings();
     closeModalSoon([](Tfayarlar& d) {
-        d.chk2->click();
-        d.chk3->click();
-        d.ComboBox1->setCurrentIndex(1);
+        controlsOf(d).chk2->click();
+        controlsOf(d).chk3->click();
+        controlsOf(d).ComboBox1->setCurrentIndex(1);
     });
-    dlg.Edit();
+    editAndStore(dlg, held);
     EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=1\n"));
 }
 
@@ -151,9 +169,9 @@ TEST(FayarlarEdit, NoSelectionIsStoredAsMinusOne) {
     SettingsEnv env;
     ASSERT_TRUE(writeFile(env.ini(), "[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=7\n"));
     Tfayarlar dlg;
-    dlg.Load();
+    Settings held = loadSettings();
     closeModalSoon();
-    dlg.Edit();
+    editAndStore(dlg, held);
     EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=-1\n"));
 }
 
@@ -161,16 +179,16 @@ TEST(FayarlarEdit, Chk1WritesThisProgramsEntryAndUncheckingDeletesIt) {
     SettingsEnv env;
     ASSERT_TRUE(writeFile(env.machineEntry(), entryFor("/old place/velamo")));
     Tfayarlar dlg;
-    dlg.Load();
-    ASSERT_TRUE(dlg.chk1->isChecked());
+    Settings held = loadSettings();
+    ASSERT_TRUE(held.startWithSession);
     closeModalSoon();
-    dlg.Edit();
+    editAndStore(dlg, held);
     const QString exec = desktopEntryCommand(readFile(env.machineEntry()));
     EXPECT_EQ(splitDesktopExec(exec),
               (QStringList{QCoreApplication::applicationFilePath(), "-hd"}));
 
-    closeModalSoon([](Tfayarlar& d) { d.chk1->click(); });
-    dlg.Edit();
+    closeModalSoon([](Tfayarlar& d) { controlsOf(d).chk1->click(); });
+    editAndStore(dlg, held);
     EXPECT_FALSE(QFile::exists(env.machineEntry()));
     EXPECT_TRUE(QFile::exists(env.ini()));
 }
@@ -180,14 +198,12 @@ TEST(FayarlarEdit, MachineFolderBlocked_UsesTheUsersEntryBothWays) {
     env.blockMachineFolder();
     {
         Tfayarlar dlg;
-        dlg.Load();
-        closeModalSoon([](Tfayarlar& d) { d.chk1->click(); });
-        dlg.Edit();
+        Settings held = loadSettings();
+        closeModalSoon([](Tfayarlar& d) { controlsOf(d).chk1->click(); });
+        editAndStore(dlg, held);
     }
     EXPECT_EQ(readFile(env.userEntry()), entryFor(QCoreApplication::applicationFilePath()));
-    Tfayarlar again;
-    again.Load();
-    EXPECT_TRUE(again.chk1->isChecked());
+    EXPECT_TRUE(loadSettings().startWithSession);
 }
 
 TEST(FayarlarEdit, NoAutostartFolderUsable_SkipsTheEntrySilently) {
@@ -195,9 +211,9 @@ TEST(FayarlarEdit, NoAutostartFolderUsable_SkipsTheEntrySilently) {
     env.blockMachineFolder();
     ASSERT_TRUE(writeFile(env.path("config/autostart"), "a file, not a folder"));
     Tfayarlar dlg;
-    dlg.Load();
-    closeModalSoon([](Tfayarlar& d) { d.chk1->click(); });
-    EXPECT_NO_THROW(dlg.Edit());
+    Settings held = loadSettings();
+    closeModalSoon([](Tfayarlar& d) { controlsOf(d).chk1->click(); });
+    EXPECT_NO_THROW(editAndStore(dlg, held));
     EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n"));
     EXPECT_EQ(readFile(env.path("config/autostart")), QByteArray("a file, not a folder"));
 }
@@ -208,13 +224,13 @@ TEST(FayarlarEdit, AutostartWriteFails_RaisesAndLeavesSettingsFile) {
     ASSERT_TRUE(writeFile(env.ini(), before));
     ASSERT_TRUE(QDir().mkpath(env.machineEntry() + "/inner"));
     Tfayarlar dlg;
-    dlg.Load();
+    Settings held = loadSettings();
     closeModalSoon([](Tfayarlar& d) {
-        d.chk1->click();
-        d.chk2->click();
+        controlsOf(d).chk1->click();
+        controlsOf(d).chk2->click();
     });
     try {
-        dlg.Edit();
+        editAndStore(dlg, held);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Failed to set data for 'Velamo'");
@@ -225,21 +241,23 @@ TEST(FayarlarEdit, AutostartWriteFails_RaisesAndLeavesSettingsFile) {
 TEST(FayarlarEdit, SettingsWriteFails_RaisesUnableToWriteWithThePath) {
     SettingsEnv env;
     Tfayarlar dlg;
-    dlg.Load();
-    closeModalSoon([](Tfayarlar& d) { d.chk1->click(); });
-    env.expectFolderAtTheFileKept([&] { dlg.Edit(); });
+    Settings held = loadSettings();
+    closeModalSoon([](Tfayarlar& d) { controlsOf(d).chk1->click(); });
+    env.expectFolderAtTheFileKept([&] { editAndStore(dlg, held); });
     EXPECT_TRUE(QFile::exists(env.machineEntry())); // the entry comes first
 }
 
 TEST(FayarlarEdit, StateIsKeptBetweenShowings) {
     SettingsEnv env;
     Tfayarlar dlg;
-    dlg.Load();
-    closeModalSoon([](Tfayarlar& d) { d.chk2->click(); });
-    dlg.Edit();
+    Settings held = loadSettings();
+    closeModalSoon([](Tfayarlar& d) { controlsOf(d).chk2->click(); });
+    editAndStore(dlg, held);
     bool seen = false;
-    closeModalSoon([&seen](Tfayarlar& d) { seen = d.chk2->isChecked() && d.chk3->isEnabled(); });
-    dlg.Edit();
+    closeModalSoon([&seen](Tfayarlar& d) {
+        seen = controlsOf(d).chk2->isChecked() && controlsOf(d).chk3->isEnabled();
+    });
+    editAndStore(dlg, held);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(dlg.isVisible());
 }

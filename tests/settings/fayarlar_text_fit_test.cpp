@@ -1,4 +1,5 @@
 #include "settings/frm_fayarlar.h"
+#include "support/settings_controls.h"
 #include "support/text_fit.h"
 
 #include <QCheckBox>
@@ -11,11 +12,14 @@
 namespace velamo {
 namespace {
 
+using test::controlsOf;
+
 TEST(FayarlarTexts, DrawnInLiberationSans) {
     Tfayarlar dlg;
-    EXPECT_EQ(QFontInfo(dlg.chk1->font()).family(), QStringLiteral("Liberation Sans"));
-    EXPECT_EQ(QFontInfo(dlg.Label2->font()).family(), QStringLiteral("Liberation Sans"));
-    EXPECT_TRUE(QFontInfo(dlg.Label2->font()).bold());
+    EXPECT_EQ(QFontInfo(controlsOf(dlg).chk1->font()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(controlsOf(dlg).Label2->font()).family(),
+              QStringLiteral("Liberation Sans"));
+    EXPECT_TRUE(QFontInfo(controlsOf(dlg).Label2->font()).bold());
 }
 
 TEST(FayarlarTexts, EveryTextShowsWholeAndNothingOverlaps) {
@@ -24,7 +28,7 @@ TEST(FayarlarTexts, EveryTextShowsWholeAndNothingOverlaps) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     test::expectTextsFit(dlg);
     // Disabled, chk3 still shows its whole text.
-    dlg.chk2->setChecked(false);
+    controlsOf(dlg).chk2->setChecked(false);
     test::expectTextsFit(dlg);
     dlg.hide();
 }
@@ -39,10 +43,10 @@ TEST(FayarlarTexts, ControlsKeepTheirPlaceAndStayInsideTheDialog) {
         QWidget* control;
         QRect design;
     } cases[] = {
-        {dlg.chk1, {8, 8, 281, 17}},
-        {dlg.chk2, {8, 72, 281, 17}},
-        {dlg.chk3, {8, 91, 177, 17}},
-        {dlg.Label2, {8, 120, 265, 25}},
+        {controlsOf(dlg).chk1, {8, 8, 281, 17}},
+        {controlsOf(dlg).chk2, {8, 72, 281, 17}},
+        {controlsOf(dlg).chk3, {8, 91, 177, 17}},
+        {controlsOf(dlg).Label2, {8, 120, 265, 25}},
     };
     for (const auto& c : cases) {
         const QRect g = c.control->geometry();
@@ -52,9 +56,9 @@ TEST(FayarlarTexts, ControlsKeepTheirPlaceAndStayInsideTheDialog) {
         EXPECT_GE(g.width(), c.design.width()) << name;
         EXPECT_LE(g.right(), dlg.width() - 1) << name;
     }
-    const QRect combo = dlg.ComboBox1->geometry();
+    const QRect combo = controlsOf(dlg).ComboBox1->geometry();
     EXPECT_GE(combo.left(), 136);
-    EXPECT_GT(combo.left(), dlg.Label1->geometry().right());
+    EXPECT_GT(combo.left(), controlsOf(dlg).Label1->geometry().right());
     EXPECT_EQ(combo.top(), 36);
     EXPECT_EQ(combo.size(), QSize(57, 21));
     dlg.hide();

@@ -1,0 +1,86 @@
+#pragma once
+// The editor's document: the picture and the editing state around it, with the history it
+// records into. The window is a view of it; the commands (crop, resize, margins, the format
+// menu, the pen, restoring a history entry) are plain functions over it, each changing the
+// picture in one place and recording its history entry itself.
+#include "editor/selection_rules.h"
+#include "history/history_store.h"
+#include "raster/canvas.h"
+#include "raster/colour.h"
+#include "raster/picture.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace velamo {
+
+// The tools of the tool group; exactly one is active.
+enum class Tool { Pointer, Pen, ColourPick, TrimTop, TrimLeft, TrimRight, TrimBottom, Select };
+
+// The trim tool a tool is, if it is one.
+std::optional<TrimTool> trimToolOf(Tool tool);
+
+// What the document needs of whoever shows its picture: the image control's size (which a
+// command sets once the picture has its new size) and its repaints.
+class PictureView {
+  public:
+    virtual ~PictureView() = default;
+    virtual QSize imageSize() const = 0;
+    // Height first, then width, as the image control is sized everywhere.
+    virtual void sizeImage(QSize size) = 0;
+    // For pixel writes that signal no change.
+    virtual void repaintNow() = 0;
+    // The next change the picture signals repaints only this area.
+    virtual void repaintNextChangeIn(const QRect& area) = 0;
+    // The tool group follows a tool a command makes active.
+    virtual void showTool(Tool tool) = 0;
+};
+
+class EditorDocument {
+  public:
+    explicit EditorDocument(HistoryStore& history) : history_(history) {}
+    EditorDocument(const EditorDocument&) = delete;
+    EditorDocument& operator=(const EditorDocument&) = delete;
+
+    Picture picture;
+    SelectionRect selection;    // right and bottom exclusive
+    bool selecting = false;     // a drag of the selection tool is under way
+    bool drawing = false;       // a stroke of the pen is under way
+    char shiftFlag = 0;         // '1' while Shift is down: the cursor's read-outs stay
+    std::uint8_t unitIndex = 0; // of the read-outs: 0 pixels, 1 inches, 2 cm, 3 mm
+    int penWidth = 1;           // 1..10
+    Colour penColour = 0;
+    Pen stroke; // the pen of the stroke under way: width, colour and its last point
+
+    Tool tool() const { return tool_; }
+    // Makes a tool active; the view's tool group follows.
+    void setTool(Tool tool);
+
+    HistoryStore& history() { return history_; }
+    const HistoryStore& history() const { return history_; }
+
+    // Shown by view from now on; without one the image is as large as the picture.
+    void setView(PictureView* view) { view_ = view; }
+    QSize imageSize() const;
+    void sizeImage(QSize size);
+    void repaintNow();
+    void repaintNextChangeIn(const QRect& area);
+
+    // A labelled copy of the picture as it is now (nothing for an empty picture).
+    void recordHistory(const QString& label);
+    // Runs a command that changes the picture; the picture as it was before is recorded
+    // under label only when the command ran to its end and changed it.
+    void recordHistoryOf(const QString& label, const std::function<void()>& command);
+
+  private:
+    HistoryStore& history_;
+    PictureView* view_ = nullptr;
+    Tool tool_ = Tool::Pointer;
+};
+
+} // namespace velamo
