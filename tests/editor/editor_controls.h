@@ -1,6 +1,6 @@
 #pragma once
-// The editor window's controls as a test reaches them: through the widget tree, by the names
-// they are given, the way a screen reader or a user finds them.
+// The editor window's controls that tests press, and the read-outs they read, as a user
+// does: found through the widget tree by the names they are given.
 #include "editor/bevel_panel.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
@@ -49,40 +49,20 @@ struct EditorControls {
         SpeedButton5 = child<QToolButton>(Panel1, "SpeedButton5");
         lblcizgi_rengi = child<QLabel>(Panel1, "lblcizgi_rengi");
         xC_ = child<QLabel>(Panel1, "xC_");
-        oncolorRx = child<QLabel>(Panel1, "oncolorRx");
-        Label3 = child<QLabel>(Panel1, "Label3");
         oncolorR = child<QLabel>(Panel1, "oncolorR");
-        oncolorGx = child<QLabel>(Panel1, "oncolorGx");
-        Label1 = child<QLabel>(Panel1, "Label1");
         oncolorG = child<QLabel>(Panel1, "oncolorG");
-        oncolorBx = child<QLabel>(Panel1, "oncolorBx");
-        Label2 = child<QLabel>(Panel1, "Label2");
         oncolorB = child<QLabel>(Panel1, "oncolorB");
-        lblx = child<QLabel>(Panel1, "lblx");
-        Label7 = child<QLabel>(Panel1, "Label7");
         xxx_ = child<QLabel>(Panel1, "xxx_");
-        lbly = child<QLabel>(Panel1, "lbly");
-        Label6 = child<QLabel>(Panel1, "Label6");
         yyy_ = child<QLabel>(Panel1, "yyy_");
-        Label12 = child<QLabel>(Panel1, "Label12");
-        Label16 = child<QLabel>(Panel1, "Label16");
         xxx_2 = child<QLabel>(Panel1, "xxx_2");
-        Label13 = child<QLabel>(Panel1, "Label13");
-        Label17 = child<QLabel>(Panel1, "Label17");
         yyy_2 = child<QLabel>(Panel1, "yyy_2");
         mncizimxx = child<QMenu>(&window, "mncizimxx", Qt::FindDirectChildrenOnly);
         mnxxp = child<QMenu>(&window, "mnxxp", Qt::FindDirectChildrenOnly);
         mnxyz = child<QMenu>(&window, "mnxyz", Qt::FindDirectChildrenOnly);
         N1Px1 = child<QAction>(mncizimxx, "N1Px1");
-        N2Px1 = child<QAction>(mncizimxx, "N2Px1");
         N3Px1 = child<QAction>(mncizimxx, "N3Px1");
-        N4Px1 = child<QAction>(mncizimxx, "N4Px1");
         N5Px1 = child<QAction>(mncizimxx, "N5Px1");
-        N6Px1 = child<QAction>(mncizimxx, "N6Px1");
         N7Px1 = child<QAction>(mncizimxx, "N7Px1");
-        N8Px1 = child<QAction>(mncizimxx, "N8Px1");
-        N9Px1 = child<QAction>(mncizimxx, "N9Px1");
-        N10Px1 = child<QAction>(mncizimxx, "N10Px1");
         RenkleriTersevir1 = child<QAction>(mnxxp, "RenkleriTersevir1");
         q9 = child<QAction>(mnxxp, "q9");
         N1 = child<QAction>(mnxxp, "N1");
@@ -100,7 +80,6 @@ struct EditorControls {
         toolGroup = spkalem ? spkalem->group() : nullptr;
         penWidthGroup = N1Px1 ? N1Px1->actionGroup() : nullptr;
         depthGroup = eren1 ? eren1->actionGroup() : nullptr;
-        unitGroup = Pix1 ? Pix1->actionGroup() : nullptr;
         // Made by the program, over the window; none for a window made alone.
         historyForm = window.findChild<TBitmapChache_*>(QString(), Qt::FindDirectChildrenOnly);
     }
@@ -115,21 +94,17 @@ struct EditorControls {
                 *btnsecxx5 = nullptr, *btnsecxx4 = nullptr, *btnsecxx2 = nullptr,
                 *btnsecxx3 = nullptr, *btnsecxx = nullptr, *BitBtn3 = nullptr, *BitBtn2 = nullptr,
                 *BitBtn1 = nullptr, *btnpx = nullptr, *SpeedButton5 = nullptr;
-    QLabel *lblcizgi_rengi = nullptr, *xC_ = nullptr, *oncolorRx = nullptr, *Label3 = nullptr,
-           *oncolorR = nullptr, *oncolorGx = nullptr, *Label1 = nullptr, *oncolorG = nullptr,
-           *oncolorBx = nullptr, *Label2 = nullptr, *oncolorB = nullptr, *lblx = nullptr,
-           *Label7 = nullptr, *xxx_ = nullptr, *lbly = nullptr, *Label6 = nullptr, *yyy_ = nullptr,
-           *Label12 = nullptr, *Label16 = nullptr, *xxx_2 = nullptr, *Label13 = nullptr,
-           *Label17 = nullptr, *yyy_2 = nullptr;
+    QLabel *lblcizgi_rengi = nullptr, *xC_ = nullptr, *oncolorR = nullptr, *oncolorG = nullptr,
+           *oncolorB = nullptr, *xxx_ = nullptr, *yyy_ = nullptr, *xxx_2 = nullptr,
+           *yyy_2 = nullptr;
     QMenu *mncizimxx = nullptr, *mnxxp = nullptr, *mnxyz = nullptr;
-    QAction *N1Px1 = nullptr, *N2Px1 = nullptr, *N3Px1 = nullptr, *N4Px1 = nullptr,
-            *N5Px1 = nullptr, *N6Px1 = nullptr, *N7Px1 = nullptr, *N8Px1 = nullptr,
-            *N9Px1 = nullptr, *N10Px1 = nullptr, *RenkleriTersevir1 = nullptr, *q9 = nullptr,
-            *N1 = nullptr, *eren1 = nullptr, *eren2 = nullptr, *eren3 = nullptr, *eren4 = nullptr,
-            *eren5 = nullptr, *eren6 = nullptr, *eren7 = nullptr, *Pix1 = nullptr,
-            *inches1 = nullptr, *Centi1 = nullptr, *Mm1 = nullptr;
+    QAction *N1Px1 = nullptr, *N3Px1 = nullptr, *N5Px1 = nullptr, *N7Px1 = nullptr,
+            *RenkleriTersevir1 = nullptr, *q9 = nullptr, *N1 = nullptr, *eren1 = nullptr,
+            *eren2 = nullptr, *eren3 = nullptr, *eren4 = nullptr, *eren5 = nullptr,
+            *eren6 = nullptr, *eren7 = nullptr, *Pix1 = nullptr, *inches1 = nullptr,
+            *Centi1 = nullptr, *Mm1 = nullptr;
     QButtonGroup* toolGroup = nullptr;
-    QActionGroup *penWidthGroup = nullptr, *depthGroup = nullptr, *unitGroup = nullptr;
+    QActionGroup *penWidthGroup = nullptr, *depthGroup = nullptr;
     TBitmapChache_* historyForm = nullptr;
 
   private:
