@@ -74,7 +74,7 @@ QStringList formatsToFetch(const QStringList& offered);
 // the clipboard opened) and after (the picture, the window, the caption; the clipboard
 // closed). ReadClipboard runs all three in a row.
 // Everything the middle part needs, so that it never asks the window, the screen or the
-// settings dialog.
+// settings.
 struct CaptureRequest {
     QString format;   // the format read, empty when there is none
     QByteArray bytes; // its bytes

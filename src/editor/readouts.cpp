@@ -94,11 +94,6 @@ Readouts::Readouts(QWidget& panel, int panelWidth, int lengthValueLeft) {
     }
 }
 
-Colour Readouts::penColour() const {
-    const QColor c = lblcizgi_rengi->palette().color(QPalette::Window);
-    return rgb(c.red(), c.green(), c.blue());
-}
-
 void Readouts::setPenColour(Colour colour) {
     QPalette colours = lblcizgi_rengi->palette();
     colours.setColor(QPalette::Window, QColor(redOf(colour), greenOf(colour), blueOf(colour)));

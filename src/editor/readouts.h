@@ -19,8 +19,7 @@ class Readouts {
     // value ends one pixel short of the panel's width.
     Readouts(QWidget& panel, int panelWidth, int lengthValueLeft);
 
-    // The swatch lblcizgi_rengi.
-    Colour penColour() const;
+    // The swatch lblcizgi_rengi shows the pen's colour.
     void setPenColour(Colour colour);
 
     // The cursor's place (in unit) and the colour under it, an invalid colour off the
