@@ -25,7 +25,7 @@ Program::Program()
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
-    window_->useProgramParts(settings_, *historyForm_, *resizeForm_);
+    window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
     connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
             [this](int index) { restoreHistoryEntry(document_, index); });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);

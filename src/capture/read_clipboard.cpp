@@ -102,8 +102,8 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
             return std::nullopt;
     }
     CaptureRequest request;
-    request.settings = host.settings();            // read once, as the capture starts
-    clipboard.open();                              // "Cannot open clipboard" goes to the caller
+    request.settings = host.settings(); // read once, as the capture starts
+    clipboard.open();                   // "Cannot open clipboard" goes to the caller
     // The best format whose answer may be a picture; when none looks like one, the best
     // that answered at all, so that the capture says what is wrong with it.
     for (const QString& format : formatsToFetch(clipboard.formats())) {

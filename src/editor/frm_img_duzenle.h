@@ -43,7 +43,8 @@ class Timg_duzenle : public QWidget {
     // What the program keeps for the whole run: the settings (Save As reads the default
     // format there), the history window and the resize dialog. The commands that open them
     // do nothing without them.
-    void useProgramParts(const Settings& settings, TBitmapChache_& history, Tbmp_resize& resize);
+    void useSettingsAndDialogs(const Settings& settings, TBitmapChache_& history,
+                               Tbmp_resize& resize);
     // While set (the clipboard is watched), closing the window only hides it.
     void setClosingHides(bool hides) { closingHides_ = hides; }
 

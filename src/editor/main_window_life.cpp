@@ -17,8 +17,8 @@ Timg_duzenle::~Timg_duzenle() {
     document_.setView(nullptr);
 }
 
-void Timg_duzenle::useProgramParts(const Settings& settings, TBitmapChache_& history,
-                                   Tbmp_resize& resize) {
+void Timg_duzenle::useSettingsAndDialogs(const Settings& settings, TBitmapChache_& history,
+                                         Tbmp_resize& resize) {
     settings_ = &settings;
     historyForm = &history;
     resizeForm_ = &resize;
