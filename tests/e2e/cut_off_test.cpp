@@ -22,9 +22,9 @@ QImage gradient(int width, int height) {
 TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* watching = session.startWatching();
+    ASSERT_TRUE(watching);
+    QProcess& velamo = *watching;
 
     const QByteArray bmp = encoded(gradient(800, 600), "bmp");
     const QByteArray jpeg = encoded(gradient(800, 600), "jpg", 90);

@@ -111,10 +111,7 @@ class ScreenReader : public testing::Test {
                             "string:IsEnabled", "variant:boolean:true"})
                       .exitCode,
                   0);
-        session.writeSettings(false, 0);
-        velamo = &session.startVelamo();
-        ASSERT_TRUE(
-            E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
     }
 
     QJsonObject tree() {
@@ -142,7 +139,6 @@ class ScreenReader : public testing::Test {
         click(*button);
     }
     void capture() {
-        ASSERT_TRUE(session.waitUntilWatching(*velamo));
         session.offerClipboard("image/png", coordinatePng());
         const QString id = session.findWindow(kWindowName);
         ASSERT_TRUE(E2eSession::waitUntil(

@@ -41,13 +41,7 @@ QImage picture(quint32 seed) {
 // Starts Velamo hidden, saving each capture at once as BMP (the pixels can be compared
 // exactly); null unless it then watches the clipboard.
 QProcess* startSavingVelamo(DesktopSession& session) {
-    if (!session.ok()) {
-        ADD_FAILURE() << qPrintable(session.failure());
-        return nullptr;
-    }
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    return session.waitUntilWatching(velamo) ? &velamo : nullptr;
+    return session.startWatching();
 }
 
 QString writePicture(const QString& folder, const QString& name, const QImage& image) {

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -49,10 +48,12 @@ TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
     };
     for (const Case& c : {Case{"stall", 120}, Case{"die", 180}}) {
         SCOPED_TRACE(c.mode);
+        const int notices = DesktopSession::clipboardLogLines(*velamo_, "notice");
         QProcess& bad = session_.start(WL_SOURCE_BINARY, {c.mode, "image/png", half});
         ASSERT_TRUE(bad.waitForReadyRead(10000)) << "the bad source did not take the clipboard";
         // The next picture comes while the bad source holds its transfer (or has died in it).
-        QThread::msleep(500);
+        ASSERT_TRUE(DesktopSession::waitForLogLine(*velamo_, "notice", notices))
+            << DesktopSession::errorsSoFar(*velamo_).constData();
         const QImage next = quadrants(64, 48, c.seed);
         session_.copy("image/png", encoded(next));
         expectSaved(next, "the picture after the bad source");

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -53,6 +57,7 @@ WaylandSession::WaylandSession(Compositor compositor) {
     }
 
     const bool sway = compositor == Compositor::Sway;
+    sway_ = sway;
     QProcessEnvironment compositorEnv = env_;
     QString program = "sway";
     QStringList args{"-c", dir_.path() + "/sway.conf"};
@@ -176,6 +181,31 @@ void WaylandSession::copy(const QString& mimeType, const QByteArray& bytes) {
 
 QJsonObject WaylandSession::tree() {
     return QJsonDocument::fromJson(run("swaymsg", {"-r", "-t", "get_tree"}).out).object();
+}
+
+namespace {
+
+bool hasVisible(const QJsonObject& node, const QRegularExpression& title) {
+    if (node.value("visible").toBool() && node.value("pid").toInt() > 0 &&
+        title.match(node.value("name").toString()).hasMatch())
+        return true;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(children).toArray()) {
+            if (hasVisible(child.toObject(), title))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool WaylandSession::showsWindow(const QString& titlePattern) {
+    if (!sway_) {
+        ADD_FAILURE() << "KWin's windows cannot be listed by a client";
+        return false;
+    }
+    return hasVisible(tree(), QRegularExpression(titlePattern));
 }
 
 } // namespace velamo::test

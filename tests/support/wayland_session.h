@@ -43,6 +43,8 @@ class WaylandSession : public DesktopSession {
 
     // The compositor's window tree (swaymsg -t get_tree; sway only).
     QJsonObject tree();
+    // A visible window of the tree (sway only: KWin lists none to a client).
+    bool showsWindow(const QString& titlePattern) override;
 
     // Sets a variable for every program started from now on.
     void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
@@ -62,6 +64,7 @@ class WaylandSession : public DesktopSession {
     std::unique_ptr<QProcess> compositor_;
     int copies_ = 0;
     QProcess* lastCopy_ = nullptr;
+    bool sway_ = true;
 };
 
 inline void PrintTo(WaylandSession::Compositor compositor, std::ostream* os) {
