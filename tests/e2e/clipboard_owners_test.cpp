@@ -314,7 +314,8 @@ TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIs
     ASSERT_TRUE(keeper.waitForReadyRead(5000));
     keeper.readLine();
     QProcess& owner = startOwner(session, "good", encoded(copied));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }))
+        << DesktopSession::errorsSoFar(velamo).constData();
     const int notices = DesktopSession::clipboardLogLines(velamo, "notice");
     owner.kill();
     // Velamo sees the owner go, then nothing for a second, while the keeper takes over.

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace velamo::test {
 namespace {
 
@@ -22,7 +24,11 @@ class WaylandCapture : public testing::Test {
         session_.writeSettings(true, 1);
     }
 
-    void expectSaved(const QImage& picture, const char* what) { saved_.expectNext(picture, what); }
+    void expectSaved(const QImage& picture, const char* what) {
+        saved_.expectNext(picture, what);
+        if (HasFailure() && velamo_)
+            ADD_FAILURE() << "Velamo said: " << DesktopSession::errorsSoFar(*velamo_).constData();
+    }
 
     // Starts a hidden copy with a picture on the clipboard already: the capture at start
     // saves it, and from then on it watches.
@@ -88,12 +94,30 @@ class Copier {
     }
     bool ready() const { return ready_; }
 
-    // Puts the picture on the clipboard; true once the program has.
+    // Puts the picture on the clipboard; true once the compositor offers it. A copy the
+    // compositor refused (a key press it gave no serial for) is made again after another.
     bool copy(const QImage& picture) {
         const QString file =
             session_.writeFile(QStringLiteral("picture-%1.png").arg(++pictures_), encoded(picture));
-        process_->write(("copy " + file + "\n").toUtf8());
-        return expect("copied");
+        for (int tries = 0; tries < 5; ++tries) {
+            process_->write(("copy " + file + "\n").toUtf8());
+            if (!expect("copied"))
+                return false;
+            if (DesktopSession::waitUntil([&] { return offered() == picture; },
+                                          std::chrono::seconds(10)))
+                return true;
+            std::printf("    the compositor does not offer the copy; again after a key\n");
+            session_.run("wtype", {"-k", "Shift_L"});
+        }
+        ADD_FAILURE() << "the compositor never offered the program's copy";
+        return false;
+    }
+    // What the compositor offers as PNG now.
+    QImage offered() {
+        if (!session_.run("wl-paste", {"--list-types"}).out.contains("image/png"))
+            return {};
+        return QImage::fromData(session_.run("wl-paste", {"--type", "image/png"}).out)
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // Ends the program: the compositor clears the selection it held.
