@@ -365,9 +365,20 @@ INSTANTIATE_TEST_SUITE_P(
                     MutterCase{"Qt5X11", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false}),
     [](const testing::TestParamInfo<MutterCase>& info) { return info.param.name; });
 
-// Qt 5's Wayland client writes a copy to Mutter's pipe in one write(), so every format of a
-// picture over 64 KiB arrives cut at 65536 bytes (a truncated PNG, JPEG, BMP, ...).
-// Nothing whole can be had: no file, and a line on standard error says why.
+// Waits until Velamo has dealt with a copy that gives no file: a line on standard error
+// says why (or a file came after all). Prints what it said.
+bool saidWhyNothingWasSaved(ErrorLines& errors, const DesktopSession& session, qsizetype lines,
+                            int files) {
+    const bool said = E2eSession::waitUntil(
+        [&] { return errors.count() > lines || session.desktopFiles().size() > files; }, 30s);
+    for (const QString& line : errors.all().mid(lines))
+        std::printf("    velamo: %s\n", qPrintable(line));
+    return said && errors.count() > lines;
+}
+
+// A picture cut short by its owner (our Qt 5 program, a Wayland client of Mutter, offers
+// the first 64 KiB of a PNG): nothing whole can be had, so no file, and a line on standard
+// error says why.
 TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) {
     MutterSession session;
     QProcess* velamo = startSavingVelamo(session);
@@ -378,12 +389,9 @@ TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) 
     Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
     ASSERT_TRUE(qt.ready());
     const qsizetype lines = errors.count();
-    ASSERT_EQ(qt.tell("copy " + path), "copied");
-    EXPECT_TRUE(E2eSession::waitUntil(
-        [&] { return errors.count() > lines || !session.desktopFiles().isEmpty(); }, 30s));
-    for (const QString& line : errors.all().mid(lines))
-        std::printf("    velamo: %s\n", qPrintable(line));
-    EXPECT_GT(errors.count(), lines) << "nothing said about the picture not saved";
+    ASSERT_EQ(qt.tell("copy-cut " + path + " 65536"), "copied");
+    EXPECT_TRUE(saidWhyNothingWasSaved(errors, session, lines, 0))
+        << "nothing said about the picture not saved";
 
     // The next whole picture is saved, alone: nothing of the cut one came late.
     const QImage whole = picture(31);
@@ -392,10 +400,51 @@ TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) 
     ASSERT_TRUE(gtk.ready());
     ASSERT_EQ(gtk.tell("copy " + wholePath), "copied");
     ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s));
-    E2eSession::waitUntil([&] { return false; }, 300ms);
+    E2eSession::waitUntil([&] { return false; }, 300ms); // a file more would be there by then
     const QStringList files = session.desktopFiles();
     EXPECT_EQ(files.size(), 1) << qPrintable(files.join(' '));
     EXPECT_EQ(filesWith(session.desktop(), files, whole), 1);
+}
+
+// Qt 5's own Wayland copy of a picture over 64 KiB: before 5.15.15 Qt writes every format
+// in one write(), which Mutter's pipe cuts at 65536 bytes; later versions write it whole.
+// What reaches the Xwayland tells which case this is; Velamo must then say why nothing was
+// saved, or save the picture exactly.
+TEST(ToolkitUnderMutterCutShort, AQt5CopyIsSavedExactlyOrSaidCutAsThisQtWritesIt) {
+    MutterSession session;
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
+
+    const QImage big = picture(29);
+    const QString path = writePicture(session.home(), "big.png", big);
+    Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(qt.ready());
+    const qsizetype lines = errors.count();
+    ASSERT_EQ(qt.tell("copy " + path), "copied");
+    // Once the Xwayland offers Qt's types, what it gives as PNG is what Qt wrote.
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+            .out.contains("image/bmp");
+    }));
+    const QByteArray onX =
+        session.run("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}, 60000).out;
+    const bool cut = QImage::fromData(onX, "PNG").isNull();
+    std::printf("[ Qt5Wayland ] its PNG reaches the Xwayland as %lld bytes: %s\n",
+                qlonglong(onX.size()),
+                cut ? "cut short (Qt 5 before 5.15.15): nothing is to be saved, and said so"
+                    : "whole (Qt 5.15.15 and later): it is to be saved exactly");
+    if (cut) {
+        EXPECT_TRUE(saidWhyNothingWasSaved(errors, session, lines, 0))
+            << "nothing said about the picture not saved";
+        EXPECT_TRUE(session.desktopFiles().isEmpty());
+    } else {
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s))
+            << qPrintable(errors.all().join('\n'));
+        E2eSession::waitUntil([&] { return false; }, 300ms); // a file more would be there by then
+        EXPECT_EQ(session.desktopFiles().size(), 1);
+        EXPECT_EQ(filesWith(session.desktop(), session.desktopFiles(), big), 1);
+    }
 }
 
 } // namespace
