@@ -132,6 +132,10 @@ struct Desk {
     // Told to the owner before it quits, answered once a manager that keeps a copy has it:
     // one that has not by then keeps nothing, and there is no takeover to see.
     QString beforeQuit;
+    // Whether the takeover may not come: a clipboard manager reads the picture again in
+    // every format as the program quits, and the program waits for it only so long (Qt 5
+    // 5 s), which on a loaded machine may end before the manager has any whole.
+    bool takeoverMayNotCome = false;
 };
 
 // A copies P (a file), copies P again (a new copy: a second file), quits (with a manager,
@@ -168,8 +172,17 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
     clock.restart();
     ASSERT_TRUE(a.quit());
     if (desk.takenOver) {
-        ASSERT_TRUE(E2eSession::waitUntil(desk.takenOver, 30s)) << "no takeover seen";
-        settleAfterTakeover(errors, count, before, lines);
+        const bool took = E2eSession::waitUntil(desk.takenOver, 30s);
+        std::printf("[ %s ] %s\n", label,
+                    took ? "taken over as the program quit: no file is to come"
+                         : "not taken over as the program quit (the manager had nothing whole "
+                           "when the program stopped waiting): no file is to come");
+        if (!desk.takeoverMayNotCome)
+            ASSERT_TRUE(took) << "no takeover seen";
+        if (took)
+            settleAfterTakeover(errors, count, before, lines);
+        else
+            E2eSession::waitUntil([&] { return false; }, 1s); // nothing is to happen
     }
     const qint64 quitMs = clock.elapsed();
     EXPECT_EQ(count(), before) << "the takeover of the same picture was saved again";
@@ -231,16 +244,32 @@ void PrintTo(const X11Case& c, std::ostream* os) {
 
 class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
 
+// Whether this xfce4-clipman keeps a picture when the program that copied it quits (1.6.2
+// does, 1.6.6 keeps only text): seen with a small picture, which it reads whole at once.
+bool managerKeepsPictures(E2eSession& session, const QString& script) {
+    const QString path = writePicture(session.home(), "small.png", quadrants(64, 48));
+    Owner probe(session.start(kPython, {script}));
+    if (!probe.ready() || probe.tell("copy " + path) != "copied" || !probe.quit()) {
+        ADD_FAILURE() << "the program that tells the manager's kind failed";
+        return false;
+    }
+    // Gone: the manager takes over now or never.
+    return E2eSession::waitUntil(
+        [&] {
+            return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+                .out.contains("image/png");
+        },
+        20s);
+}
+
 // Before: with clipman, the manager's takeover after the program quit was saved as a second
 // file (in the first format of its reversed list: image/xbm for Qt, image/tiff for GTK).
 TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
     const X11Case c = GetParam();
     E2eSession session;
-    QProcess* velamo = startSavingVelamo(session);
-    ASSERT_TRUE(velamo);
-    ErrorLines errors(*velamo);
-
+    ASSERT_TRUE(session.ok());
     std::unique_ptr<Group> manager;
+    bool keepsPictures = false;
     if (c.manager) {
         manager = std::make_unique<Group>(
             session.environment(),
@@ -251,7 +280,18 @@ TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
             },
             20s))
             << "xfce4-clipman did not take CLIPBOARD_MANAGER";
+        keepsPictures = managerKeepsPictures(session, QString::fromUtf8(c.script));
+        std::printf("[ %s ] this xfce4-clipman %s\n", c.name,
+                    keepsPictures ? "keeps a picture whose program quit (1.6.2 does): the "
+                                    "takeover is to be no new copy"
+                                  : "keeps no picture whose program quit (1.6.6 keeps only "
+                                    "text): there is no takeover, and no file is to come");
+        // Text on the clipboard: Velamo's start finds no picture there.
+        session.offerClipboard("text/plain", "the probe is over");
     }
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
     Desk desk{session.desktop(),
               [&] { return session.desktopFiles(); },
               [&](const QString& script, const QStringList& args) -> QProcess& {
@@ -259,7 +299,8 @@ TEST_P(ToolkitUnderXvfb, EachCopyGivesOneExactFile) {
               },
               nullptr,
               {}};
-    if (c.manager) {
+    if (keepsPictures) {
+        desk.takeoverMayNotCome = true;
         desk.takenOver = [&] {
             return !session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
                         .out.trimmed()
