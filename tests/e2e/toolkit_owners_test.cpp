@@ -177,8 +177,9 @@ void copyTwiceQuitAndCopyAgain(Desk& desk, ErrorLines& errors, const QString& sc
                     took ? "taken over as the program quit: no file is to come"
                          : "not taken over as the program quit (the manager had nothing whole "
                            "when the program stopped waiting): no file is to come");
-        if (!desk.takeoverMayNotCome)
+        if (!desk.takeoverMayNotCome) {
             ASSERT_TRUE(took) << "no takeover seen";
+        }
         if (took)
             settleAfterTakeover(errors, count, before, lines);
         else

@@ -79,16 +79,15 @@ class Copier {
         process_ = &session.start("/usr/bin/python3",
                                   {session.writeFile(script, source.readAll()), "--window"});
         process_->setReadChannel(QProcess::StandardOutput);
-        // The compositor takes a selection only from a client that was given a serial, and
-        // a headless seat has a keyboard only while wtype's lasts: its key press gives the
-        // focused window one (and GTK its focus), once the window is up.
-        // (KWin has no virtual keyboard for wtype, and focuses a new window itself.)
+        // The compositor takes a selection only from a client that was given a serial (KWin 6
+        // refuses one of serial 0), and a headless seat has no keyboard of its own: a key
+        // press gives the focused window one (and GTK its focus), once the window is up.
         for (int tries = 0; tries < 20 && !ready_ && process_->state() == QProcess::Running;
              ++tries) {
-            session.run("wtype", {"-k", "Shift_L"});
+            session.pressKey();
             ready_ = said("ready", std::chrono::milliseconds(1000));
         }
-        session.run("wtype", {"-k", "Shift_L"});
+        session.pressKey();
         EXPECT_TRUE(ready_) << "the program did not come up: "
                             << process_->readAllStandardError().constData();
     }
@@ -107,7 +106,7 @@ class Copier {
                                           std::chrono::seconds(10)))
                 return true;
             std::printf("    the compositor does not offer the copy; again after a key\n");
-            session_.run("wtype", {"-k", "Shift_L"});
+            session_.pressKey();
         }
         ADD_FAILURE() << "the compositor never offered the program's copy";
         return false;

@@ -76,6 +76,10 @@ WaylandSession::WaylandSession(Compositor compositor) {
         }
         if (asRoot())
             handOver(dir_.path() + "/bin");
+        // KWin offers its fake input (the key presses of the tests' kwin_key) only to
+        // programs a desktop entry allows, which it finds through a service cache a private
+        // session lacks; its own switch lets every client of this private session bind it.
+        compositorEnv.insert("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
         args = {"--virtual", "--socket", "wayland-kwin", "--no-lockscreen",
                 "--no-global-shortcuts"};
     }
@@ -199,6 +203,13 @@ bool hasVisible(const QJsonObject& node, const QRegularExpression& title) {
 }
 
 } // namespace
+
+bool WaylandSession::pressKey() {
+    const Result r = sway_ ? run("wtype", {"-k", "Shift_L"}) : run(KWIN_KEY_BINARY, {});
+    if (r.exitCode != 0)
+        ADD_FAILURE() << "no key press: " << r.err.constData();
+    return r.exitCode == 0;
+}
 
 bool WaylandSession::showsWindow(const QString& titlePattern) {
     if (!sway_) {
