@@ -350,7 +350,7 @@ TEST(ToolkitBusyOwner, IsWaitedForWhileTheWindowAnswers) {
     const QImage next = noise(31, 17, 5);
     session.offerClipboard("image/png", encoded(next));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }));
-    E2eSession::waitUntil([&] { return false; }, 300ms);
+    E2eSession::waitUntil([&] { return false; }, 300ms); // a file more would be there by then
     const QStringList files = session.desktopFiles();
     EXPECT_EQ(files.size(), 2) << qPrintable(files.join(' '));
     EXPECT_EQ(filesWith(session.desktop(), files, p), 1);
