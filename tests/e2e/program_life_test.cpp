@@ -264,14 +264,23 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
                                          : QStringList{"-u", "XDG_RUNTIME_DIR"};
         QProcess& first = session.start("env", asOrdinaryUser(firstEnv));
         ASSERT_TRUE(session.waitUntilWatching(first));
-        const E2eSession::Result second =
-            session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 3000);
-        EXPECT_EQ(first.state(), QProcess::Running);
         if (c.lockExpected) {
+            // Meeting the first, the second ends by itself (limit for a loaded machine).
+            const E2eSession::Result second =
+                session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 30000);
+            EXPECT_EQ(first.state(), QProcess::Running);
             EXPECT_EQ(second.exitCode, 0);
             EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
         } else {
-            EXPECT_EQ(second.exitCode, -1); // still running when the wait ended
+            // With no lock to meet, the second says so and runs beside the first.
+            QProcess& second = session.start("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}));
+            EXPECT_TRUE(E2eSession::waitUntil(
+                [&] { return DesktopSession::errorsSoFar(second).contains("without"); },
+                std::chrono::seconds(30)));
+            EXPECT_EQ(second.state(), QProcess::Running);
+            EXPECT_EQ(first.state(), QProcess::Running);
+            second.kill();
+            second.waitForFinished();
             first.terminate();
             ASSERT_TRUE(first.waitForFinished(10000));
             EXPECT_TRUE(first.readAllStandardError().contains("without"));
