@@ -269,7 +269,7 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
             const E2eSession::Result second =
                 session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 30000);
             EXPECT_EQ(first.state(), QProcess::Running);
-            EXPECT_EQ(second.exitCode, 0);
+            EXPECT_EQ(second.exitCode, 0) << "the second copy did not end by itself";
             EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
         } else {
             // With no lock to meet, the second says so and runs beside the first.
