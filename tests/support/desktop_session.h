@@ -70,6 +70,15 @@ class DesktopSession {
     // clipboard log (which the session turns on). The probe stays on the clipboard.
     bool waitUntilWatching(QProcess& velamo);
 
+    // How each line of that log on Velamo's stderr begins; what Velamo itself says does not.
+    static constexpr const char* kClipboardLog = "velamo.clipboard: ";
+    // How many lines of that log so far begin with the word ("notice": a holding seen,
+    // "done": one dealt with), left for the test to read.
+    static int clipboardLogLines(QProcess& velamo, const char* word);
+    // Waits until that log has a line more than it had.
+    static bool waitForLogLine(QProcess& velamo, const char* word, int before,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
     // How a test starts Velamo: the settings it reads, and its arguments.
     struct Start {
         bool autoSave = true;
@@ -86,14 +95,6 @@ class DesktopSession {
     virtual bool showsWindow(const QString& titlePattern);
     // What a program said on standard error so far, left for the test to read.
     static QByteArray errorsSoFar(QProcess& process);
-    // How each line of that log on Velamo's stderr begins; what Velamo itself says does not.
-    static constexpr const char* kClipboardLog = "velamo.clipboard: ";
-    // How many lines of that log so far begin with the word ("notice": a holding seen,
-    // "done": one dealt with), left for the test to read.
-    static int clipboardLogLines(QProcess& velamo, const char* word);
-    // Waits until that log has a line more than it had.
-    static bool waitForLogLine(QProcess& velamo, const char* word, int before,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     // Polls the condition until it holds or the time runs out.
     static bool waitUntil(const std::function<bool()>& condition,

@@ -64,12 +64,6 @@ void XDriver::run(const QStringList& args) {
     session_.run("xdotool", args);
 }
 
-bool XDriver::act(const QStringList& args, const std::function<bool()>& expected,
-                  std::chrono::milliseconds limit) {
-    run(args);
-    return DesktopSession::waitUntil(expected, limit);
-}
-
 void XDriver::click(const QString& windowId, QPoint at) {
     run({"mousemove", "--window", windowId, QString::number(at.x()), QString::number(at.y()),
          "click", "1"});

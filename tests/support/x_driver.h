@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 
 namespace velamo::test {
 
@@ -34,9 +33,6 @@ class XDriver {
 
     // xdotool with these arguments, run to its end; no wait for any effect.
     void run(const QStringList& args);
-    // Then polls until the expected result holds; false when it does not within the limit.
-    bool act(const QStringList& args, const std::function<bool()>& expected,
-             std::chrono::milliseconds limit = kLimit);
     // A click (button 1) at a point of a window's inside.
     void click(const QString& windowId, QPoint at);
     // Keys to the window that has the keyboard, in order, as xdotool names them.
