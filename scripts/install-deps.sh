@@ -11,6 +11,8 @@ build_packages=(
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
     libspng-dev libdeflate-dev libwayland-dev libwayland-bin
     libgtest-dev libgmock-dev
+    # the fake-input protocol of the tests' key presser for KWin
+    plasma-wayland-protocols
     # lrelease, which compiles our catalogue of the toolkit's strings
     qt6-l10n-tools
 )

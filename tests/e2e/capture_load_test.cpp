@@ -31,13 +31,10 @@ QImage screenshot(int width, int height, quint32 seed) {
     return image;
 }
 
-// Waits until no new file came for two seconds; the files' different contents.
+// The files' different contents, once every file expected is there: nothing more is to
+// come, and a file more would be there after two seconds.
 int differentFilesOnceSettled(E2eSession& session) {
-    int count = -1;
-    while (count != int(session.desktopFiles().size())) {
-        count = int(session.desktopFiles().size());
-        QThread::msleep(2000);
-    }
+    QThread::msleep(2000);
     QSet<QByteArray> contents;
     for (const QString& name : session.desktopFiles()) {
         QFile f(session.desktop() + "/" + name);
@@ -64,14 +61,14 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
         SCOPED_TRACE(c.name);
         E2eSession session;
         ASSERT_TRUE(session.ok());
-        session.writeSettings(true, 1); // BMP: equal pictures would give equal files
-        ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+        // BMP: equal pictures would give equal files.
+        ASSERT_TRUE(session.startWatching());
         std::vector<QByteArray> pngs;
         for (int i = 0; i < c.pictures; ++i)
             pngs.push_back(encoded(screenshot(c.width, c.height, quint32(i + 1))));
         for (const QByteArray& png : pngs) {
             session.offerClipboard("image/png", png);
-            QThread::msleep(c.heldMs);
+            QThread::msleep(c.heldMs); // the burst's pace, faster than its captures
         }
         ASSERT_TRUE(
             E2eSession::waitUntil([&] { return int(session.desktopFiles().size()) >= c.pictures; },
@@ -86,8 +83,7 @@ TEST(CatchRate, EveryPictureOfABurstIsSavedOnce) {
 TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 0);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching({.autoSaveType = 0}));
 
     QByteArray png;
     {
@@ -120,9 +116,9 @@ TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
 TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 0);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* watching = session.startWatching({.autoSaveType = 0});
+    ASSERT_TRUE(watching);
+    QProcess& velamo = *watching;
     const qint64 pid = velamo.processId();
     const double idle = E2eSession::memoryMb(pid, "VmRSS:");
     constexpr int kWidth = 3840, kHeight = 2160, kPictures = 6;
@@ -133,18 +129,21 @@ TEST(Memory, ABurstStaysWithinAFewPicturesAndGoesBack) {
         pngs.push_back(encoded(screenshot(kWidth, kHeight, quint32(i + 1))));
     for (const QByteArray& png : pngs) {
         session.offerClipboard("image/png", png);
-        QThread::msleep(150);
+        QThread::msleep(150); // the burst's pace, faster than its captures
     }
     ASSERT_TRUE(E2eSession::waitUntil([&] { return int(session.desktopFiles().size()) >= 1; },
                                       std::chrono::seconds(60)));
-    // Done once no new file came for two seconds.
+    // Done once no new file came for two seconds: how many of the burst are caught
+    // depends on the machine, so no file names the end.
     int count = -1;
     while (count != int(session.desktopFiles().size())) {
         count = int(session.desktopFiles().size());
         QThread::msleep(2000);
     }
+    // The clipboard emptied: once Velamo has dealt with that, it holds no picture.
+    const int done = DesktopSession::clipboardLogLines(velamo, "done");
     session.run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
-    QThread::msleep(1500);
+    ASSERT_TRUE(DesktopSession::waitForLogLine(velamo, "done", done));
     const double peak = E2eSession::memoryMb(pid, "VmHWM:") - idle;
     const double after = E2eSession::memoryMb(pid, "VmRSS:") - idle;
     std::printf("[ Memory ] idle %.0f MB, picture %.1f MB: %d saved of %d, peak +%.0f MB "

@@ -59,8 +59,7 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
     const auto& [kind, c] = GetParam();
     const auto session = desktopOf(kind);
     ASSERT_TRUE(session);
-    session->writeSettings(true, c.autoSaveType);
-    ASSERT_TRUE(session->waitUntilWatching(session->startVelamo({"-hd"})));
+    ASSERT_TRUE(session->startWatching({.autoSaveType = c.autoSaveType}));
 
     // What Velamo captures is the offered file decoded.
     const QByteArray offered = encoded(quadrants(), c.encoding);
@@ -150,8 +149,7 @@ class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
 TEST_P(NotAPicture, NothingIsSavedOrShown) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 0);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching({.autoSaveType = 0}));
 
     QStringList args;
     QTemporaryDir files;
@@ -198,8 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(false, 0);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching({.autoSave = false, .autoSaveType = 0}));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     session.offerClipboard("image/png", encoded(quadrants(123, 45), "png"));
@@ -215,8 +212,7 @@ TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
 TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching());
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     // A picture saved after the keys is the sign that they were seen and did nothing.

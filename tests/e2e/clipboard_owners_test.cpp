@@ -136,8 +136,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     const OwnerCase c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching());
 
     const QImage first = numbered(1);
     session.offerClipboard("image/png", encoded(first));
@@ -163,7 +162,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     const int expectedFiles = c.picturesSaved ? 3 : 2;
     ASSERT_TRUE(
         E2eSession::waitUntil([&] { return session.desktopFiles().size() >= expectedFiles; }));
-    QThread::msleep(300);
+    QThread::msleep(300); // nothing more is to come: a second file would be there by then
     if (c.picturesSaved) {
         expectSavedExactly(session, {first, bad, last});
     } else {
@@ -188,7 +187,6 @@ struct TardyCase {
     const char* mode;
     QImage picture;
     const char* extra;
-    int msBeforeKeys; // the keys come while the owner is at it
 };
 void PrintTo(const TardyCase& c, std::ostream* os) {
     *os << c.name;
@@ -203,11 +201,13 @@ TEST_P(TardyOwner, ItsPictureArrivesWhileTheWindowAnswers) {
     const TardyCase& c = GetParam();
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    QProcess* velamo = session.startWatching();
+    ASSERT_TRUE(velamo);
 
+    const int notices = DesktopSession::clipboardLogLines(*velamo, "notice");
     QProcess& owner = startOwner(session, c.mode, encoded(c.picture), c.extra);
-    QThread::msleep(c.msBeforeKeys);
+    // The keys come once Velamo is at the owner's picture.
+    ASSERT_TRUE(DesktopSession::waitForLogLine(*velamo, "notice", notices));
     session.run("xdotool", {"key", "ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     // Shown while the transfer still runs: nothing was saved yet.
@@ -223,21 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
     Owners, TardyOwner,
     testing::Values(
         // ~1.2 MB: 20 pieces, 300 ms apart.
-        TardyCase{"SlowInIncrPieces", "slow-incr", noise(700, 600, 11), "65536", 1000},
+        TardyCase{"SlowInIncrPieces", "slow-incr", noise(700, 600, 11), "65536"},
         // INCR once it answers.
-        TardyCase{"BusyForSixSeconds", "busy", noise(500, 400, 13), "6000", 0}),
+        TardyCase{"BusyForSixSeconds", "busy", noise(500, 400, 13), "6000"}),
     [](const testing::TestParamInfo<TardyCase>& info) { return info.param.name; });
 
 // Before: the paste button waited for the owner with the window frozen, then gave up
 // without a word.
 TEST(PasteButton, ReadsBesideTheWindowAndSaysWhenThePictureCannotBeRead) {
     E2eSession session;
-    ASSERT_TRUE(session.ok());
-    session.writeSettings(false, 1);
-    session.startVelamo();
-    QString id;
-    ASSERT_TRUE(
-        E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+    ASSERT_TRUE(session.startWatching({.autoSave = false, .args = {}}));
+    const QString id = session.findWindow(kWindowName);
     QProcess& owner = startOwner(session, "refuse", encoded(numbered(4)));
     // The paste button sits at 3,8 (25 x 25) in the tool column.
     session.run("xdotool", {"mousemove", "--window", id, "15", "20", "click", "1"});
@@ -256,8 +252,7 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
         SCOPED_TRACE(c.name);
         E2eSession session;
         ASSERT_TRUE(session.ok());
-        session.writeSettings(true, 1);
-        ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+        ASSERT_TRUE(session.startWatching());
 
         const QImage copied = noise(300, 200, 21);
         // The manager keeps what it read: the same pixels, encoded as BMP this time.
@@ -287,7 +282,7 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
         session.offerClipboard("image/png", encoded(next));
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return int(session.desktopFiles().size()) >= expected + 1; }));
-        QThread::msleep(300);
+        QThread::msleep(300); // nothing more is to come: a second file would be there by then
         if (c.sameContent)
             expectSavedExactly(session, {copied, next});
         else
@@ -308,9 +303,9 @@ TEST(ClipboardManager, TakingOverThePictureOfAnOwnerThatWentAwayIsNoNewCopy) {
 TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIsSeen) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* watching = session.startWatching();
+    ASSERT_TRUE(watching);
+    QProcess& velamo = *watching;
 
     const QImage copied = noise(300, 200, 27);
     QProcess& keeper =
@@ -319,24 +314,28 @@ TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIs
     ASSERT_TRUE(keeper.waitForReadyRead(5000));
     keeper.readLine();
     QProcess& owner = startOwner(session, "good", encoded(copied));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }))
+        << DesktopSession::errorsSoFar(velamo).constData();
+    const int notices = DesktopSession::clipboardLogLines(velamo, "notice");
     owner.kill();
     // Velamo sees the owner go, then nothing for a second, while the keeper takes over.
-    QThread::msleep(100);
+    ASSERT_TRUE(DesktopSession::waitForLogLine(velamo, "notice", notices))
+        << DesktopSession::errorsSoFar(velamo).constData();
     const pid_t pid = pid_t(velamo.processId());
     ::kill(pid, SIGSTOP);
     const bool took = E2eSession::waitUntil([&] {
         keeper.waitForReadyRead(50);
         return keeper.canReadLine();
     });
-    QThread::msleep(1000);
+    QThread::msleep(1000); // the second in which Velamo is stopped: what the test is about
     ::kill(pid, SIGCONT);
-    ASSERT_TRUE(took);
+    ASSERT_TRUE(took) << "the keeper did not take the clipboard over";
 
     const QImage next = numbered(11);
     session.offerClipboard("image/png", encoded(next));
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }));
-    QThread::msleep(300);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() >= 2; }))
+        << DesktopSession::errorsSoFar(velamo).constData();
+    QThread::msleep(300); // nothing more is to come: a third file would be there by then
     expectSavedExactly(session, {copied, next});
     keeper.kill();
 }
@@ -346,8 +345,7 @@ TEST(ClipboardKeeper, TakingOverRightAfterTheOwnerWentIsNoNewCopyHoweverLateItIs
 TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching());
 
     constexpr int kPictures = 100;
     for (int i = 0; i < kPictures; ++i)
@@ -358,16 +356,23 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
         session.start(BAD_OWNER_BINARY, {"burst", "image/png", session.home() + "/burst",
                                          QString::number(kPictures)});
     ASSERT_TRUE(owner.waitForReadyRead(5000));
-    // The owner holds the last picture until the session ends: wait for its 100 holdings.
-    E2eSession::waitUntil([&] { return clock.elapsed() > kPictures * 27 + 500; },
-                          std::chrono::seconds(20));
     const double seconds = kPictures * 27 / 1000.0;
-    // Done once no new file came for two seconds.
-    int count = -1;
-    while (count != int(session.desktopFiles().size())) {
-        count = int(session.desktopFiles().size());
-        QThread::msleep(2000);
-    }
+    // The owner holds the last picture until the session ends, and captures go in order:
+    // once it is saved, every picture caught has been.
+    const QImage lastPicture = numbered(kPictures - 1 + 10);
+    QSet<QString> looked;
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            for (const QString& f : session.desktopFiles()) {
+                if (!looked.contains(f) && savedPicture(session, f) == lastPicture)
+                    return true;
+                looked.insert(f);
+            }
+            return false;
+        },
+        std::chrono::seconds(60)));
+    QThread::msleep(300); // nothing more is to come: a duplicate would be there by then
+    const int count = int(session.desktopFiles().size());
 
     QSet<int> seen;
     int duplicates = 0;
@@ -395,9 +400,9 @@ TEST(Burst, EveryPictureCaughtIsSavedOnceAndTheLastIsCaught) {
 TEST(Termination, SigtermDuringAWriteEndsCleanlyAndLeavesNoTemporaryFile) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* watching = session.startWatching();
+    ASSERT_TRUE(watching);
+    QProcess& velamo = *watching;
 
     // Flat colour: small on the clipboard, about 100 MB as a bitmap on the desktop.
     QImage big(5800, 5800, QImage::Format_RGB32);

@@ -22,9 +22,9 @@ QImage gradient(int width, int height) {
 TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo({"-hd"});
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QProcess* watching = session.startWatching();
+    ASSERT_TRUE(watching);
+    QProcess& velamo = *watching;
 
     const QByteArray bmp = encoded(gradient(800, 600), "bmp");
     const QByteArray jpeg = encoded(gradient(800, 600), "jpg", 90);
@@ -47,13 +47,21 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
         {"jpeg cut inside its scan", "image/jpeg", jpeg.left(jpeg.size() * 2 / 3)},
         {"jpeg one byte short", "image/jpeg", jpeg.chopped(1)},
     };
+    // What Velamo itself says on standard error: a line for each picture it does not save.
+    const auto said = [&] {
+        int lines = 0;
+        for (const QByteArray& line : DesktopSession::errorsSoFar(velamo).split('\n'))
+            lines += line.startsWith("Velamo: ");
+        return lines;
+    };
     for (const auto& c : cutOff) {
         const qsizetype before = session.desktopFiles().size();
+        const int linesBefore = said();
         session.offerClipboard(c.mime, c.bytes);
-        // A picture saved shows within this time; nothing else says a refusal is done.
-        EXPECT_FALSE(E2eSession::waitUntil([&] { return session.desktopFiles().size() > before; },
-                                           std::chrono::seconds(3)))
-            << c.name;
+        EXPECT_TRUE(E2eSession::waitUntil([&] { return said() > linesBefore; },
+                                          std::chrono::seconds(20)))
+            << c.name << ": nothing said";
+        EXPECT_EQ(session.desktopFiles().size(), before) << c.name;
     }
     // Refused from the header: the 402 MB (512 MB as a bitmap) were never taken.
     const double peak = E2eSession::memoryMb(velamo.processId(), "VmHWM:");

@@ -2,12 +2,13 @@
 // button, a trim at a guide line, a pen stroke and the caption in centimetres, driven with
 // xdotool and read back from the screen.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace velamo::test {
@@ -52,15 +53,11 @@ class Editing : public testing::Test {
   protected:
     void SetUp() override {
         locale.restore(); // the session has taken its copy of the environment
-        ASSERT_TRUE(session.ok());
-        session.writeSettings(false, 0);
-        QProcess& velamo = session.startVelamo();
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
+        id = x.waitForWindow(kWindowName);
+        ASSERT_FALSE(id.isEmpty());
         session.offerClipboard("image/png", coordinatePng());
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
+        ASSERT_TRUE(x.waitForTitleEnding(id, "[ 120 x 90 pix ]"));
         std::optional<QPoint> found;
         ASSERT_TRUE(E2eSession::waitUntil([&] { return (found = findPicture()).has_value(); }));
         origin = *found;
@@ -81,16 +78,15 @@ class Editing : public testing::Test {
         return std::nullopt;
     }
 
-    void xdo(const QStringList& args) {
-        session.run("xdotool", args);
-        QThread::msleep(150);
-    }
+    // The X server hands the program each step in order: only the end result is waited for.
+    void xdo(const QStringList& args) { x.run(args); }
     void moveTo(QPoint p) { xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
-    void click(QPoint button) {
-        xdo({"mousemove", "--window", id, QString::number(button.x()),
-             QString::number(button.y())});
-        xdo({"click", "1"});
-        QThread::msleep(200);
+    void click(QPoint button) { x.click(id, button); }
+    // The screen once it shows what the steps lead to (or as it is when it never does).
+    QImage screenOnce(const std::function<bool(const QImage&)>& done) {
+        QImage s;
+        EXPECT_TRUE(E2eSession::waitUntil([&] { return done(s = screen()); }, XDriver::kLimit));
+        return s;
     }
     QPoint onPicture(int x, int y) const { return origin + QPoint(x, y); }
 
@@ -105,6 +101,8 @@ class Editing : public testing::Test {
 
     TurkishLocale locale;
     E2eSession session;
+    XDriver x{session};
+    QProcess* velamo = nullptr;
     QString id;
     QPoint origin;
 };
@@ -117,8 +115,7 @@ TEST_F(Editing, SelectionDragThenCropButtonLeavesTheSelection) {
     moveTo(onPicture(20, 30));
     xdo({"mouseup", "1"});
     click(kCrop);
-    const QImage s = screen();
-    EXPECT_TRUE(showsPicture(s, 9, 19, {10, 10}));
+    const QImage s = screenOnce([&](const QImage& s) { return showsPicture(s, 9, 19, {10, 10}); });
     EXPECT_NE(s.pixel(origin.x() + 9, origin.y()), colourAt(19, 10));
     EXPECT_NE(s.pixel(origin.x(), origin.y() + 19), colourAt(10, 29));
 }
@@ -128,10 +125,10 @@ TEST_F(Editing, RightTrimAtTheGuideLineKeepsItsColumn) {
     moveTo(onPicture(31, 40));
     moveTo(onPicture(30, 40)); // the guide line now lies under the cursor
     xdo({"click", "1"});
-    QThread::msleep(200);
-    const QImage s = screen();
+    const QImage s = screenOnce([&](const QImage& s) {
+        return s.pixel(origin.x() + 31, origin.y() + 5) != colourAt(31, 5);
+    });
     EXPECT_TRUE(showsPicture(s, 31, kHeight, {0, 0}));
-    EXPECT_NE(s.pixel(origin.x() + 31, origin.y() + 5), colourAt(31, 5));
 }
 
 TEST_F(Editing, PenStrokeDrawsOnThePicture) {
@@ -142,17 +139,17 @@ TEST_F(Editing, PenStrokeDrawsOnThePicture) {
     moveTo(onPicture(40, 30));
     xdo({"mouseup", "1"});
     moveTo(QPoint(600, 600));
-    const QImage s = screen();
-    EXPECT_EQ(s.pixel(onPicture(20, 8)), qRgb(0, 0, 0));
-    EXPECT_EQ(s.pixel(onPicture(40, 20)), qRgb(0, 0, 0));
+    const QImage s = screenOnce([&](const QImage& s) {
+        return s.pixel(onPicture(20, 8)) == qRgb(0, 0, 0) &&
+               s.pixel(onPicture(40, 20)) == qRgb(0, 0, 0);
+    });
     EXPECT_EQ(s.pixel(onPicture(20, 9)), colourAt(20, 9));
     EXPECT_EQ(s.pixel(onPicture(3, 8)), colourAt(3, 8));
 }
 
 TEST_F(Editing, CaptionAfterChoosingCentimetres) {
-    click(kUnits);
-    QThread::msleep(300);
-    xdo({"key", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(x.openMenu(velamo->processId(), id, kUnits));
+    ASSERT_TRUE(x.chooseInMenu(velamo->processId(), {"Down", "Down", "Down", "Return"}));
     // 120 px = 4.2333 cm; 90 px = 3.175 cm, a half rounded up.
     EXPECT_TRUE(E2eSession::waitUntil(
         [&] {

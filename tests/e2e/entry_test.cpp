@@ -27,7 +27,7 @@ int windowCount(E2eSession& session, const QString& pattern) {
 // it were to show would be there.
 void waitUntilSettled(E2eSession& session, QProcess& velamo) {
     ASSERT_TRUE(session.waitUntilWatching(velamo));
-    QThread::msleep(1500);
+    QThread::msleep(1500); // nothing is to happen: no window is to come
 }
 
 TEST(Entry, SecondCopyExitsAtOnceWhileTheFirstRuns) {

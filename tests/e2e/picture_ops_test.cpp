@@ -2,13 +2,12 @@
 // format menu, a resize keeping the ratio, and the default margins, each read back from the
 // file Save As writes.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPoint>
-#include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -20,71 +19,39 @@ class PictureOps : public testing::Test {
   protected:
     // The program shown, auto-save off, holding a 64 x 48 picture from the clipboard.
     void SetUp() override {
-        ASSERT_TRUE(session.ok());
-        session.writeSettings(false, 1);
-        QProcess& velamo = session.startVelamo();
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return !(window = session.findWindow(kWindowName)).isEmpty(); }));
-        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .args = {}}));
+        window = x.waitForWindow(kWindowName);
+        ASSERT_FALSE(window.isEmpty());
         session.offerClipboard("image/png", encoded(quadrants(64, 48)));
-        ASSERT_TRUE(E2eSession::waitUntil([&] { return captionShows(64, 48); }))
-            << qPrintable(session.windowName(window));
+        ASSERT_TRUE(x.waitForTitleEnding(window, "[ 64 x 48 pix ]")) << qPrintable(x.title(window));
     }
 
-    bool captionShows(int width, int height) {
-        return session.windowName(window).endsWith(
-            QStringLiteral("[ %1 x %2 pix ]").arg(width).arg(height));
-    }
-    // A click on a point of the main window's client area.
-    void clickAt(QPoint point) {
-        session.run("xdotool", {"mousemove", "--window", window, QString::number(point.x()),
-                                QString::number(point.y()), "click", "1"});
-    }
-    // Keys to the focused window, as xdotool names them.
-    void keys(const QStringList& names) {
-        for (const QString& name : names) {
-            session.run("xdotool", {"key", name});
-            QThread::msleep(60);
-        }
-    }
-    void typeText(const QString& text) {
-        session.run("xdotool", {"type", "--delay", "30", text});
-        QThread::msleep(100);
-    }
-    // Waits for a dialog window with this title to be shown and to have the keyboard.
-    bool waitForDialog(const QString& title) {
-        const QRegularExpression name(title);
-        return E2eSession::waitUntil([&] {
-            const QString focused = QString::fromUtf8(
-                session.run("xdotool", {"getwindowfocus", "getwindowname"}).out.trimmed());
-            return name.match(focused).hasMatch();
-        });
-    }
     // Saves the picture through Save As as a BMP file and reads it back.
     QImage savedPicture() {
         const QString path = session.home() + "/out.bmp";
         QFile::remove(path);
-        clickAt(QPoint(3 + 12, 37 + 12)); // Button3, "Farklı Kaydet"
-        if (!waitForDialog(QStringLiteral("^(Save As|Farklı Kaydet)$"))) {
+        x.click(window, QPoint(3 + 12, 37 + 12)); // Button3, "Farklı Kaydet"
+        if (!x.waitForFocus(QStringLiteral("^(Save As|Farklı Kaydet)$"))) {
             ADD_FAILURE() << "no Save As dialog";
             return {};
         }
-        typeText(path);
-        keys({"Return"});
+        x.type(path);
+        x.keys({"Return"});
         // Written under a temporary name and renamed: once there, it is whole.
         E2eSession::waitUntil([&] { return QFile::exists(path); });
         return QImage(path);
     }
 
     E2eSession session;
+    XDriver x{session};
+    QProcess* velamo = nullptr;
     QString window;
 };
 
 TEST_F(PictureOps, GreyFromTheFormatMenu) {
-    clickAt(QPoint(3 + 12, 344 + 12)); // BitBtn2, "format"
-    QThread::msleep(500);
-    keys({"Down", "Down", "Return"}); // "Griy", below "Renkleri Ters Çevir"
-    QThread::msleep(300);
+    ASSERT_TRUE(x.openMenu(velamo->processId(), window, QPoint(3 + 12, 344 + 12))); // BitBtn2
+    // "Griy", below "Renkleri Ters Çevir"
+    ASSERT_TRUE(x.chooseInMenu(velamo->processId(), {"Down", "Down", "Return"}));
     const QImage saved = savedPicture();
     ASSERT_EQ(saved.size(), QSize(64, 48));
     // Each quadrant is the plain mean of its channels.
@@ -95,12 +62,11 @@ TEST_F(PictureOps, GreyFromTheFormatMenu) {
 }
 
 TEST_F(PictureOps, ResizeKeepingTheRatio) {
-    clickAt(QPoint(29 + 12, 71 + 12)); // Button4, "Boyutlandır"
-    ASSERT_TRUE(waitForDialog(QStringLiteral("^Boyutlandır$")));
-    typeText(QStringLiteral("32")); // the width, selected when the dialog opens
-    keys({"Tab", "Tab", "space"});  // to the height, then "Tamam"
-    ASSERT_TRUE(
-        E2eSession::waitUntil([&] { return session.findWindow("^Boyutlandır$").isEmpty(); }));
+    x.click(window, QPoint(29 + 12, 71 + 12)); // Button4, "Boyutlandır"
+    ASSERT_TRUE(x.waitForFocus(QStringLiteral("^Boyutlandır$")));
+    x.type(QStringLiteral("32"));      // the width, selected when the dialog opens
+    x.keys({"Tab", "Tab", "space"}); // to the height, then "Tamam"
+    ASSERT_TRUE(x.waitUntilGone("^Boyutlandır$"));
     const QImage saved = savedPicture();
     ASSERT_EQ(saved.size(), QSize(32, 24));
     EXPECT_EQ(saved.pixel(0, 0), qRgb(230, 30, 20));
@@ -110,10 +76,10 @@ TEST_F(PictureOps, ResizeKeepingTheRatio) {
 }
 
 TEST_F(PictureOps, DefaultMargins) {
-    clickAt(QPoint(29 + 12, 37 + 12)); // SpeedButton2, "Marj ayarları"
-    ASSERT_TRUE(waitForDialog(QStringLiteral("^Boşluklar$")));
-    keys({"Tab", "Tab", "Tab", "Tab", "space"}); // past the four boxes to "Tamam"
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.findWindow("^Boşluklar$").isEmpty(); }));
+    x.click(window, QPoint(29 + 12, 37 + 12)); // SpeedButton2, "Marj ayarları"
+    ASSERT_TRUE(x.waitForFocus(QStringLiteral("^Boşluklar$")));
+    x.keys({"Tab", "Tab", "Tab", "Tab", "space"}); // past the four boxes to "Tamam"
+    ASSERT_TRUE(x.waitUntilGone("^Boşluklar$"));
     const QImage saved = savedPicture();
     ASSERT_EQ(saved.size(), QSize(84, 68));
     EXPECT_EQ(saved.pixel(9, 9), qRgb(255, 255, 255));

@@ -122,7 +122,6 @@ TEST(StartUpSignals, EndTheProgramAsTheExitButtonDoesWhateverWindowIsOpen) {
         ASSERT_TRUE(E2eSession::waitUntil([&] {
             return visibleWindows(session, errorBox ? QString("^Velamo$") : QString(".")) > 0;
         }));
-        QThread::msleep(300);
         ::kill(pid_t(velamo.processId()), c.signalNumber);
         ASSERT_TRUE(velamo.waitForFinished(10000));
         EXPECT_EQ(velamo.exitStatus(), QProcess::NormalExit);
@@ -151,9 +150,12 @@ TEST(StartUpFailure, LaterFailuresAddToItsBox) {
     for (int i = 0; i < 3; ++i) {
         QImage next = smallPicture();
         next.fill(qRgb(10 * i, 90, 140));
+        const int done = DesktopSession::clipboardLogLines(velamo, "done");
         session.offerClipboard("image/png", encoded(next));
-        QThread::msleep(700);
+        ASSERT_TRUE(DesktopSession::waitForLogLine(velamo, "done", done));
     }
+    // Nothing more is to happen: a second box for the last failure would be up by then.
+    QThread::msleep(700);
     EXPECT_EQ(visibleWindows(session, "^Velamo$"), 1);
     EXPECT_EQ(velamo.state(), QProcess::Running);
 }
@@ -197,6 +199,8 @@ TEST(OddSettingsFile, StartsAtOnceWithTheDefaultsAndEndsOnSigterm) {
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !session.findWindow("^Velamo v").isEmpty(); }, std::chrono::seconds(15)));
         const qint64 ms = timer.elapsed();
+        // Nothing is to happen: a settings file read without end would have grown the
+        // memory by hundreds of MB in this second.
         QThread::msleep(1000);
         const double mb = E2eSession::memoryMb(velamo.processId(), "VmRSS:");
         std::printf("[ %s ] window after %lld ms, resident %.1f MB\n", c.name, qlonglong(ms), mb);
@@ -260,14 +264,23 @@ TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
                                          : QStringList{"-u", "XDG_RUNTIME_DIR"};
         QProcess& first = session.start("env", asOrdinaryUser(firstEnv));
         ASSERT_TRUE(session.waitUntilWatching(first));
-        const E2eSession::Result second =
-            session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 3000);
-        EXPECT_EQ(first.state(), QProcess::Running);
         if (c.lockExpected) {
-            EXPECT_EQ(second.exitCode, 0);
+            // Meeting the first, the second ends by itself (limit for a loaded machine).
+            const E2eSession::Result second =
+                session.run("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}), 30000);
+            EXPECT_EQ(first.state(), QProcess::Running);
+            EXPECT_EQ(second.exitCode, 0) << "the second copy did not end by itself";
             EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
         } else {
-            EXPECT_EQ(second.exitCode, -1); // still running when the wait ended
+            // With no lock to meet, the second says so and runs beside the first.
+            QProcess& second = session.start("env", asOrdinaryUser({"-u", "XDG_RUNTIME_DIR"}));
+            EXPECT_TRUE(E2eSession::waitUntil(
+                [&] { return DesktopSession::errorsSoFar(second).contains("without"); },
+                std::chrono::seconds(30)));
+            EXPECT_EQ(second.state(), QProcess::Running);
+            EXPECT_EQ(first.state(), QProcess::Running);
+            second.kill();
+            second.waitForFinished();
             first.terminate();
             ASSERT_TRUE(first.waitForFinished(10000));
             EXPECT_TRUE(first.readAllStandardError().contains("without"));
@@ -304,6 +317,8 @@ TEST(OneCopyPerUser, AStartMeetingAnEndingCopyRunsOnceTheClaimIsFree) {
         ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
 
         QProcess& velamo = session.startVelamo(c.args);
+        // Nothing is to happen while the claim is held: a start that gave up would have
+        // ended by then.
         QThread::msleep(700);
         EXPECT_EQ(velamo.state(), QProcess::Running);
         if (c.freed) {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QRect>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace velamo::test {
@@ -119,9 +118,8 @@ TEST_F(ScaledScreen, ReadOutShowsThePixelDrawnUnderTheCursor) {
         }));
         const QRgb awayColour = shot.pixel(away);
         const QPoint at = origin + QPoint(d, d);
+        // One move, one read-out: the first change is the one to check.
         ASSERT_TRUE(swatchAfterMoveTo(at, awayColour, shot));
-        QThread::msleep(100);
-        shot = screenshot();
         const QRgb drawn = shot.pixel(at);
         const QRgb shown = shot.pixel(swatch);
         EXPECT_EQ(qRed(shown), qRed(drawn)) << "column";

@@ -18,6 +18,26 @@ namespace {
 
 const QString kWindowName = QStringLiteral("^Velamo v");
 
+// AT-SPI's roles by their numbers (AtspiRole), which stay the same from version to version
+// while their names change.
+enum class Role {
+    Canvas = 6,
+    CheckBox = 7,
+    ComboBox = 11,
+    Dialog = 16,
+    Filler = 20,
+    Frame = 23,
+    Label = 29,
+    List = 31,
+    ListItem = 32,
+    PushButton = 43,
+    Text = 61,
+    ToolBar = 63,
+};
+Role roleOf(const QJsonObject& node) {
+    return Role(node.value("role").toInt(-1));
+}
+
 using Match = std::function<bool(const QJsonObject&)>;
 
 void collect(const QJsonObject& node, const Match& match, QList<QJsonObject>& found) {
@@ -31,9 +51,9 @@ QList<QJsonObject> all(const QJsonObject& tree, const Match& match) {
     collect(tree, match, found);
     return found;
 }
-Match named(const QString& role, const QString& name) {
+Match named(Role role, const QString& name) {
     return [=](const QJsonObject& n) {
-        return n.value("role").toString() == role && n.value("name").toString() == name;
+        return roleOf(n) == role && n.value("name").toString() == name;
     };
 }
 std::optional<QJsonObject> first(const QJsonObject& tree, const Match& match) {
@@ -64,14 +84,15 @@ std::optional<QJsonObject> topLevel(const QJsonObject& tree, const QString& name
 // Every control a reader lands on says what it is: none shown is left without a name, or
 // with blanks for one.
 void expectEveryControlNamed(const QJsonObject& window) {
-    static const QStringList controls{"push button", "check box", "combo box", "text",
-                                      "label",       "canvas",    "list",      "tool bar",
-                                      "list item",   "dialog",    "frame"};
+    static const QList<Role> controls{Role::PushButton, Role::CheckBox, Role::ComboBox,
+                                      Role::Text,       Role::Label,    Role::Canvas,
+                                      Role::List,       Role::ToolBar,  Role::ListItem,
+                                      Role::Dialog,     Role::Frame};
     for (const QJsonObject& n : all(window, [](const QJsonObject& n) {
-             return controls.contains(n.value("role").toString()) && has(n, "showing") &&
+             return controls.contains(roleOf(n)) && has(n, "showing") &&
                     n.value("name").toString().trimmed().isEmpty();
          }))
-        ADD_FAILURE() << "unnamed " << n.value("role").toString().toStdString() << " at "
+        ADD_FAILURE() << "unnamed " << n.value("roleName").toString().toStdString() << " at "
                       << n.value("x").toInt() << "," << n.value("y").toInt() << " in "
                       << window.value("name").toString().toStdString();
 }
@@ -111,10 +132,7 @@ class ScreenReader : public testing::Test {
                             "string:IsEnabled", "variant:boolean:true"})
                       .exitCode,
                   0);
-        session.writeSettings(false, 0);
-        velamo = &session.startVelamo();
-        ASSERT_TRUE(
-            E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
     }
 
     QJsonObject tree() {
@@ -137,12 +155,11 @@ class ScreenReader : public testing::Test {
         session.run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
     void clickButton(const QJsonObject& in, const QString& name) {
-        const std::optional<QJsonObject> button = first(in, named("push button", name));
+        const std::optional<QJsonObject> button = first(in, named(Role::PushButton, name));
         ASSERT_TRUE(button) << name.toStdString();
         click(*button);
     }
     void capture() {
-        ASSERT_TRUE(session.waitUntilWatching(*velamo));
         session.offerClipboard("image/png", coordinatePng());
         const QString id = session.findWindow(kWindowName);
         ASSERT_TRUE(E2eSession::waitUntil(
@@ -156,12 +173,12 @@ class ScreenReader : public testing::Test {
 TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
     const QJsonObject app = tree();
     const std::optional<QJsonObject> window = first(app, [](const QJsonObject& n) {
-        return n.value("role").toString() == "frame" &&
+        return roleOf(n) == Role::Frame &&
                n.value("name").toString().startsWith("Velamo v");
     });
     ASSERT_TRUE(window);
     expectEveryControlNamed(*window);
-    const std::optional<QJsonObject> tools = first(*window, named("tool bar", "Araçlar"));
+    const std::optional<QJsonObject> tools = first(*window, named(Role::ToolBar, "Araçlar"));
     ASSERT_TRUE(tools);
 
     // The tool group's buttons are buttons that are down or up, the pointer down at start.
@@ -185,18 +202,18 @@ TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
     };
     for (const Button& b : buttons) {
         const std::optional<QJsonObject> found =
-            first(*tools, named("push button", QString::fromUtf8(b.name)));
+            first(*tools, named(Role::PushButton, QString::fromUtf8(b.name)));
         ASSERT_TRUE(found) << b.name;
         EXPECT_EQ(has(*found, "checked"), b.checked) << b.name;
     }
     EXPECT_TRUE(all(*window, [](const QJsonObject& n) {
-                    return n.value("role").toString() == "check box";
+                    return roleOf(n) == Role::CheckBox;
                 }).isEmpty());
     // The hint that says more than the name stays its description.
-    EXPECT_EQ(first(*tools, named("push button", "Kırp"))->value("description").toString(),
+    EXPECT_EQ(first(*tools, named(Role::PushButton, "Kırp"))->value("description").toString(),
               QStringLiteral("Kırp ( Kısayol:Scrool )"));
 
-    EXPECT_TRUE(first(*tools, named("label", "Kalem rengi: kırmızı 0, yeşil 0, mavi 0")));
+    EXPECT_TRUE(first(*tools, named(Role::Label, "Kalem rengi: kırmızı 0, yeşil 0, mavi 0")));
     // Each read-out value is labelled by the letter beside it, named in words.
     for (const char* caption : {"Kırmızı", "Yeşil", "Mavi", "X", "Y", "Genişlik", "Yükseklik"}) {
         const QList<QJsonObject> values = all(*tools, [&](const QJsonObject& n) {
@@ -206,23 +223,23 @@ TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
         EXPECT_FALSE(values.first().value("description").toString().isEmpty()) << caption;
     }
 
-    const std::optional<QJsonObject> area = first(*window, named("filler", "Resim alanı"));
+    const std::optional<QJsonObject> area = first(*window, named(Role::Filler, "Resim alanı"));
     ASSERT_TRUE(area);
     EXPECT_FALSE(area->value("description").toString().isEmpty());
-    const std::optional<QJsonObject> canvas = first(*area, named("canvas", "Resim"));
+    const std::optional<QJsonObject> canvas = first(*area, named(Role::Canvas, "Resim"));
     ASSERT_TRUE(canvas);
     EXPECT_FALSE(canvas->value("description").toString().isEmpty());
 }
 
 TEST_F(ScreenReader, TheColourSwatchSaysTheColourUnderTheCursor) {
     capture();
-    const std::optional<QJsonObject> canvas = first(tree(), named("canvas", "Resim"));
+    const std::optional<QJsonObject> canvas = first(tree(), named(Role::Canvas, "Resim"));
     ASSERT_TRUE(canvas);
     session.run("xdotool", {"mousemove", QString::number(canvas->value("x").toInt() + 10),
                             QString::number(canvas->value("y").toInt() + 20)});
     const QString name = QStringLiteral("İmlecin altındaki renk: kırmızı 20, yeşil 60, mavi 100");
     EXPECT_TRUE(
-        E2eSession::waitUntil([&] { return first(tree(), named("label", name)).has_value(); }));
+        E2eSession::waitUntil([&] { return first(tree(), named(Role::Label, name)).has_value(); }));
 }
 
 TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
@@ -232,14 +249,14 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     ASSERT_TRUE(dialog);
     expectEveryControlNamed(*dialog);
     for (const char* field : {"Genişlik", "Yükseklik"}) {
-        const std::optional<QJsonObject> edit = first(*dialog, named("text", field));
+        const std::optional<QJsonObject> edit = first(*dialog, named(Role::Text, field));
         ASSERT_TRUE(edit) << field;
         EXPECT_EQ(relation(*edit, "labelled-by"), QStringList{QString::fromUtf8(field)});
-        EXPECT_TRUE(first(*edit, named("push button", "Artır"))) << field;
-        EXPECT_TRUE(first(*edit, named("push button", "Azalt"))) << field;
+        EXPECT_TRUE(first(*edit, named(Role::PushButton, "Artır"))) << field;
+        EXPECT_TRUE(first(*edit, named(Role::PushButton, "Azalt"))) << field;
     }
-    EXPECT_TRUE(first(*dialog, named("combo box", "Genişlik birimi: Pix")));
-    EXPECT_TRUE(first(*dialog, named("combo box", "Yükseklik birimi: Pix")));
+    EXPECT_TRUE(first(*dialog, named(Role::ComboBox, "Genişlik birimi: Pix")));
+    EXPECT_TRUE(first(*dialog, named(Role::ComboBox, "Yükseklik birimi: Pix")));
     clickButton(*dialog, "Vazgeç");
 
     clickButton(tree(), "Marj ayarları");
@@ -247,7 +264,7 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     ASSERT_TRUE(dialog);
     expectEveryControlNamed(*dialog);
     for (const char* field : {"Sol Boşluk", "Sağ Boşluk", "Üst Boşluk", "Alt Boşluk"}) {
-        const std::optional<QJsonObject> edit = first(*dialog, named("text", field));
+        const std::optional<QJsonObject> edit = first(*dialog, named(Role::Text, field));
         ASSERT_TRUE(edit) << field;
         EXPECT_EQ(relation(*edit, "labelled-by"), QStringList{QString::fromUtf8(field)});
     }
@@ -258,7 +275,7 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     ASSERT_TRUE(dialog);
     expectEveryControlNamed(*dialog);
     const std::optional<QJsonObject> format =
-        first(*dialog, named("combo box", "Varsayılan Dosya formatı: JPG"));
+        first(*dialog, named(Role::ComboBox, "Varsayılan Dosya formatı: JPG"));
     ASSERT_TRUE(format);
     EXPECT_EQ(relation(*format, "labelled-by"),
               QStringList{QStringLiteral("Varsayılan Dosya formatı :")});
@@ -274,7 +291,7 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     const std::optional<QJsonObject> history = waitForWindow("Geçmiş [F5]");
     ASSERT_TRUE(history);
     expectEveryControlNamed(*history);
-    EXPECT_TRUE(first(*history, named("list", "Geçmiş")));
+    EXPECT_TRUE(first(*history, named(Role::List, "Geçmiş")));
 }
 
 } // namespace

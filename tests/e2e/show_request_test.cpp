@@ -49,7 +49,7 @@ TEST_F(WaylandShow, TheHiddenCopyComesUpAndClosingHidesItAgain) {
     ASSERT_TRUE(E2eSession::waitUntil(
         [&] { return QFileInfo::exists(session_.runtimeDir() + "/Velamo.show"); },
         std::chrono::seconds(20)));
-    QThread::msleep(500);
+    QThread::msleep(500); // nothing is to happen: a window shown at start would be up by then
     EXPECT_EQ(visibleWindows(session_.tree(), "Velamo"), 0);
 
     askToShow(session_);

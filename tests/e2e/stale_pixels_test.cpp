@@ -19,8 +19,7 @@ QImage filled(int width, int height, QRgb colour) {
 TEST(StalePixels, TruncatedBmpAfterACaptureNeverShowsTheEarlierPicture) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
-    session.writeSettings(true, 1);
-    ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
+    ASSERT_TRUE(session.startWatching());
 
     const QRgb earlier = qRgb(20, 200, 40);
     session.offerClipboard("image/bmp", encoded(filled(800, 600, earlier), "bmp"));

@@ -1,6 +1,5 @@
 #include "support/e2e_session.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 using velamo::test::E2eSession;
@@ -37,7 +36,8 @@ TEST(Startup, RestartRightAfterExitIsNeverRefused) {
         QString id;
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(id = session.findWindow("^Velamo v")).isEmpty(); }));
-        QThread::msleep(500);
+        // A window that shows what the clipboard holds takes the click.
+        ASSERT_TRUE(session.waitUntilWatching(*running));
         // The exit button, "Çıkış", at the top of the tool column.
         session.run(QStringLiteral("xdotool"),
                     {"mousemove", "--window", id, "41", "20", "click", "1"});

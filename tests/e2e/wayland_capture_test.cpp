@@ -5,8 +5,9 @@
 
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace velamo::test {
 namespace {
@@ -23,7 +24,11 @@ class WaylandCapture : public testing::Test {
         session_.writeSettings(true, 1);
     }
 
-    void expectSaved(const QImage& picture, const char* what) { saved_.expectNext(picture, what); }
+    void expectSaved(const QImage& picture, const char* what) {
+        saved_.expectNext(picture, what);
+        if (HasFailure() && velamo_)
+            ADD_FAILURE() << "Velamo said: " << DesktopSession::errorsSoFar(*velamo_).constData();
+    }
 
     // Starts a hidden copy with a picture on the clipboard already: the capture at start
     // saves it, and from then on it watches.
@@ -49,10 +54,12 @@ TEST_F(WaylandCapture, StalledAndDyingSourcesCostOnlyTheirOwnPicture) {
     };
     for (const Case& c : {Case{"stall", 120}, Case{"die", 180}}) {
         SCOPED_TRACE(c.mode);
+        const int notices = DesktopSession::clipboardLogLines(*velamo_, "notice");
         QProcess& bad = session_.start(WL_SOURCE_BINARY, {c.mode, "image/png", half});
         ASSERT_TRUE(bad.waitForReadyRead(10000)) << "the bad source did not take the clipboard";
         // The next picture comes while the bad source holds its transfer (or has died in it).
-        QThread::msleep(500);
+        ASSERT_TRUE(DesktopSession::waitForLogLine(*velamo_, "notice", notices))
+            << DesktopSession::errorsSoFar(*velamo_).constData();
         const QImage next = quadrants(64, 48, c.seed);
         session_.copy("image/png", encoded(next));
         expectSaved(next, "the picture after the bad source");
@@ -72,27 +79,44 @@ class Copier {
         process_ = &session.start("/usr/bin/python3",
                                   {session.writeFile(script, source.readAll()), "--window"});
         process_->setReadChannel(QProcess::StandardOutput);
-        // The compositor takes a selection only from a client that was given a serial, and
-        // a headless seat has a keyboard only while wtype's lasts: its key press gives the
-        // focused window one (and GTK its focus), once the window is up.
-        // (KWin has no virtual keyboard for wtype, and focuses a new window itself.)
+        // The compositor takes a selection only from a client that was given a serial (KWin 6
+        // refuses one of serial 0), and a headless seat has no keyboard of its own: a key
+        // press gives the focused window one (and GTK its focus), once the window is up.
         for (int tries = 0; tries < 20 && !ready_ && process_->state() == QProcess::Running;
              ++tries) {
-            session.run("wtype", {"-k", "Shift_L"});
+            session.pressKey();
             ready_ = said("ready", std::chrono::milliseconds(1000));
         }
-        session.run("wtype", {"-k", "Shift_L"});
+        session.pressKey();
         EXPECT_TRUE(ready_) << "the program did not come up: "
                             << process_->readAllStandardError().constData();
     }
     bool ready() const { return ready_; }
 
-    // Puts the picture on the clipboard; true once the program has.
+    // Puts the picture on the clipboard; true once the compositor offers it. A copy the
+    // compositor refused (a key press it gave no serial for) is made again after another.
     bool copy(const QImage& picture) {
         const QString file =
             session_.writeFile(QStringLiteral("picture-%1.png").arg(++pictures_), encoded(picture));
-        process_->write(("copy " + file + "\n").toUtf8());
-        return expect("copied");
+        for (int tries = 0; tries < 5; ++tries) {
+            process_->write(("copy " + file + "\n").toUtf8());
+            if (!expect("copied"))
+                return false;
+            if (DesktopSession::waitUntil([&] { return offered() == picture; },
+                                          std::chrono::seconds(10)))
+                return true;
+            std::printf("    the compositor does not offer the copy; again after a key\n");
+            session_.pressKey();
+        }
+        ADD_FAILURE() << "the compositor never offered the program's copy";
+        return false;
+    }
+    // What the compositor offers as PNG now.
+    QImage offered() {
+        if (!session_.run("wl-paste", {"--list-types"}).out.contains("image/png"))
+            return {};
+        return QImage::fromData(session_.run("wl-paste", {"--type", "image/png"}).out)
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // Ends the program: the compositor clears the selection it held.

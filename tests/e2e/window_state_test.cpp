@@ -6,7 +6,6 @@
 // the restoring of a minimised one.)
 #include "support/e2e_session.h"
 
-#include <QFile>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -38,16 +37,8 @@ TEST(WindowState, CaptureShowsOnlyAWithdrawnWindowAgain) {
         SCOPED_TRACE(c.what);
         E2eSession session;
         ASSERT_TRUE(session.ok());
-        {
-            QFile ini(session.configHome() + "/velamo.ini");
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write("[Velamo]\nautoSave=0\n");
-        }
-        QProcess& velamo = session.startVelamo();
-        QString id;
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        ASSERT_TRUE(session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
+        const QString id = session.findWindow(kWindowName);
         if (c.wmState)
             session.run("xprop",
                         {"-id", id, "-f", "WM_STATE", "32c", "-set", "WM_STATE", c.wmState});
@@ -60,8 +51,14 @@ TEST(WindowState, CaptureShowsOnlyAWithdrawnWindowAgain) {
         EXPECT_TRUE(E2eSession::waitUntil([&] {
             return session.windowName(id).contains(QLatin1String("[ 40 x 30 pix ]"));
         })) << qPrintable(session.windowName(id));
-        QThread::msleep(500);
-        EXPECT_EQ(!session.findWindow(kWindowName).isEmpty(), c.shownByCapture);
+        if (c.shownByCapture) {
+            EXPECT_TRUE(
+                E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
+        } else {
+            // Nothing is to happen: a window shown by the capture would be up by then.
+            QThread::msleep(500);
+            EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
+        }
     }
 }
 

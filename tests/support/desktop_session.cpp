@@ -105,6 +105,55 @@ bool DesktopSession::waitUntilWatching(QProcess& velamo) {
     return noticed;
 }
 
+QProcess* DesktopSession::startWatching(const Start& how) {
+    if (!ok()) {
+        ADD_FAILURE() << qPrintable(failure());
+        return nullptr;
+    }
+    writeSettings(how.autoSave, how.autoSaveType, how.askFileName);
+    QProcess& velamo = startVelamo(how.args);
+    const bool shown = how.args.value(0) != QLatin1String("-hd");
+    if (shown && !waitUntil([&] { return showsWindow(QStringLiteral("^Velamo v")); },
+                            std::chrono::seconds(20))) {
+        ADD_FAILURE() << "no window shown; Velamo said: " << errorsSoFar(velamo).constData();
+        return nullptr;
+    }
+    if (!waitUntilWatching(velamo)) {
+        ADD_FAILURE() << "Velamo does not watch the clipboard; it said: "
+                      << errorsSoFar(velamo).constData();
+        return nullptr;
+    }
+    return &velamo;
+}
+
+int DesktopSession::clipboardLogLines(QProcess& velamo, const char* word) {
+    const QByteArray start = QByteArray(kClipboardLog) + word;
+    int n = 0;
+    for (const QByteArray& line : errorsSoFar(velamo).split('\n'))
+        n += line.startsWith(start);
+    return n;
+}
+
+bool DesktopSession::waitForLogLine(QProcess& velamo, const char* word, int before,
+                                    std::chrono::milliseconds timeout) {
+    return waitUntil([&] { return clipboardLogLines(velamo, word) > before; }, timeout);
+}
+
+bool DesktopSession::showsWindow(const QString& titlePattern) {
+    return !run("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
+                .out.trimmed()
+                .isEmpty();
+}
+
+QByteArray DesktopSession::errorsSoFar(QProcess& process) {
+    const QProcess::ProcessChannel channel = process.readChannel();
+    process.setReadChannel(QProcess::StandardError);
+    process.waitForReadyRead(0);
+    const QByteArray said = process.peek(process.bytesAvailable());
+    process.setReadChannel(channel);
+    return said;
+}
+
 DesktopSession::Result DesktopSession::runToEnd(QProcess& p, const QString& program,
                                                 const QStringList& args, int timeoutMs,
                                                 const QByteArray& input) {

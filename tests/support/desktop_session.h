@@ -69,8 +69,32 @@ class DesktopSession {
     // True once this Velamo watches the clipboard: a probe it is offered shows in its
     // clipboard log (which the session turns on). The probe stays on the clipboard.
     bool waitUntilWatching(QProcess& velamo);
+
     // How each line of that log on Velamo's stderr begins; what Velamo itself says does not.
     static constexpr const char* kClipboardLog = "velamo.clipboard: ";
+    // How many lines of that log so far begin with the word ("notice": a holding seen,
+    // "done": one dealt with), left for the test to read.
+    static int clipboardLogLines(QProcess& velamo, const char* word);
+    // Waits until that log has a line more than it had.
+    static bool waitForLogLine(QProcess& velamo, const char* word, int before,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // How a test starts Velamo: the settings it reads, and its arguments.
+    struct Start {
+        bool autoSave = true;
+        int autoSaveType = 1; // 0 JPEG, 1 BMP (its pixels compare exactly)
+        bool askFileName = false;
+        QStringList args{QStringLiteral("-hd")}; // without "-hd" it starts shown
+    };
+    // Writes the settings, starts Velamo, waits for its window when it starts shown, and
+    // until it watches the clipboard. Null when it does not, with the test's failure added
+    // (and what Velamo said on standard error).
+    QProcess* startWatching(const Start& how);
+    QProcess* startWatching() { return startWatching(Start{}); }
+    // Whether a window whose title matches the pattern is shown (the X tools by default).
+    virtual bool showsWindow(const QString& titlePattern);
+    // What a program said on standard error so far, left for the test to read.
+    static QByteArray errorsSoFar(QProcess& process);
 
     // Polls the condition until it holds or the time runs out.
     static bool waitUntil(const std::function<bool()>& condition,

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -53,6 +57,7 @@ WaylandSession::WaylandSession(Compositor compositor) {
     }
 
     const bool sway = compositor == Compositor::Sway;
+    sway_ = sway;
     QProcessEnvironment compositorEnv = env_;
     QString program = "sway";
     QStringList args{"-c", dir_.path() + "/sway.conf"};
@@ -71,6 +76,10 @@ WaylandSession::WaylandSession(Compositor compositor) {
         }
         if (asRoot())
             handOver(dir_.path() + "/bin");
+        // KWin offers its fake input (the key presses of the tests' kwin_key) only to
+        // programs a desktop entry allows, which it finds through a service cache a private
+        // session lacks; its own switch lets every client of this private session bind it.
+        compositorEnv.insert("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
         args = {"--virtual", "--socket", "wayland-kwin", "--no-lockscreen",
                 "--no-global-shortcuts"};
     }
@@ -176,6 +185,38 @@ void WaylandSession::copy(const QString& mimeType, const QByteArray& bytes) {
 
 QJsonObject WaylandSession::tree() {
     return QJsonDocument::fromJson(run("swaymsg", {"-r", "-t", "get_tree"}).out).object();
+}
+
+namespace {
+
+bool hasVisible(const QJsonObject& node, const QRegularExpression& title) {
+    if (node.value("visible").toBool() && node.value("pid").toInt() > 0 &&
+        title.match(node.value("name").toString()).hasMatch())
+        return true;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(children).toArray()) {
+            if (hasVisible(child.toObject(), title))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool WaylandSession::pressKey() {
+    const Result r = sway_ ? run("wtype", {"-k", "Shift_L"}) : run(KWIN_KEY_BINARY, {});
+    if (r.exitCode != 0)
+        ADD_FAILURE() << "no key press: " << r.err.constData();
+    return r.exitCode == 0;
+}
+
+bool WaylandSession::showsWindow(const QString& titlePattern) {
+    if (!sway_) {
+        ADD_FAILURE() << "KWin's windows cannot be listed by a client";
+        return false;
+    }
+    return hasVisible(tree(), QRegularExpression(titlePattern));
 }
 
 } // namespace velamo::test

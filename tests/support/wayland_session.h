@@ -43,6 +43,12 @@ class WaylandSession : public DesktopSession {
 
     // The compositor's window tree (swaymsg -t get_tree; sway only).
     QJsonObject tree();
+    // A key press and release (left Shift) for the focused window, as a user's: the serial a
+    // client's copy must carry. sway's comes from wtype's virtual keyboard, KWin's from its
+    // fake-input protocol, as a remote-desktop tool gives it. True once the compositor has it.
+    bool pressKey();
+    // A visible window of the tree (sway only: KWin lists none to a client).
+    bool showsWindow(const QString& titlePattern) override;
 
     // Sets a variable for every program started from now on.
     void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
@@ -62,6 +68,7 @@ class WaylandSession : public DesktopSession {
     std::unique_ptr<QProcess> compositor_;
     int copies_ = 0;
     QProcess* lastCopy_ = nullptr;
+    bool sway_ = true;
 };
 
 inline void PrintTo(WaylandSession::Compositor compositor, std::ostream* os) {

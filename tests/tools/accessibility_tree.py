@@ -1,5 +1,5 @@
 """Prints the accessibility tree of the running Velamo as a screen reader reads it over
-AT-SPI, as JSON: role, name, description, states, relations, extents and children of every
+AT-SPI, as JSON: role (AT-SPI's number, and its name), name, description, states, relations, extents and children of every
 object. Waits up to the given seconds for the program to appear on the bus."""
 import json
 import sys
@@ -29,7 +29,10 @@ def node(acc):
         if child is not None:
             children.append(node(child))
     return {
-        "role": acc.getRoleName(),
+        # The role's number is the same in every version; its name is not ("push button"
+        # became "button"). The name is only for messages.
+        "role": int(acc.getRole()),
+        "roleName": acc.getRoleName(),
         "name": acc.name,
         "description": acc.description,
         "states": sorted(s for s in states if s in WANTED_STATES),

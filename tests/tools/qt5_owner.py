@@ -5,6 +5,8 @@
 # input):
 #   copy FILE         QClipboard.setImage of the picture in FILE
 #   copy-png FILE     the file's bytes offered as image/png alone (setMimeData)
+#   copy-cut FILE N   the first N bytes of the file offered as image/png alone: a picture cut
+#                     short by its owner, whatever the toolkit's version
 #   copy-busy FILE MS setImage, then the event loop blocked for MS milliseconds
 #   quiet MS N        answers once N programs asked for the copy and none has asked or taken
 #                     a piece of it for MS milliseconds (X11 only): a manager that keeps a
@@ -88,10 +90,13 @@ def main():
                 return
             traffic.clients.clear()
             clipboard.setImage(image)
-        elif words[0] == "copy-png":
+        elif words[0] in ("copy-png", "copy-cut"):
             data = QMimeData()
             with open(words[1], "rb") as f:
-                data.setData("image/png", f.read())
+                content = f.read()
+            if words[0] == "copy-cut":
+                content = content[:int(words[2])]
+            data.setData("image/png", content)
             clipboard.setMimeData(data)
         elif words[0] == "quiet":
             wanted[:] = [int(words[1]), int(words[2])]
