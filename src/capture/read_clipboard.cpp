@@ -4,6 +4,7 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "platform/status_record.h"
 #include "raster/cut_off.h"
 #include "raster/display_depth.h"
 #include "raster/pixel_digest.h"
@@ -117,8 +118,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
         if (decodable)
             break;
     }
-    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty())
+    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty()) {
         qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
+        recordSkip(QStringLiteral("no format answered with data"));
+    }
     request.takeover = clipboard.takeover();
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
@@ -207,6 +210,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         progress.stop(); // the early file leaves nothing
         qWarning("Velamo: the clipboard's picture (%s) was not loaded: %s",
                  qPrintable(request.format), e.what());
+        recordSkip(QStringLiteral("the picture (%1) was not loaded: %2")
+                       .arg(request.format, QString::fromLocal8Bit(e.what())));
         return work; // the old picture stays
     }
     if (request.previousDigest) {
@@ -215,6 +220,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
             qWarning("Velamo: a clipboard change was not counted: %s, with the picture "
                      "captured last",
                      qPrintable(request.takeover));
+            recordSkip(QStringLiteral("not counted: %1, with the picture captured last")
+                           .arg(request.takeover));
             work.repeated = true;
             work.picture.reset();
             return work;
@@ -225,7 +232,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (!request.previousDigest)
             work.digest = pixelDigest(*work.picture);
     };
+    const QSize size(work.picture->width(), work.picture->height());
     if (!saving) {
+        recordCapture(request.format, size, {});
         digestOnce();
         return work;
     }
@@ -241,8 +250,12 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     } catch (const std::exception& e) {
         work.saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
     }
-    if (work.saveError)
+    if (work.saveError) {
         qWarning("Velamo: %s", qPrintable(work.saveError->message()));
+        recordSkip(work.saveError->message());
+    } else {
+        recordCapture(request.format, size, work.savedPath);
+    }
     digestOnce();
     return work;
 }

@@ -1,11 +1,16 @@
 #include "platform/hotkey.h"
+#include "platform/status_record.h"
 
 namespace velamo {
 namespace {
 
 class NullHotkey final : public Hotkey {
   public:
-    bool registerHotkey() override { return false; }
+    bool registerHotkey() override {
+        recordStatusFact(StatusFact::Hotkey,
+                         QStringLiteral("none on this platform; bind `velamo --show` to a key"));
+        return false;
+    }
     void unregisterHotkey() override {}
     bool isRegistered() const override { return false; }
 };
