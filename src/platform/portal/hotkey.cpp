@@ -99,13 +99,13 @@ class PortalHotkey final : public Hotkey {
 
     bool registerHotkey() override {
         if (!bus_.isConnected()) {
-            said(QStringLiteral("no GlobalShortcuts portal: no session bus"));
+            said(QStringLiteral("not bound: no session bus, so no GlobalShortcuts portal"));
             return false;
         }
         if (started_)
             return false;
         started_ = true;
-        said(QStringLiteral("asked of the GlobalShortcuts portal, which has not answered yet"));
+        said(QStringLiteral("asked of the GlobalShortcuts portal, no answer yet"));
         // Portals refuse an app without an id; older ones have no Registry, and say so.
         QDBusMessage call =
             QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));

@@ -7,8 +7,10 @@ namespace {
 class NullHotkey final : public Hotkey {
   public:
     bool registerHotkey() override {
-        recordStatusFact(StatusFact::Hotkey,
-                         QStringLiteral("none on this platform; bind `velamo --show` to a key"));
+        recordStatusFact(
+            StatusFact::Hotkey,
+            QStringLiteral("Ctrl+F12 not bound: no global hotkey on this platform; bind "
+                           "`velamo --show` to a key"));
         return false;
     }
     void unregisterHotkey() override {}
