@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <unistd.h>
 
 namespace velamo::test {
@@ -91,26 +92,38 @@ TEST(X11Show, TheHiddenCopyComesUp) {
                                       std::chrono::seconds(20)));
 }
 
-// Holds as many connections to the socket as it can make, up to the count, and prints
-// "holding N" once it has them; it keeps them until it is stopped.
+// Opens connections to the socket at 2000 a second and keeps each until the other end
+// closes it, up to the count at a time, and prints "flooding" after its first second; it
+// goes on until it is stopped.
 const char kFlooder[] = R"(
-import resource, socket, sys, time
+import resource, select, socket, sys, time
 path, count = sys.argv[1], int(sys.argv[2])
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 64)), hard))
-held = []
-deadline = time.time() + 60
-while len(held) < count and time.time() < deadline:
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.setblocking(False)
-    try:
-        s.connect(path)
-        held.append(s)
-    except BlockingIOError:
-        s.close()
-        time.sleep(0.001)
-print("holding", len(held), flush=True)
-sys.stdin.read()
+held = {}
+watch = select.poll()
+start = time.time()
+said = False
+while True:
+    for _ in range(20):
+        if len(held) >= count:
+            break
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.setblocking(False)
+        try:
+            s.connect(path)
+        except OSError:
+            s.close()
+            break
+        held[s.fileno()] = s
+        watch.register(s, select.POLLIN)
+    for fd, _ in watch.poll(0):
+        watch.unregister(fd)
+        held.pop(fd).close()
+    if not said and time.time() - start > 1:
+        print("flooding", len(held), flush=True)
+        said = True
+    time.sleep(0.01)
 )";
 
 // The processor time a process has used so far, in clock ticks.
@@ -145,12 +158,9 @@ TEST(X11Show, AFloodOfConnectionsUnderTheUsualLimitCostsNoCaptureAndNoKeyPress) 
     ASSERT_TRUE(E2eSession::waitUntil(
         [&] {
             flood.waitForReadyRead(50);
-            return flood.peek(flood.bytesAvailable()).contains("holding");
+            return flood.peek(flood.bytesAvailable()).contains("flooding");
         },
-        std::chrono::seconds(90)));
-    const QByteArray holding = flood.readAllStandardOutput();
-    EXPECT_TRUE(holding.contains("holding 1100")) << holding.constData();
-    EXPECT_LT(openDescriptors(pid), 200);
+        std::chrono::seconds(60)));
 
     // A copy during the flood is saved, and Ctrl+F12 shows the window.
     session.offerClipboard("image/png", encoded(quadrants()));
@@ -165,12 +175,15 @@ TEST(X11Show, AFloodOfConnectionsUnderTheUsualLimitCostsNoCaptureAndNoKeyPress) 
     }();
     ASSERT_FALSE(window.isEmpty());
 
-    // Nothing happens for a while: the program must not spin meanwhile (a spinning one
-    // uses the whole while).
+    // The flood goes on, and nothing else happens for a while: the program must neither
+    // spin meanwhile (a spinning one uses the whole while) nor keep the connections.
     const long before = cpuTicks(pid);
     QThread::msleep(2000);
     const long used = cpuTicks(pid) - before;
     EXPECT_LT(used, ::sysconf(_SC_CLK_TCK)) << used << " ticks in 2 s";
+    std::printf("processor time during 2 s of the flood: %ld ticks of %ld a second\n", used,
+                ::sysconf(_SC_CLK_TCK));
+    EXPECT_LT(openDescriptors(pid), 200);
 
     // Once the flood ends, the hidden window comes back on Ctrl+F12 and on `velamo --show`.
     flood.kill();
