@@ -265,6 +265,9 @@ ShowRequests::ShowRequests(const std::string& folder, QObject* parent)
 
 ShowRequests::~ShowRequests() {
     stop();
+    // The conversations count themselves here: they go while this is still whole.
+    const QObjectList conversations = children();
+    qDeleteAll(conversations);
 }
 
 void ShowRequests::stop() {
