@@ -72,8 +72,11 @@ class ShowRequests : public QObject {
     ino_t inode_ = 0; // of our socket at path_
     QSocketNotifier* notifier_ = nullptr;
     // Held while listening and given back when the descriptors run out, so that the rest
-    // of the program (a save, the display connection) has one.
-    int reserve_ = -1;
+    // of the program has some: one for a save, one for what the display connection
+    // receives. Both ends of a pipe, taken in one call.
+    int reserve_[2] = {-1, -1};
+    void takeReserve();
+    void giveReserveBack();
     QTimer* resumeTimer_ = nullptr;
     int conversations_ = 0;
     std::function<QByteArray()> status_;

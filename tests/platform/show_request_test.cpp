@@ -245,11 +245,13 @@ TEST_F(ShowRequestTest, OutOfDescriptorsTheListenerRestsAndGivesItsReserveBack) 
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(client, "show\n", 5, MSG_NOSIGNAL), 5);
     QTRY_VERIFY_WITH_TIMEOUT(requests.paused(), 5000);
-    // Its reserve is the one descriptor there is now.
-    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(spare, 0);
-    if (spare >= 0)
-        ::close(spare);
+    // Its reserve is what there is now.
+    int spare[2] = {-1, -1};
+    EXPECT_EQ(::pipe2(spare, O_CLOEXEC), 0);
+    for (int fd : spare) {
+        if (fd >= 0)
+            ::close(fd);
+    }
     EXPECT_EQ(heard.count(), 0);
 
     for (int fd : taken)

@@ -140,10 +140,6 @@ class Conversation : public QObject {
     bool ended_ = false;
 };
 
-int openReserve() {
-    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
-
 } // namespace
 
 bool isShowRequest(int argc, const char* const* argv) {
@@ -256,7 +252,7 @@ ShowRequests::ShowRequests(const std::string& folder, QObject* parent)
         inode_ = info.st_ino;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ShowRequests::accept);
-    reserve_ = openReserve();
+    takeReserve();
     resumeTimer_ = new QTimer(this);
     resumeTimer_->setSingleShot(true);
     resumeTimer_->setInterval(kPauseMs);
@@ -279,9 +275,7 @@ void ShowRequests::stop() {
     resumeTimer_ = nullptr;
     ::close(fd_);
     fd_ = -1;
-    if (reserve_ >= 0)
-        ::close(reserve_);
-    reserve_ = -1;
+    giveReserveBack();
     // A copy started once our claim was given up has put its own socket at the name.
     struct stat info {};
     if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode_)
@@ -316,19 +310,29 @@ void ShowRequests::accept() {
     }
 }
 
+void ShowRequests::takeReserve() {
+    if (reserve_[0] < 0 && ::pipe2(reserve_, O_CLOEXEC) != 0)
+        reserve_[0] = reserve_[1] = -1;
+}
+
+void ShowRequests::giveReserveBack() {
+    for (int& fd : reserve_) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
 void ShowRequests::pause() {
+    giveReserveBack(); // first: nothing else may go without them
     notifier_->setEnabled(false);
-    if (reserve_ >= 0)
-        ::close(reserve_);
-    reserve_ = -1;
     resumeTimer_->start();
 }
 
 void ShowRequests::resume() {
-    if (reserve_ < 0)
-        reserve_ = openReserve();
+    takeReserve();
     // Still none to spare: the program needs what there is more than a caller does.
-    if (reserve_ < 0) {
+    if (reserve_[0] < 0) {
         resumeTimer_->start();
         return;
     }
