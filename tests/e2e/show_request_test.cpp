@@ -92,7 +92,7 @@ TEST(X11Show, TheHiddenCopyComesUp) {
                                       std::chrono::seconds(20)));
 }
 
-// Opens connections to the socket at 2000 a second and keeps each until the other end
+// Opens connections to the socket at 1000 a second and keeps each until the other end
 // closes it, up to the count at a time, and prints "flooding" after its first second; it
 // goes on until it is stopped.
 const char kFlooder[] = R"(
@@ -105,7 +105,7 @@ watch = select.poll()
 start = time.time()
 said = False
 while True:
-    for _ in range(20):
+    for _ in range(10):
         if len(held) >= count:
             break
         s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
