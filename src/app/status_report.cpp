@@ -4,6 +4,7 @@
 #include "raster/error.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
@@ -50,7 +51,8 @@ QString folderLine() {
 }
 
 QString holdingLine(const HoldingRecord& h) {
-    const QString when = h.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString when =
+        QDateTime::fromMSecsSinceEpoch(h.when).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!h.captured)
         return QStringLiteral("  %1  skipped: %2").arg(when, h.reason);
     const QString what = QStringLiteral("  %1  captured %2, %3 x %4")

@@ -1,5 +1,7 @@
 #include "platform/status_record.h"
 
+#include <QDateTime>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -42,11 +44,11 @@ QString statusFact(StatusFact fact) {
 }
 
 void recordCapture(const QString& format, QSize size, const QString& file) {
-    keep({QDateTime::currentDateTime(), true, format, size, file, {}});
+    keep({QDateTime::currentMSecsSinceEpoch(), true, format, size, file, {}});
 }
 
 void recordSkip(const QString& reason) {
-    keep({QDateTime::currentDateTime(), false, {}, {}, {}, reason});
+    keep({QDateTime::currentMSecsSinceEpoch(), false, {}, {}, {}, reason});
 }
 
 std::vector<HoldingRecord> recordedHoldings() {

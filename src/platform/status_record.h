@@ -3,7 +3,6 @@
 // chose and why, the hotkey's state, and what became of the last holdings of the
 // clipboard. Each is recorded where the program already says it (on standard error, or
 // where the backend decides), from any thread.
-#include <QDateTime>
 #include <QSize>
 #include <QString>
 
@@ -22,7 +21,9 @@ QString statusFact(StatusFact fact);
 // One holding of the clipboard: captured (with its format, pixel size and the file
 // written, empty when it went to the window) or skipped with its reason.
 struct HoldingRecord {
-    QDateTime when;
+    // Milliseconds since the epoch: a local time would be worked out on a thread that
+    // records, and the C library's time-zone state is not the threads' to share.
+    qint64 when = 0;
     bool captured = false;
     QString format;
     QSize size;

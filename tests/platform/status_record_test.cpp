@@ -34,7 +34,7 @@ TEST(StatusRecord, KeepsTheLastHoldingsOldestFirstAndTheLatestFacts) {
         } else {
             EXPECT_EQ(kept[k].reason, QString::number(i));
         }
-        EXPECT_TRUE(kept[k].when.isValid());
+        EXPECT_GT(kept[k].when, 0);
     }
     EXPECT_EQ(statusFact(StatusFact::Hotkey), "bound");
     EXPECT_EQ(statusFact(StatusFact::Clipboard), "X11");
