@@ -171,7 +171,8 @@ class PortalHotkey final : public Hotkey {
                     error.endsWith(QLatin1String(".UnknownMethod")))
                     said(QStringLiteral("not bound: no GlobalShortcuts portal (%1)").arg(error));
                 else
-                    refused();
+                    said(QStringLiteral("refused by the GlobalShortcuts portal (%1)")
+                             .arg(error.isEmpty() ? QStringLiteral("no answer") : error));
                 request->deleteLater();
                 return;
             }
