@@ -25,7 +25,7 @@ const QByteArray kStatusVerb = "status";
 constexpr int kMaxMessage = 1024;
 // A request is sent whole as soon as the connection is made, so a connection that has
 // said nothing by then is no request of ours.
-constexpr int kReadTimeoutMs = 500;
+constexpr int kReadTimeoutMs = 1000;
 // How long accepting rests once the process has run out of descriptors.
 constexpr int kPauseMs = 1000;
 // How long `velamo --status` waits for the running copy's answer.
