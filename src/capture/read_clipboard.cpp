@@ -97,9 +97,17 @@ QStringList formatsToFetch(const QStringList& offered) {
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
                                              const QString& autoSaveFolder) {
     // Asked without opening the clipboard; with text or sound on it nothing changes at all.
-    for (const QString& format : clipboard.formats()) {
-        if (isBlockingFormat(format))
-            return std::nullopt;
+    const QStringList offered = clipboard.formats();
+    for (const QString& format : offered) {
+        if (!isBlockingFormat(format))
+            continue;
+        // A picture left for this reason is said, so that the user can tell why.
+        if (std::any_of(offered.begin(), offered.end(), isReadablePictureFormat)) {
+            qWarning("Velamo: a clipboard change was skipped (%s beside the picture)",
+                     qPrintable(baseType(format)));
+            recordSkip(QStringLiteral("%1 beside the picture").arg(baseType(format)));
+        }
+        return std::nullopt;
     }
     CaptureRequest request;
     request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts
