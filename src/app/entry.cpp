@@ -3,9 +3,11 @@
 #include "app/hint_timings.h"
 #include "app/program.h"
 #include "app/qt_translation.h"
+#include "app/status_report.h"
 #include "app/velamo_application.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
+#include "platform/platform_services.h"
 #include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -57,9 +59,33 @@ SingleInstance::Claim claimOrMeetRunningCopy(SingleInstance& instance, bool show
     }
 }
 
+// `velamo --status`: the running copy's own account, or this command's when none runs.
+int printStatus(int argc, char** argv) {
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns) {
+        const std::optional<QByteArray> status = askStatus(instance.folder());
+        if (!status) {
+            std::fputs("velamo: another copy holds the single-instance lock but does not "
+                       "answer\n",
+                       stderr);
+            return 1;
+        }
+        std::fwrite(status->constData(), 1, std::size_t(status->size()), stdout);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    StatusInputs inputs;
+    inputs.clipboard = clipboardChoiceHere();
+    const QByteArray status = statusReport(inputs);
+    std::fwrite(status.constData(), 1, std::size_t(status.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
 int runVelamo(int argc, char** argv) {
+    if (isStatusRequest(argc, argv))
+        return printStatus(argc, argv);
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
@@ -116,6 +142,7 @@ int runVelamo(int argc, char** argv) {
 
     // `velamo --show` started later does what Ctrl+F12 does.
     ShowRequests showRequests(instance.folder());
+    showRequests.setStatusSource(runningStatus);
     QObject::connect(&showRequests, &ShowRequests::showRequested, &app,
                      [&app](const QByteArray& token) {
                          // Qt's Wayland shell hands the caller's token to the compositor

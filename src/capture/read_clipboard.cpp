@@ -4,6 +4,7 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "platform/status_record.h"
 #include "raster/cut_off.h"
 #include "raster/display_depth.h"
 #include "raster/pixel_digest.h"
@@ -97,9 +98,17 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
                                              RandomGenerator& names,
                                              const QString& autoSaveFolder) {
     // Asked without opening the clipboard; with text or sound on it nothing changes at all.
-    for (const QString& format : clipboard.formats()) {
-        if (isBlockingFormat(format))
-            return std::nullopt;
+    const QStringList offered = clipboard.formats();
+    for (const QString& format : offered) {
+        if (!isBlockingFormat(format))
+            continue;
+        // A picture left for this reason is said, so that the user can tell why.
+        if (std::any_of(offered.begin(), offered.end(), isReadablePictureFormat)) {
+            qWarning("Velamo: a clipboard change was skipped (%s beside the picture)",
+                     qPrintable(baseType(format)));
+            recordSkip(QStringLiteral("%1 beside the picture").arg(baseType(format)));
+        }
+        return std::nullopt;
     }
     CaptureRequest request;
     request.settings = host.settings(); // read once, as the capture starts
@@ -118,8 +127,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
         if (decodable)
             break;
     }
-    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty())
+    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty()) {
         qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
+        recordSkip(QStringLiteral("no format answered with data"));
+    }
     request.takeover = clipboard.takeover();
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
@@ -204,6 +215,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         progress.stop(); // the early file leaves nothing
         qWarning("Velamo: the clipboard's picture (%s) was not loaded: %s",
                  qPrintable(request.format), e.what());
+        recordSkip(QStringLiteral("the picture (%1) was not loaded: %2")
+                       .arg(request.format, QString::fromLocal8Bit(e.what())));
         return work; // the old picture stays
     }
     if (request.previousDigest) {
@@ -212,6 +225,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
             qWarning("Velamo: a clipboard change was not counted: %s, with the picture "
                      "captured last",
                      qPrintable(request.takeover));
+            recordSkip(QStringLiteral("not counted: %1, with the picture captured last")
+                           .arg(request.takeover));
             work.repeated = true;
             work.picture.reset();
             return work;
@@ -222,7 +237,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (!request.previousDigest)
             work.digest = pixelDigest(*work.picture);
     };
+    const QSize size(work.picture->width(), work.picture->height());
     if (!saving) {
+        recordCapture(request.format, size, {});
         digestOnce();
         return work;
     }
@@ -238,8 +255,12 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     } catch (const std::exception& e) {
         work.saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
     }
-    if (work.saveError)
+    if (work.saveError) {
         qWarning("Velamo: %s", qPrintable(work.saveError->message()));
+        recordSkip(work.saveError->message());
+    } else {
+        recordCapture(request.format, size, work.savedPath);
+    }
     digestOnce();
     return work;
 }

@@ -5,6 +5,7 @@
 // there is no room, only the newest holding waits, and one that is replaced meanwhile is
 // skipped, counted and logged. The backend only starts a fetch and tells its events to it.
 #include "platform/clipboard.h"
+#include "platform/status_record.h"
 #include "platform/transfer_limits.h"
 
 #include <QElapsedTimer>
@@ -118,6 +119,7 @@ template <class Fetch> class FetchQueue {
                 continue;
             case FetchEnd::Kind::Failed:
                 qWarning("Velamo: clipboard content not read: %s", qPrintable(end.why));
+                recordSkip(QStringLiteral("not read: ") + end.why);
                 break;
             case FetchEnd::Kind::Skipped:
                 skip(qPrintable(end.why));
@@ -181,6 +183,7 @@ template <class Fetch> class FetchQueue {
     void skip(const char* why) {
         ++skipped_;
         qWarning("Velamo: a clipboard change was skipped (%s); %d skipped so far", why, skipped_);
+        recordSkip(QString::fromUtf8(why));
     }
 
     TransferLimits limits_;

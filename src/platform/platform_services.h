@@ -8,6 +8,8 @@
 #include "platform/clipboard.h"
 #include "platform/hotkey.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,10 @@ std::unique_ptr<Clipboard> makeClipboard();
 // The X11 hotkey under xcb, the GlobalShortcuts portal's under Wayland; a hotkey that is
 // never there elsewhere (offscreen).
 std::unique_ptr<Hotkey> makeHotkey();
+
+// The clipboard backend this session would give, and why, for a status told without a
+// running copy (the display is asked, not the toolkit).
+QString clipboardChoiceHere();
 
 // Replace what make... returns; an empty function gives back the platform's choice.
 void setClipboardFactory(ClipboardFactory factory);

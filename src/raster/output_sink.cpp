@@ -37,11 +37,20 @@ const QString kTempSuffix = QStringLiteral(".tmp");
 
 // A fixed-length hidden name, so a long target name cannot make it too long and a file
 // manager does not show it while it is written.
-QByteArray temporaryName(const QByteArray& folder) {
-    QByteArray name = folder + "/" + kTempPrefix.toLatin1();
+QByteArray temporaryName() {
+    QByteArray name = kTempPrefix.toLatin1();
     for (int i = 0; i < kTempRandomLength; ++i)
         name += kTempChars[QRandomGenerator::global()->bounded(36)];
     return name + kTempSuffix.toLatin1();
+}
+
+// Whether the folder opened as dir is still the one at path: it may have been moved, or
+// replaced by a link, while the file was written.
+bool stillAt(int dir, const QByteArray& path) {
+    struct stat opened {
+    }, now{};
+    return ::fstat(dir, &opened) == 0 && ::stat(path.constData(), &now) == 0 &&
+           opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
 }
 
 // Set before the threads that write files start, and cleared after they have ended.
@@ -128,10 +137,17 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
         if (!resolved.isEmpty())
             target = resolved;
     }
-    target_ = QFile::encodeName(target);
+    const QFileInfo targetInfo(target);
+    folder_ = QFile::encodeName(targetInfo.absolutePath());
+    target_ = QFile::encodeName(targetInfo.fileName());
+    // Everything from here on is done in this folder, wherever it is moved meanwhile: the
+    // temporary file is then always found again, to be put in place or removed.
+    dir_.fd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0)
+        throw Error(cannotCreate(path, errno));
 
     struct stat existing {};
-    const bool exists = ::lstat(target_.constData(), &existing) == 0;
+    const bool exists = ::fstatat(dir_, target_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     mode_t keepMode = 0;
     if (exists) {
         if (options_.creation == FileCreation::CreateNew)
@@ -144,7 +160,7 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
                             .arg(path));
         // A rename would also get past a read-only mark that a plain write respects, so
         // ask the way a write would (opening changes nothing without O_TRUNC).
-        const int probe = ::open(target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int probe = ::openat(dir_, target_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (probe < 0)
             throw Error(cannotCreate(path, errno));
         ::close(probe);
@@ -152,12 +168,11 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
     }
 
     buffer_.resize(kBufferSize); // before the file exists: nothing may throw after it
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = temporaryName(folder);
+        temporary_ = temporaryName();
         // Noted before it exists: a kill right after the create still leaves a note.
-        noteWriting(temporary_);
-        fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        noteWriting(folder_ + '/' + temporary_);
+        fd_ = ::openat(dir_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int error = errno;
         if (fd_ < 0)
             forgetTemporary();
@@ -174,8 +189,12 @@ AtomicFileSink::~AtomicFileSink() {
     abort();
 }
 
+AtomicFileSink::Folder::~Folder() {
+    closeQuietly(fd);
+}
+
 QString AtomicFileSink::temporaryPath() const {
-    return QFile::decodeName(temporary_);
+    return temporary_.isEmpty() ? QString() : QFile::decodeName(folder_ + '/' + temporary_);
 }
 
 void AtomicFileSink::write(const void* data, std::size_t size) {
@@ -248,34 +267,47 @@ void AtomicFileSink::commit() {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
         fail(QStringLiteral("\"%1\" dosyasına yazılamıyor. %2"), errno);
+    // Put in place in a folder that is no longer where the user looks, the file would be
+    // lost to them: refused, and said.
+    if (!stillAt(dir_, folder_)) {
+        failed_ = true;
+        abort();
+        throw Error(QStringLiteral("\"%1\" dosyası oluşturulamıyor. Klasörü yazılırken taşındı")
+                        .arg(path_));
+    }
 
     if (options_.creation == FileCreation::CreateNew) {
-        const int error =
-            detail::moveNoReplace(temporary_, target_, detail::NoReplaceMethod::RenameNoReplace);
+        const int error = detail::moveNoReplace(dir_, temporary_, target_,
+                                                detail::NoReplaceMethod::RenameNoReplace);
         if (error == EEXIST) {
             abort();
             throw FileExistsError(alreadyExists(path_), path_);
         }
         if (error != 0)
             fail(QStringLiteral("\"%1\" dosyası oluşturulamıyor. %2"), error);
-    } else if (::rename(temporary_.constData(), target_.constData()) != 0) {
+    } else if (::renameat(dir_, temporary_.constData(), dir_, target_.constData()) != 0) {
         fail(QStringLiteral("\"%1\" dosyası oluşturulamıyor. %2"), errno);
     }
     forgetTemporary();
+    closeQuietly(dir_.fd);
     buffer_ = {};
 }
 
 void AtomicFileSink::abort() noexcept {
     closeQuietly(fd_);
-    if (!temporary_.isEmpty())
-        ::unlink(temporary_.constData());
+    // The note stays when the file could not be removed, so that a later start does it.
+    if (!temporary_.isEmpty() && ::unlinkat(dir_, temporary_.constData(), 0) != 0 &&
+        errno != ENOENT)
+        temporary_.clear();
     forgetTemporary();
+    closeQuietly(dir_.fd);
     buffered_ = 0;
     buffer_ = {};
 }
 
 void AtomicFileSink::forgetTemporary() noexcept {
-    noteDone(temporary_);
+    if (!temporary_.isEmpty())
+        noteDone(folder_ + '/' + temporary_);
     temporary_.clear();
 }
 
@@ -299,7 +331,7 @@ void writeFileAtomically(const QString& path, FileSinkOptions options,
 
 namespace detail {
 
-int moveNoReplace(const QByteArray& from, const QByteArray& to, NoReplaceMethod first) {
+int moveNoReplace(int folder, const QByteArray& from, const QByteArray& to, NoReplaceMethod first) {
     const char* src = from.constData();
     const char* dst = to.constData();
     // Errors that mean "this file system cannot do it this way", not "the move failed".
@@ -308,28 +340,28 @@ int moveNoReplace(const QByteArray& from, const QByteArray& to, NoReplaceMethod 
     };
 
     if (first == NoReplaceMethod::RenameNoReplace) {
-        if (::renameat2(AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
+        if (::renameat2(folder, src, folder, dst, RENAME_NOREPLACE) == 0)
             return 0;
         if (!unsupported(errno))
             return errno;
         first = NoReplaceMethod::HardLink;
     }
     if (first == NoReplaceMethod::HardLink) {
-        if (::link(src, dst) == 0) {
-            ::unlink(src);
+        if (::linkat(folder, src, folder, dst, 0) == 0) {
+            ::unlinkat(folder, src, 0);
             return 0;
         }
         if (!unsupported(errno))
             return errno;
     }
     // Claim the name exclusively; the rename then replaces only our own empty file.
-    const int claim = ::open(dst, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int claim = ::openat(folder, dst, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (claim < 0)
         return errno;
     ::close(claim);
-    if (::rename(src, dst) != 0) {
+    if (::renameat(folder, src, folder, dst) != 0) {
         const int error = errno;
-        ::unlink(dst);
+        ::unlinkat(folder, dst, 0);
         return error;
     }
     return 0;

@@ -72,7 +72,9 @@ struct FileSinkOptions {
 };
 
 // Writes into a temporary file in the target's folder and renames it over the target on
-// commit(), so the target is either the complete new file or untouched. The temporary
+// commit(), so the target is either the complete new file or untouched. The folder is
+// opened once and everything is done in it; one moved or replaced meanwhile gets no file
+// (commit() throws Error) and keeps no temporary file. The temporary
 // file gets the mode of a newly created file (0666 less the umask), or the mode of the
 // file it replaces. A symbolic link at the target is followed, so the link stays.
 // Any failure removes the temporary file and throws Error naming the path and the
@@ -102,9 +104,16 @@ class AtomicFileSink : public OutputSink {
     [[noreturn]] void fail(const QString& what, int error);
 
     QString path_;
-    QByteArray target_;    // encoded path the temporary file is renamed to
-    QByteArray temporary_; // encoded path of the temporary file
+    QByteArray folder_;    // encoded path of the target's folder, as it was opened
+    QByteArray target_;    // encoded name the temporary file is renamed to, in dir_
+    QByteArray temporary_; // encoded name of the temporary file, in dir_
     FileSinkOptions options_;
+    // The target's folder, opened once; closed also when the constructor throws.
+    struct Folder {
+        int fd = -1;
+        ~Folder();
+        operator int() const { return fd; }
+    } dir_;
     int fd_ = -1;
     std::vector<std::uint8_t> buffer_;
     std::size_t buffered_ = 0;
@@ -146,10 +155,11 @@ enum class NoReplaceMethod {
     Placeholder,     // claim the name with O_EXCL, then rename over the claimed file
 };
 
-// Moves from to to without ever replacing an existing to, using the given method first
-// and the later ones when the file system does not support it. Returns 0 or an errno
-// value (EEXIST when the name is taken).
-int moveNoReplace(const QByteArray& from, const QByteArray& to, NoReplaceMethod first);
+// Moves from to to (names in the open folder, or AT_FDCWD and paths) without ever
+// replacing an existing to, using the given method first and the later ones when the file
+// system does not support it. Returns 0 or an errno value (EEXIST when the name is taken).
+int moveNoReplace(int folder, const QByteArray& from, const QByteArray& to,
+                  NoReplaceMethod first);
 
 } // namespace detail
 

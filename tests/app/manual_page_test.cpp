@@ -36,6 +36,7 @@ TEST(ManualPage, NamesEveryOptionInTheSynopsisAndDescribesItUnderOptions) {
     const Option table[] = {
         {"-hd", "\\-hd", isHiddenStart},
         {"--show", "\\-\\-show", isShowRequest},
+        {"--status", "\\-\\-status", isStatusRequest},
     };
     for (const Option& option : table) {
         SCOPED_TRACE(option.argument);

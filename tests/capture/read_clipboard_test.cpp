@@ -1,6 +1,7 @@
 // What a capture takes from the clipboard and what it does to the window afterwards.
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
+#include "platform/status_record.h"
 #include "raster/error.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,25 @@ TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
     const struct {
         const char* name;
         Offers offers;
+        const char* skipped; // what the status is told, when a picture was left
     } cases[] = {
-        {"text", {{"text/plain", "hello"}}},
-        {"text with charset", {{"text/plain;charset=utf-8", "hello"}}},
-        {"picture then text", {{"image/png", png}, {"text/plain", "hello"}}},
-        {"text then picture", {{"text/plain", "hello"}, {"image/png", png}}},
-        {"wave", {{"audio/x-wav", "RIFF"}}},
-        {"picture and wave", {{"image/png", png}, {"audio/wave", "RIFF"}}},
-        {"vnd wave", {{"audio/vnd.wave", "RIFF"}}},
+        {"text", {{"text/plain", "hello"}}, nullptr},
+        {"text with charset", {{"text/plain;charset=utf-8", "hello"}}, nullptr},
+        {"picture then text",
+         {{"image/png", png}, {"text/plain", "hello"}},
+         "text/plain beside the picture"},
+        {"text then picture",
+         {{"text/plain;charset=utf-8", "hello"}, {"image/png", png}},
+         "text/plain beside the picture"},
+        {"wave", {{"audio/x-wav", "RIFF"}}, nullptr},
+        {"picture and wave",
+         {{"image/png", png}, {"audio/wave", "RIFF"}},
+         "audio/wave beside the picture"},
+        {"vnd wave", {{"audio/vnd.wave", "RIFF"}}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        clearStatusRecord();
         RecordingHost host;
         preload(host);
         FakeClipboard clipboard;
@@ -112,7 +121,16 @@ TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
         EXPECT_EQ(clipboard.systemOpens, 0);
         EXPECT_TRUE(clipboard.dataRequests.isEmpty());
         EXPECT_TRUE(stillPreloaded(host));
+        const std::vector<HoldingRecord> said = recordedHoldings();
+        if (c.skipped) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_FALSE(said[0].captured);
+            EXPECT_EQ(said[0].reason, c.skipped);
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
     }
+    clearStatusRecord();
 }
 
 TEST(ReadClipboard, LoadsTheFirstReadableFormatAndShowsAHiddenWindow) {

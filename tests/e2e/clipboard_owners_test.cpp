@@ -179,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerCase{"DyingMidIncr", "die-mid-incr", true, false},
                     OwnerCase{"WrongFormat", "wrong-format", false, false},
                     OwnerCase{"HugeTargetsList", "huge-targets", false, true},
-                    OwnerCase{"LargeInIncrPieces", "good", true, true}),
+                    OwnerCase{"LargeInIncrPieces", "good", true, true},
+                    // Against the rules, but such programs exist.
+                    OwnerCase{"AnsweringWithCurrentTime", "current-time", false, true},
+                    OwnerCase{"AnsweringWithCurrentTimeInIncrPieces", "current-time", true,
+                              true}),
     [](const testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
 
 struct TardyCase {
@@ -446,6 +450,72 @@ TEST(Termination, AStartRemovesOurLeftoverTemporaryFilesOnly) {
     QFile precious(session.home() + "/precious");
     ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(precious.readAll(), QByteArray("keep"));
+}
+
+// Before: the temporary file stayed in the moved folder for ever, its note gone.
+TEST(MovedDesktop, RenamedMidSaveLeavesNoTemporaryFileAnywhereAndTheUserIsTold) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    session.writeSettings(true, 1);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+
+    QImage big(5800, 5800, QImage::Format_RGB32); // about 100 MB as a bitmap
+    big.fill(qRgb(90, 140, 200));
+    const QString moved = session.home() + "/Desktop.old";
+    CreationWatch watch(session.desktop());
+    ASSERT_TRUE(watch.ok());
+    session.offerClipboard("image/png", encoded(big));
+    ASSERT_TRUE(watch.waitFor(".velamo-", 20000,
+                              [&] { ASSERT_TRUE(QDir().rename(session.desktop(), moved)); }));
+
+    // Told in the error box, and on standard error.
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo$").isEmpty(); },
+                                      std::chrono::seconds(30)));
+    velamo.waitForReadyRead(1000);
+    EXPECT_TRUE(velamo.readAllStandardError().contains("taşındı"));
+    const auto everything = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    };
+    EXPECT_TRUE(everything(moved).isEmpty()) << qPrintable(everything(moved).join(' '));
+    EXPECT_TRUE(everything(session.desktop()).isEmpty());
+    // Nor does a note remain for a later start to chase.
+    EXPECT_TRUE(everything(session.runtimeDir() + "/velamo-writes").isEmpty());
+}
+
+// Before: the guess of a PNG met a 2 GB claim and was dropped mid-way; the owner, serving
+// one request at a time, then heard nothing more, and the log said it stopped answering.
+TEST(HugeClaim, IsReadToItsEndAndSaidTooLargeAndTheNextCopyIsSaved) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    session.writeSettings(true, 1);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+
+    QProcess& owner = startOwner(session, "huge-claim", encoded(noise(200, 100, 3)));
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            owner.waitForReadyRead(50);
+            return owner.peek(owner.bytesAvailable()).contains("incr done");
+        },
+        std::chrono::seconds(30)));
+    QByteArray said;
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            velamo.waitForReadyRead(50);
+            said += velamo.readAllStandardError();
+            return said.contains("too large");
+        },
+        std::chrono::seconds(30)))
+        << said.constData();
+    EXPECT_FALSE(said.contains("stopped answering")) << said.constData();
+    EXPECT_TRUE(session.desktopFiles().isEmpty());
+
+    const QImage next = numbered(5);
+    session.offerClipboard("image/png", encoded(next));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    expectSavedExactly(session, {next});
 }
 
 } // namespace

@@ -6,10 +6,16 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
 
 namespace velamo::test {
 namespace {
@@ -84,6 +90,111 @@ TEST(X11Show, TheHiddenCopyComesUp) {
     askToShow(session);
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); },
                                       std::chrono::seconds(20)));
+}
+
+// Opens connections to the socket at 1000 a second and keeps each until the other end
+// closes it, up to the count at a time, and prints "flooding" after its first second; it
+// goes on until it is stopped.
+const char kFlooder[] = R"(
+import resource, select, socket, sys, time
+path, count = sys.argv[1], int(sys.argv[2])
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 64)), hard))
+held = {}
+watch = select.poll()
+start = time.time()
+said = False
+while True:
+    for _ in range(10):
+        if len(held) >= count:
+            break
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.setblocking(False)
+        try:
+            s.connect(path)
+        except OSError:
+            s.close()
+            break
+        held[s.fileno()] = s
+        watch.register(s, select.POLLIN)
+    for fd, _ in watch.poll(0):
+        watch.unregister(fd)
+        held.pop(fd).close()
+    if not said and time.time() - start > 1:
+        print("flooding", len(held), flush=True)
+        said = True
+    time.sleep(0.01)
+)";
+
+// The processor time a process has used so far, in clock ticks.
+long cpuTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which ends with the last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+int openDescriptors(qint64 pid) {
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::System).size());
+}
+
+// Before: at the usual limit of 1024 descriptors, 1100 held connections exhausted the
+// program's; it spun on the socket, the save failed, and painting the error box blocked the
+// window thread for ever. Ctrl+F12 then did nothing.
+TEST(X11Show, AFloodOfConnectionsUnderTheUsualLimitCostsNoCaptureAndNoKeyPress) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    session.writeSettings(true, 1);
+    QProcess& velamo =
+        session.start("bash", {"-c", "ulimit -n 1024 && exec \"$0\" -hd", VELAMO_BINARY});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    const qint64 pid = velamo.processId();
+
+    QProcess& flood =
+        session.start("python3", {"-c", kFlooder, session.runtimeDir() + "/Velamo.show", "1100"});
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            flood.waitForReadyRead(50);
+            return flood.peek(flood.bytesAvailable()).contains("flooding");
+        },
+        std::chrono::seconds(60)));
+
+    // A copy during the flood is saved, and Ctrl+F12 shows the window.
+    session.offerClipboard("image/png", encoded(quadrants()));
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; },
+                                      std::chrono::seconds(30)));
+    session.run("xdotool", {"key", "ctrl+F12"});
+    const QString window = [&] {
+        QString found;
+        E2eSession::waitUntil([&] { return !(found = session.findWindow("^Velamo v")).isEmpty(); },
+                              std::chrono::seconds(30));
+        return found;
+    }();
+    ASSERT_FALSE(window.isEmpty());
+
+    // The flood goes on, and nothing else happens for a while: the program must neither
+    // spin meanwhile (a spinning one uses the whole while) nor keep the connections.
+    const long before = cpuTicks(pid);
+    QThread::msleep(2000);
+    const long used = cpuTicks(pid) - before;
+    EXPECT_LT(used, ::sysconf(_SC_CLK_TCK)) << used << " ticks in 2 s";
+    std::printf("processor time during 2 s of the flood: %ld ticks of %ld a second\n", used,
+                ::sysconf(_SC_CLK_TCK));
+    EXPECT_LT(openDescriptors(pid), 200);
+
+    // Once the flood ends, the hidden window comes back on Ctrl+F12 and on `velamo --show`.
+    flood.kill();
+    flood.waitForFinished(10000);
+    session.run("xdotool", {"windowunmap", window});
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.findWindow("^Velamo v").isEmpty(); }));
+    session.run("xdotool", {"key", "ctrl+F12"});
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); },
+                                      std::chrono::seconds(30)));
+    EXPECT_EQ(session.run(VELAMO_BINARY, {"--show"}, 15000).exitCode, 0);
+    EXPECT_EQ(velamo.state(), QProcess::Running);
 }
 
 } // namespace

@@ -50,5 +50,36 @@ TEST(WaylandHotkey, ThePortalsActivationShowsTheHiddenWindow) {
     EXPECT_TRUE(shown);
 }
 
+// What `velamo --status` says of the hotkey, whatever the portal made of it. (A bus without
+// the fake may start the machine's own portal, so no portal at all is the status test's
+// case, in a session without a bus.)
+TEST(WaylandHotkey, TheStatusSaysWhetherThePortalBoundOrRefusedIt) {
+    struct Case {
+        const char* mode;
+        const char* said;
+    } cases[] = {
+        {"bind", "\nhotkey: Ctrl+F12 bound through the GlobalShortcuts portal\n"},
+        {"refuse", "\nhotkey: Ctrl+F12 refused by the GlobalShortcuts portal\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WaylandSession session;
+        ASSERT_TRUE(session.ok()) << session.failure().toStdString();
+        FakePortal portal(
+            c.mode, [&](const QString& p, const QStringList& a) { return session.asUser(p, a); },
+            session.root());
+        ASSERT_TRUE(portal.ok());
+        session.setVariable("DBUS_SESSION_BUS_ADDRESS", portal.address());
+        session.startVelamo({"-hd"});
+        QByteArray status;
+        EXPECT_TRUE(E2eSession::waitUntil(
+            [&] {
+                return (status = session.run(VELAMO_BINARY, {"--status"}).out).contains(c.said);
+            },
+            std::chrono::seconds(20)))
+            << status.constData();
+    }
+}
+
 } // namespace
 } // namespace velamo::test

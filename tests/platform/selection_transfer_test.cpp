@@ -359,6 +359,22 @@ TEST_F(Transfer, LateAnswersToAnEarlierRequestAreIgnored) {
     EXPECT_EQ(transfer.content().bytes, QByteArray("fresh"));
 }
 
+TEST_F(Transfer, AnOwnerAnsweringWithCurrentTimeIsHeardWhenTheRestMatches) {
+    constexpr XTime kCurrentTime = 0;
+    transfer.begin({42, 7}, kProp, kTime, 0);
+    link.setAtoms(kProp, {kPng});
+    transfer.selectionNotify(kTargets, kProp, kCurrentTime, 10);
+    ASSERT_EQ(transfer.state(), State::Data);
+    link.setBytes(kProp, "stale");
+    transfer.selectionNotify(kJpeg, kProp, kCurrentTime, 20);     // other target
+    transfer.selectionNotify(kPng, kOtherProp, kCurrentTime, 20); // other property
+    EXPECT_EQ(transfer.state(), State::Data);
+    link.setBytes(kProp, "picture");
+    transfer.selectionNotify(kPng, kProp, kCurrentTime, 30);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.content().bytes, QByteArray("picture"));
+}
+
 TEST_F(Transfer, AHugeTargetsListIsCutToItsFirstDistinctEntries) {
     std::vector<XAtom> targets(100000, kFiles);
     for (XAtom a = 1000; a < 1100; ++a)
@@ -545,6 +561,69 @@ TEST_F(Guessing, AReplacedHoldingKeepsOnlyAGuessTheOldOwnerWasAsked) {
     start();
     transfer.replacedAfter(2, true, 0);
     EXPECT_FALSE(transfer.running());
+}
+
+TEST_F(Guessing, AGuessAnsweredWithCurrentTimeIsTaken) {
+    start();
+    answerTargets({kPng});
+    link.setBytes(kGuessProp, "png bytes");
+    transfer.selectionNotify(kPng, kGuessProp, 0, 20);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.content().bytes, QByteArray("png bytes"));
+}
+
+TEST_F(Guessing, AGuessRefusedAsTooLargeIsReadToItsEndBeforeAnythingElse) {
+    struct Case {
+        const char* name;
+        QByteArray lowerBound;      // of the INCR claim: beyond the limits, or 0
+        std::vector<XAtom> targets; // TARGETS
+        int targetsAfter;           // answered after this many pieces
+        const char* failure;        // when the chosen format is the guess
+    } cases[] = {
+        {"a claim beyond the limit, the guess chosen",
+         QByteArray("\xff\xff\xff\x7f", 4),
+         {kPng},
+         1,
+         "the picture is too large"},
+        {"pieces beyond the limit before the guess was chosen",
+         QByteArray(4, '\0'),
+         {kPng},
+         2,
+         "the picture is too large"},
+        {"a claim beyond the limit, another format chosen",
+         QByteArray("\xff\xff\xff\x7f", 4),
+         {kJpeg, kPng},
+         1,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.conversions.clear();
+        start();
+        link.properties[kGuessProp] = {true, kIncr, 32, c.lowerBound};
+        transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+        const QByteArray piece(40, 'p'); // two of them pass the limit of 64
+        for (int i = 0; i < 3; ++i) {
+            link.setBytes(kGuessProp, piece);
+            transfer.propertyNewValue(kGuessProp, 20 + i);
+            EXPECT_FALSE(link.properties.count(kGuessProp)); // taken, so the owner goes on
+            if (i + 1 == c.targetsAfter)
+                answerTargets(c.targets);
+        }
+        EXPECT_TRUE(transfer.running()); // the end is still to come
+        EXPECT_EQ(link.conversions.size(), 2u);
+        link.setBytes(kGuessProp, "");
+        transfer.propertyNewValue(kGuessProp, 30);
+        if (c.failure) {
+            EXPECT_EQ(transfer.state(), State::Failed);
+            EXPECT_EQ(transfer.failure(), c.failure);
+            EXPECT_EQ(link.conversions.size(), 2u); // not asked again
+        } else {
+            ASSERT_EQ(link.conversions.size(), 3u);
+            EXPECT_EQ(link.conversions.back().target, kJpeg);
+        }
+        EXPECT_TRUE(transfer.content().bytes.isEmpty());
+    }
 }
 
 TEST(FormatOfTarget, MapsTextTargetsAndDropsBookkeeping) {

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,8 +39,30 @@ class ShowRequestTest : public testing::Test {
         ::close(fd);
     }
 
+    // A connection that says nothing, or -1.
+    int connectSilently() {
+        // Never waits: a full backlog refuses at once.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, QFile::encodeName(socketPath()).constData());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     QTemporaryDir dir_;
 };
+
+// Waits for f run beside the event loop, which answers it meanwhile.
+template <class T> T answeredBeside(std::function<T()> f) {
+    std::future<T> result = std::async(std::launch::async, std::move(f));
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return result.get();
+}
 
 TEST_F(ShowRequestTest, TheRunningCopyHearsTheRequestWithTheCallersToken) {
     ShowRequests requests(folder());
@@ -151,6 +176,91 @@ TEST_F(ShowRequestTest, AnEndingCopyLeavesTheNextCopysSocket) {
     late.reset();
     ASSERT_TRUE(velamo::sendShowRequest(folder(), {}));
     EXPECT_TRUE(lastHeard.wait(5000));
+}
+
+TEST_F(ShowRequestTest, AStatusRequestIsAnsweredWithTheSourcesText) {
+    ShowRequests requests(folder());
+    const std::string where = folder();
+    const auto ask = [where] { return velamo::askStatus(where); };
+    // Without a source the request is dropped, and the caller hears nothing.
+    EXPECT_FALSE(answeredBeside<std::optional<QByteArray>>(ask));
+
+    int asked = 0;
+    requests.setStatusSource([&] {
+        ++asked;
+        return QByteArray("session: X11\n") + QByteArray(20000, 'x') + '\n';
+    });
+    const std::optional<QByteArray> status = answeredBeside<std::optional<QByteArray>>(ask);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->startsWith("session: X11\n"));
+    EXPECT_EQ(status->size(), 13 + 20001);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(velamo::askStatus(folder() + "/missing"));
+}
+
+TEST_F(ShowRequestTest, AFloodOfSilentConnectionsHoldsOnlyAHandfulOfDescriptors) {
+    ShowRequests requests(folder());
+    QSignalSpy heard(&requests, &ShowRequests::showRequested);
+    std::vector<int> flood;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connectSilently();
+        if (fd >= 0)
+            flood.push_back(fd);
+        if (i % 8 == 0)
+            QCoreApplication::processEvents();
+        EXPECT_LE(requests.conversations(), ShowRequests::kMaxConversations);
+    }
+    ASSERT_GT(flood.size(), std::size_t(ShowRequests::kMaxConversations));
+    // The silent ones are given up soon after; the flood still holds its ends meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(requests.conversations(), 0, 10000);
+    ASSERT_TRUE(velamo::sendShowRequest(folder(), "after"));
+    ASSERT_TRUE(heard.wait(5000));
+    EXPECT_EQ(heard.takeFirst().at(0).toByteArray(), QByteArray("after"));
+    for (int fd : flood)
+        ::close(fd);
+}
+
+TEST_F(ShowRequestTest, OutOfDescriptorsTheListenerRestsAndGivesItsReserveBack) {
+    ShowRequests requests(folder());
+    QSignalSpy heard(&requests, &ShowRequests::showRequested);
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+
+    // Every descriptor taken, under a limit low enough to reach.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int highest = ::fcntl(client, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(highest, 0);
+    ::close(highest);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(highest + 32);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(socketPath()).constData());
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(client, "show\n", 5, MSG_NOSIGNAL), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(requests.paused(), 5000);
+    // Its reserve is what there is now.
+    int spare[2] = {-1, -1};
+    EXPECT_EQ(::pipe2(spare, O_CLOEXEC), 0);
+    for (int fd : spare) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_EQ(heard.count(), 0);
+
+    for (int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    // Once descriptors are back, the waiting request is heard.
+    EXPECT_TRUE(heard.wait(10000));
+    EXPECT_FALSE(requests.paused());
+    ::close(client);
 }
 
 } // namespace

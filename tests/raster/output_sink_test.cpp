@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -157,6 +158,51 @@ TEST_F(AtomicFileSinkTest, AbortOrDestructionWithoutCommit_LeavesNothing) {
     }
 }
 
+TEST_F(AtomicFileSinkTest, FolderMovedOrReplacedMidWrite_NoFileAndNoTemporaryAnywhere) {
+    enum class Then { Commit, Abort };
+    struct Case {
+        const char* name;
+        bool linkInItsPlace; // the folder's name then leads elsewhere
+        Then then;
+    } cases[] = {
+        {"moved, then committed", false, Then::Commit},
+        {"moved, then aborted", false, Then::Abort},
+        {"replaced by a link, then committed", true, Then::Commit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString desk = path("Desktop"), moved = path("Desktop.old"), other = path("other");
+        ASSERT_TRUE(QDir().mkpath(desk));
+        ASSERT_TRUE(QDir().mkpath(other));
+        for (FileCreation creation : {FileCreation::CreateNew, FileCreation::Replace}) {
+            {
+                AtomicFileSink sink(desk + "/shot.bmp", {creation, false});
+                sink.write("abc", 3);
+                ASSERT_TRUE(QDir().rename(desk, moved));
+                if (c.linkInItsPlace) {
+                    ASSERT_TRUE(QFile::link(other, desk));
+                }
+                if (c.then == Then::Commit) {
+                    try {
+                        sink.commit();
+                        ADD_FAILURE() << "committed into a folder that moved";
+                    } catch (const Error& e) {
+                        EXPECT_TRUE(e.message().contains(desk + "/shot.bmp")) << e.what();
+                    }
+                } else {
+                    sink.abort();
+                }
+            }
+            EXPECT_TRUE(entries(moved).isEmpty()) << entries(moved).join(' ').toStdString();
+            EXPECT_TRUE(entries(other).isEmpty());
+            QFile::remove(desk);
+            ASSERT_TRUE(QDir().rename(moved, desk));
+        }
+        QDir(desk).removeRecursively();
+        QDir(other).removeRecursively();
+    }
+}
+
 TEST_F(AtomicFileSinkTest, Replace_KeepsOldContentUntilCommit) {
     writeFile(path("a.bmp"), "old contents");
     AtomicFileSink sink(path("a.bmp"));
@@ -300,13 +346,16 @@ TEST_F(AtomicFileSinkTest, MoveNoReplace_EveryMethod_MovesToFreeNameAndRefusesTa
                                    NoReplaceMethod::Placeholder}) {
         const QString from = path("from"), to = path("to");
         writeFile(from, "moved");
-        EXPECT_EQ(detail::moveNoReplace(QFile::encodeName(from), QFile::encodeName(to), method), 0);
+        EXPECT_EQ(
+            detail::moveNoReplace(AT_FDCWD, QFile::encodeName(from), QFile::encodeName(to), method),
+            0);
         EXPECT_EQ(readAll(to), "moved");
         EXPECT_FALSE(QFileInfo::exists(from));
 
         writeFile(from, "second");
-        EXPECT_EQ(detail::moveNoReplace(QFile::encodeName(from), QFile::encodeName(to), method),
-                  EEXIST);
+        EXPECT_EQ(
+            detail::moveNoReplace(AT_FDCWD, QFile::encodeName(from), QFile::encodeName(to), method),
+            EEXIST);
         EXPECT_EQ(readAll(to), "moved");
         EXPECT_EQ(readAll(from), "second");
         QFile::remove(from);

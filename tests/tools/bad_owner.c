@@ -21,6 +21,10 @@
  *                   "took"), answering like "good"
  *   keeper          the same without owning CLIPBOARD_MANAGER, ARG ms after the owner went
  *                   away (as a compositor keeps the clipboard of a program that quit)
+ *   current-time    answers like "good", but every answer carries CurrentTime (0)
+ *   huge-claim      sends its data in INCR pieces under a claim of 2 GB, and serves one
+ *                   request at a time: none is heard until the pieces are taken to the
+ *                   end (prints "incr done" then)
  * Prints "ready" once it owns the clipboard, "incr" when an INCR transfer starts; exits when it loses it, unless an
  * INCR transfer is under way. */
 #include <xcb/xcb.h>
@@ -35,6 +39,7 @@
 static xcb_connection_t* c;
 static xcb_window_t win;
 static xcb_atom_t CLIPBOARD, TARGETS, INCR, MIME;
+static int answerWithCurrentTime;
 
 static xcb_atom_t intern(const char* name) {
     xcb_intern_atom_reply_t* r =
@@ -48,7 +53,7 @@ static void notify(const xcb_selection_request_event_t* req, xcb_atom_t property
     xcb_selection_notify_event_t ev;
     memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_SELECTION_NOTIFY;
-    ev.time = req->time;
+    ev.time = answerWithCurrentTime ? XCB_CURRENT_TIME : req->time;
     ev.requestor = req->requestor;
     ev.selection = req->selection;
     ev.target = req->target;
@@ -245,8 +250,10 @@ int main(int argc, char** argv) {
     int retaken = 0;
     xcb_generic_event_t* e;
 
+    answerWithCurrentTime = strcmp(mode, "current-time") == 0;
+    const int hugeClaim = strcmp(mode, "huge-claim") == 0;
     const int incr = strcmp(mode, "slow-incr") == 0 || strcmp(mode, "die-mid-incr") == 0 ||
-                     size > 256 * 1024;
+                     hugeClaim || size > 256 * 1024;
     const long chunk = strcmp(mode, "slow-incr") == 0 && arg > 0 ? arg : 65536;
     const int delay = strcmp(mode, "slow-incr") == 0 ? 300 : 0;
     xcb_window_t incrWindow = 0;
@@ -273,9 +280,16 @@ int main(int argc, char** argv) {
                 offset += n;
                 ++pieces;
                 xcb_flush(c);
-                if (n == 0)
+                if (n == 0) {
                     incrWindow = 0;
+                    if (hugeClaim) {
+                        printf("incr done\n");
+                        fflush(stdout);
+                    }
+                }
             }
+        } else if (type == XCB_SELECTION_REQUEST && hugeClaim && incrWindow) {
+            /* Busy with the pieces: the request is never heard. */
         } else if (type == XCB_SELECTION_REQUEST) {
             xcb_selection_request_event_t* r = (xcb_selection_request_event_t*)e;
             xcb_atom_t property = r->property ? r->property : r->target;
@@ -331,7 +345,7 @@ int main(int argc, char** argv) {
                 } else if (incr) {
                     uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, r->requestor, XCB_CW_EVENT_MASK, &events);
-                    uint32_t total = (uint32_t)size;
+                    uint32_t total = hugeClaim ? 0x7fffffffu : (uint32_t)size;
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, INCR,
                                         32, 1, &total);
                     incrWindow = r->requestor;

@@ -1,5 +1,7 @@
 #include "platform/portal/hotkey.h"
 
+#include "platform/status_record.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -96,9 +98,14 @@ class PortalHotkey final : public Hotkey {
     }
 
     bool registerHotkey() override {
-        if (!bus_.isConnected() || started_)
+        if (!bus_.isConnected()) {
+            said(QStringLiteral("not bound: no session bus, so no GlobalShortcuts portal"));
+            return false;
+        }
+        if (started_)
             return false;
         started_ = true;
+        said(QStringLiteral("asked of the GlobalShortcuts portal, no answer yet"));
         // Portals refuse an app without an id; older ones have no Registry, and say so.
         QDBusMessage call =
             QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
@@ -127,6 +134,11 @@ class PortalHotkey final : public Hotkey {
     }
 
   private:
+    static void said(const QString& state) {
+        recordStatusFact(StatusFact::Hotkey, QStringLiteral("Ctrl+F12 ") + state);
+    }
+    static void refused() { said(QStringLiteral("refused by the GlobalShortcuts portal")); }
+
     void whenAnswered(const QDBusPendingCall& pending,
                       std::function<void(const QDBusMessage&)> then) {
         auto* watcher = new QDBusPendingCallWatcher(pending, this);
@@ -153,6 +165,14 @@ class PortalHotkey final : public Hotkey {
         call.setArguments(args);
         whenAnswered(bus_.asyncCall(call), [request](const QDBusMessage& reply) {
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                const QString error = reply.errorName();
+                if (error.endsWith(QLatin1String(".ServiceUnknown")) ||
+                    error.endsWith(QLatin1String(".UnknownInterface")) ||
+                    error.endsWith(QLatin1String(".UnknownMethod")))
+                    said(QStringLiteral("not bound: no GlobalShortcuts portal (%1)").arg(error));
+                else
+                    said(QStringLiteral("refused by the GlobalShortcuts portal (%1)")
+                             .arg(error.isEmpty() ? QStringLiteral("no answer") : error));
                 request->deleteLater();
                 return;
             }
@@ -166,7 +186,7 @@ class PortalHotkey final : public Hotkey {
         ask(QStringLiteral("CreateSession"), {}, options,
             [this](uint code, const QVariantMap& results) {
                 if (code != 0)
-                    return;
+                    return refused();
                 const QVariant handle = results.value(QStringLiteral("session_handle"));
                 session_ = handle.canConvert<QDBusObjectPath>()
                                ? handle.value<QDBusObjectPath>().path()
@@ -183,12 +203,14 @@ class PortalHotkey final : public Hotkey {
         ask(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(session_))}, {},
             [this](uint code, const QVariantMap& results) {
                 if (code != 0)
-                    return;
+                    return refused();
                 // The portal keeps bindings per app: bound in an earlier run, it stays so.
-                if (shortcutIn(results))
+                if (shortcutIn(results)) {
                     registered_ = true;
-                else
+                    said(QStringLiteral("bound through the GlobalShortcuts portal"));
+                } else {
                     bindShortcuts();
+                }
             });
     }
 
@@ -202,6 +224,10 @@ class PortalHotkey final : public Hotkey {
              QString()},
             {}, [this](uint code, const QVariantMap& results) {
                 registered_ = code == 0 && shortcutIn(results);
+                if (registered_)
+                    said(QStringLiteral("bound through the GlobalShortcuts portal"));
+                else
+                    refused();
             });
     }
 

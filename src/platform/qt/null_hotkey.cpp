@@ -1,11 +1,18 @@
 #include "platform/hotkey.h"
+#include "platform/status_record.h"
 
 namespace velamo {
 namespace {
 
 class NullHotkey final : public Hotkey {
   public:
-    bool registerHotkey() override { return false; }
+    bool registerHotkey() override {
+        recordStatusFact(
+            StatusFact::Hotkey,
+            QStringLiteral("Ctrl+F12 not bound: no global hotkey on this platform; bind "
+                           "`velamo --show` to a key"));
+        return false;
+    }
     void unregisterHotkey() override {}
     bool isRegistered() const override { return false; }
 };

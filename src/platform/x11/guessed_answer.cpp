@@ -17,8 +17,8 @@ void GuessedAnswer::ask(XAtom target, XAtom incr, XAtom property, XTime time) {
 }
 
 bool GuessedAnswer::selectionNotify(XAtom target, XAtom property, XTime time) {
-    if (at_.state != State::Asked || target != at_.target || time != at_.time ||
-        (property != 0 && property != at_.property))
+    if (at_.state != State::Asked || target != at_.target ||
+        !answersRequestAt(time, at_.time, property) || (property != 0 && property != at_.property))
         return false;
     readAnswer(property);
     return true;
@@ -34,6 +34,13 @@ void GuessedAnswer::readAnswer(XAtom property) {
         std::uint32_t lowerBound;
         std::memcpy(&lowerBound, value.bytes.constData(), 4);
         tooLarge = lowerBound > limits_.maxBytes;
+    }
+    if (value.type == at_.incr && tooLarge) {
+        // Read to its end all the same: an owner that serves one request at a time would
+        // answer nothing else meanwhile. Its pieces are not kept.
+        at_.state = State::Draining;
+        at_.tooLarge = true;
+        return;
     }
     if (!value.present || tooLarge) {
         drop();
@@ -61,7 +68,9 @@ void GuessedAnswer::readPiece() {
     if (!value.present)
         return;
     if (value.bytes.isEmpty()) {
-        if (at_.state == State::Draining)
+        if (at_.state == State::Draining && at_.tooLarge)
+            at_.state = State::Refused;
+        else if (at_.state == State::Draining)
             drop();
         else
             at_.state = State::Done;
@@ -72,7 +81,9 @@ void GuessedAnswer::readPiece() {
     if (at_.type == 0)
         at_.type = value.type;
     if (at_.bytes.size() + value.bytes.size() > limits_.maxBytes) {
-        drop();
+        at_.state = State::Draining;
+        at_.tooLarge = true;
+        at_.bytes = QByteArray();
         return;
     }
     at_.bytes += value.bytes;
@@ -96,6 +107,12 @@ GuessedAnswer::Verdict GuessedAnswer::settle(XAtom wanted) {
             return Verdict::Take;
         drop();
         return Verdict::AskWanted;
+    case State::Refused: {
+        // Asked for again, the chosen format would only be refused the same way.
+        const bool same = at_.target == wanted;
+        drop();
+        return same ? Verdict::TooLarge : Verdict::AskWanted;
+    }
     case State::None:
         break;
     }

@@ -13,7 +13,8 @@ namespace velamo {
 class GuessedAnswer {
   public:
     // What the transfer does next, given the format TARGETS chose.
-    enum class Verdict { Wait, Take, AskWanted };
+    // TooLarge: the guess was the chosen format and was refused as too large.
+    enum class Verdict { Wait, Take, AskWanted, TooLarge };
     // The answer handed over with Take: the property and request it came by, its bytes so
     // far, and whether more pieces follow there.
     struct Answer {
@@ -41,7 +42,8 @@ class GuessedAnswer {
     Answer take();
 
   private:
-    enum class State { None, Asked, Incremental, Done, Draining };
+    // Refused: drained to its end after its size was refused.
+    enum class State { None, Asked, Incremental, Done, Draining, Refused };
     void readAnswer(XAtom property);
     void readPiece();
 
@@ -56,6 +58,7 @@ class GuessedAnswer {
         XTime time = 0;
         RequestSequence sequence = 0;
         XAtom type = 0; // of the value, or of its pieces once the first came
+        bool tooLarge = false;
         QByteArray bytes;
     } at_;
 };

@@ -3,6 +3,8 @@
 // hotkey would die whenever one of those locks is on.
 #include "platform/x11/hotkey.h"
 
+#include "platform/status_record.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -130,6 +132,9 @@ class X11Hotkey final : public Hotkey, public QAbstractNativeEventFilter {
         }
         if (taken) {
             ungrabAll();
+            recordStatusFact(
+                StatusFact::Hotkey,
+                QStringLiteral("Ctrl+F12 refused: another program holds its X11 grab"));
             return false;
         }
         if (ownConnection_)
@@ -137,6 +142,7 @@ class X11Hotkey final : public Hotkey, public QAbstractNativeEventFilter {
         else
             QCoreApplication::instance()->installNativeEventFilter(this);
         registered_ = true;
+        recordStatusFact(StatusFact::Hotkey, QStringLiteral("Ctrl+F12 grabbed on X11"));
         return true;
     }
 
