@@ -77,9 +77,10 @@ TEST(FayarlarLayout, ControlsStartUncheckedWithJpgChosen) {
     EXPECT_FALSE(dlg.chk2->isChecked());
     EXPECT_FALSE(dlg.chk3->isChecked());
     EXPECT_FALSE(dlg.ComboBox1->isEditable());
-    ASSERT_EQ(dlg.ComboBox1->count(), 2);
+    ASSERT_EQ(dlg.ComboBox1->count(), 3);
     EXPECT_EQ(dlg.ComboBox1->itemText(0), "JPG");
     EXPECT_EQ(dlg.ComboBox1->itemText(1), "BMP");
+    EXPECT_EQ(dlg.ComboBox1->itemText(2), "PNG");
     EXPECT_EQ(dlg.ComboBox1->currentIndex(), 0);
 }
 
