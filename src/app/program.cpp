@@ -8,6 +8,7 @@
 #include "imaging/frm_bmp_resize.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
+#include "raster/display_depth.h"
 #include "settings/frm_fayarlar.h"
 #include "widgets/message_boxes.h"
 
@@ -28,6 +29,10 @@ Program::Program()
             clipboard_->readCurrent();
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, [this] { setWatching(false); });
+    connect(window_.get(), &Timg_duzenle::copyAsked, this, [this](const Bitmap& picture) {
+        if (offer_ && !picture.isEmpty())
+            offer_->offer(std::make_shared<OfferedPicture>(picture, displayDepth()));
+    });
     // Connected before anyone else: Ctrl+F12 and the clipboard are given up first.
     connect(window_.get(), &Timg_duzenle::endingNow, this, &Program::giveUp);
 }
@@ -55,6 +60,7 @@ void Program::start() {
     // that fetches for itself brings its first holding once the owner has answered.
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatsToFetch);
+    offer_ = makeClipboardOffer(*clipboard_);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
     std::optional<Error> firstFailure;
     try {
@@ -118,6 +124,9 @@ void Program::giveUp() {
         disconnect(clipboard_.get(), nullptr, this, nullptr);
     if (hotkey_)
         hotkey_->unregisterHotkey();
+    // Our copy outlives the program where a clipboard manager takes it.
+    if (offer_)
+        offer_->handOver();
 }
 
 } // namespace velamo

@@ -13,6 +13,8 @@
 #include "raster/canvas.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -148,6 +150,16 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     }
     if (key == Qt::Key_F5)
         historyForm->showInFront();
+    // Ctrl+C copies the picture, or the selection when its frame shows; a text field with
+    // the focus keeps its own.
+    if (key == Qt::Key_C && counted == Qt::ControlModifier &&
+        !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        const bool framed = Shape1->shapeHeight() > 0 && Shape1->shapeWidth() > 0;
+        emit copyAsked(pictureToCopy(imgx->picture().bitmap(),
+                                     framed ? std::optional<SelectionRect>(
+                                                  {selLeft, selTop, selRight, selBottom})
+                                            : std::nullopt));
+    }
 }
 
 void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {

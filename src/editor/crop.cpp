@@ -25,4 +25,12 @@ Bitmap cropBitmap(const Bitmap& source, const QRect& area) {
     return cropped;
 }
 
+Bitmap pictureToCopy(const Bitmap& picture, const std::optional<SelectionRect>& shownSelection) {
+    if (!shownSelection)
+        return picture;
+    const std::optional<QRect> area =
+        cropArea(*shownSelection, QSize(picture.width(), picture.height()));
+    return area ? cropBitmap(picture, *area) : Bitmap();
+}
+
 } // namespace velamo

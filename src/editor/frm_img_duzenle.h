@@ -3,6 +3,7 @@
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
 #include "editor/selection_rules.h"
+#include "raster/bitmap.h"
 #include "raster/colour.h"
 
 #include <QEvent>
@@ -91,6 +92,8 @@ class Timg_duzenle : public QWidget {
     void clipboardReadAsked();
     // The exit button, before the window closes: the clipboard is no longer watched.
     void exitPressed();
+    // Ctrl+C: this picture is to go on the clipboard.
+    void copyAsked(const Bitmap& picture);
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
     // The program ends, the window still shown: those connected first give up Ctrl+F12

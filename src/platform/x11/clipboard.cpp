@@ -308,8 +308,9 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // now, which belongs to the new holding.
     queue_.forEach(
         [&](Flight& f) { f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs()); });
-    // Nothing to fetch when the clipboard was cleared.
-    queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
+    // Nothing to fetch when the clipboard was cleared, or holds our own copy.
+    const bool fetched = owner && owner != ownWindow_;
+    queue_.announce(fetched ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
 }
 
 XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
