@@ -5,6 +5,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/clipboard_offer.h"
 #include "platform/wayland/clipboard.h"
+#include "platform/wayland/data_source.h"
 #include "platform/x11/clipboard.h"
 #include "platform/x11/clipboard_owner.h"
 #include "platform/x11/hotkey.h"
@@ -73,6 +74,8 @@ std::unique_ptr<ClipboardOffer> makeClipboardOffer(Clipboard& watch) {
             return owner;
         }
     }
+    if (auto* wayland = dynamic_cast<WaylandClipboard*>(&watch))
+        return std::make_unique<WaylandDataSource>(wayland->dataControl());
     return std::make_unique<QtClipboardOffer>();
 }
 
