@@ -26,7 +26,7 @@ namespace {
 constexpr int kLevel = 4;
 // Filtered bytes per band: large enough that a band's fresh start costs nothing of note,
 // small enough that the last band, which waits for the last row, is short work.
-constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+constexpr std::size_t kBandBytes = std::size_t(512) << 10;
 // Bands encoded but not yet written, beyond the ones being encoded: the memory bound.
 constexpr int kBandsAhead = 4;
 constexpr unsigned kMaxWorkers = 4;
@@ -169,6 +169,7 @@ BandResult encodeBand(const Layout& l, const RowSource& source, int y0, int y1, 
     const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool ok = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
     band.deflated.resize(band.deflated.size() - z.avail_out);
+    band.deflated.shrink_to_fit(); // a band waiting its turn holds only its output
     deflateEnd(&z);
     return ok ? BandResult::Done : BandResult::Failed;
 }
