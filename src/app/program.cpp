@@ -30,8 +30,11 @@ Program::Program()
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, [this] { setWatching(false); });
     connect(window_.get(), &Timg_duzenle::copyAsked, this, [this](const Bitmap& picture) {
-        if (offer_ && !picture.isEmpty())
-            offer_->offer(std::make_shared<OfferedPicture>(picture, displayDepth()));
+        if (!offer_ || picture.isEmpty())
+            return;
+        auto offered = std::make_shared<OfferedPicture>(picture, displayDepth());
+        offered->encodeAhead();
+        offer_->offer(std::move(offered));
     });
     // Connected before anyone else: Ctrl+F12 and the clipboard are given up first.
     connect(window_.get(), &Timg_duzenle::endingNow, this, &Program::giveUp);

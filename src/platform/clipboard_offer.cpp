@@ -3,6 +3,8 @@
 #include "raster/bmp_writer.h"
 #include "raster/png_writer.h"
 
+#include <system_error>
+
 namespace velamo {
 namespace {
 
@@ -25,6 +27,21 @@ class ByteArraySink : public OutputSink {
 OfferedPicture::OfferedPicture(Bitmap picture, int displayDepth)
     : width_(picture.width()), height_(picture.height()), displayDepth_(displayDepth),
       picture_(std::move(picture)) {}
+
+OfferedPicture::~OfferedPicture() {
+    if (ahead_.joinable())
+        ahead_.join();
+}
+
+void OfferedPicture::encodeAhead() {
+    if (ahead_.joinable())
+        return;
+    try {
+        ahead_ = std::thread([this] { bytes(QStringLiteral("image/png")); });
+    } catch (const std::system_error&) {
+        // No thread: the first request encodes it.
+    }
+}
 
 const QStringList& OfferedPicture::formats() {
     static const QStringList types{QStringLiteral("image/png"), QStringLiteral("image/bmp")};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace velamo {
 
@@ -19,6 +20,15 @@ class OfferedPicture {
   public:
     // A device-format picture's BMP is at displayDepth, as Save As writes it.
     OfferedPicture(Bitmap picture, int displayDepth);
+    // Waits for the PNG being made ahead.
+    ~OfferedPicture();
+    OfferedPicture(const OfferedPicture&) = delete;
+    OfferedPicture& operator=(const OfferedPicture&) = delete;
+
+    // Starts making the PNG beside the caller, so that the first paste finds it made: it
+    // takes several times as long as handing the file over. A request meanwhile waits for
+    // it instead of encoding again. Once at most.
+    void encodeAhead();
 
     // The types it is offered under, best first.
     static const QStringList& formats();
@@ -40,6 +50,7 @@ class OfferedPicture {
     mutable std::optional<Bitmap> picture_;
     mutable std::optional<QByteArray> png_;
     mutable std::optional<QByteArray> bmp_;
+    std::thread ahead_;
 };
 
 class ClipboardOffer {

@@ -37,7 +37,8 @@ TEST(OfferedPicture, EachTypeIsTheExactPictureEncodedOnce) {
 }
 
 TEST(OfferedPicture, ReadersOnSeveralThreadsGetTheSameFile) {
-    const OfferedPicture offered(makeCoordinateBitmap(300, 200), 24);
+    OfferedPicture offered(makeCoordinateBitmap(300, 200), 24);
+    offered.encodeAhead(); // one more reader, started first
     std::vector<QByteArray> got(8);
     std::vector<std::thread> readers;
     for (std::size_t i = 0; i < got.size(); ++i)
