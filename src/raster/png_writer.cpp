@@ -184,6 +184,7 @@ class BandQueue {
         const unsigned wanted =
             std::min({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
                       unsigned(count_)});
+        ahead_ = int(wanted) + kBandsAhead;
         if (count_ > 1) {
             for (unsigned i = 0; i < wanted; ++i) {
                 try {
@@ -255,8 +256,7 @@ class BandQueue {
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] {
-                    return cancelled_ || next_ >= count_ ||
-                           next_ < taken_ + int(workers_.size()) + kBandsAhead;
+                    return cancelled_ || next_ >= count_ || next_ < taken_ + ahead_;
                 });
                 if (cancelled_ || next_ >= count_)
                     return;
@@ -288,6 +288,7 @@ class BandQueue {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> bands_;
+    int ahead_ = 0; // bands started beyond the last one handed out
     int next_ = 0;  // the next band a worker takes
     int taken_ = 0; // bands handed out by take()
     bool cancelled_ = false;
