@@ -26,8 +26,40 @@ trap cleanup EXIT
 
 now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-report() { # $1 = session, $2 = paste command; then the four lists, space-separated; $7 baseline
-    local now=($3) first=($4) again=($5) base=($6)
+# The rounds of one session, with its own commands: copy (Ctrl+C until Velamo's types are
+# offered), paste FILE, offer FILE (the baseline's owner in the background; its pid in
+# $owner), then the report. $1 = session, $2 = paste command, $3 = baseline.
+rounds() {
+    local now=() first=() again=() base=()
+    local r ta tb t0 t1 t2 t3 t4
+    for r in $(seq 0 "$runs"); do
+        copy
+        ta=$(now_us)
+        paste /dev/null
+        tb=$(now_us)
+        copy
+        sleep 0.3
+        t0=$(now_us)
+        paste "$work/pasted.png"
+        t1=$(now_us)
+        paste /dev/null
+        t2=$(now_us)
+        kill "$owner" 2>/dev/null || true
+        wait "$owner" 2>/dev/null || true
+        offer "$work/pasted.png"
+        # Velamo captures the new holding too, and xclip serves one transfer at a time:
+        # nothing else asks the owner anything until that is over.
+        sleep 1.5
+        t3=$(now_us)
+        paste /dev/null
+        t4=$(now_us)
+        # The first round, untimed, loads the code of the encoder and the transfers.
+        [[ $r -eq 0 ]] && continue
+        now+=($(((tb - ta) / 1000)))
+        first+=($(((t1 - t0) / 1000)))
+        again+=($(((t2 - t1) / 1000)))
+        base+=($(((t4 - t3) / 1000)))
+    done
     local mn mf ma mb
     mn=$(printf '%s\n' "${now[@]}" | median)
     mf=$(printf '%s\n' "${first[@]}" | median)
@@ -37,7 +69,7 @@ report() { # $1 = session, $2 = paste command; then the four lists, space-separa
     echo "  paste at once after Ctrl+C:  ${now[*]}   median: $mn"
     echo "  paste 0.3 s after Ctrl+C:    ${first[*]}   median: $mf"
     echo "  the same copy again:         ${again[*]}   median: $ma"
-    echo "  the same PNG from $7: ${base[*]}   median: $mb"
+    echo "  the same PNG from $3: ${base[*]}   median: $mb"
     awk -v n="$mn" -v f="$mf" -v a="$ma" -v b="$mb" 'BEGIN {
         printf "  ratio 0.3 s after / baseline: %.2fx (goal <= 1.50x) %s\n", f / b, f / b <= 1.5 ? "met" : "NOT MET"
         printf "  ratio at once / baseline:     %.2fx\n", n / b
@@ -75,7 +107,6 @@ x11_case() {
             xdotool getwindowname "$id" | grep -q '3840 x 2160' && break
             sleep 0.05
         done
-        local now=() first=() again=() base=()
         copy() {
             xdotool mousemove --window "$id" 300 200 windowfocus --sync "$id" key ctrl+c
             for _ in $(seq 400); do
@@ -83,42 +114,14 @@ x11_case() {
                 sleep 0.01
             done
         }
-        for r in $(seq 0 "$runs"); do
-            copy
-            local ta tb
-            ta=$(now_us)
-            timeout 20 xclip -o -selection clipboard -t image/png >/dev/null
-            tb=$(now_us)
-            copy
-            sleep 0.3
-            local t0 t1 t2
-            t0=$(now_us)
-            timeout 20 xclip -o -selection clipboard -t image/png >"$work/pasted.png"
-            t1=$(now_us)
-            timeout 20 xclip -o -selection clipboard -t image/png >/dev/null
-            t2=$(now_us)
-            kill $owner 2>/dev/null || true
-            wait $owner 2>/dev/null || true
-            xclip -quiet -selection clipboard -t image/png -i "$work/pasted.png" >/dev/null 2>&1 &
+        paste() { timeout 20 xclip -o -selection clipboard -t image/png >"$1"; }
+        offer() {
+            xclip -quiet -selection clipboard -t image/png -i "$1" >/dev/null 2>&1 &
             owner=$!
-            # Velamo captures the new holding too, and xclip serves one transfer at a time:
-            # nothing else asks it anything until that is over.
-            sleep 1.5
-            local t3 t4
-            t3=$(now_us)
-            timeout 20 xclip -o -selection clipboard -t image/png >/dev/null
-            t4=$(now_us)
-            # The first round, untimed, loads the code of the encoder and the transfers.
-            [[ $r -eq 0 ]] && continue
-            now+=($(((tb - ta) / 1000)))
-            first+=($(((t1 - t0) / 1000)))
-            again+=($(((t2 - t1) / 1000)))
-            base+=($(((t4 - t3) / 1000)))
-        done
+        }
+        rounds "X11 (Xvfb)" "xclip -o -t image/png" "xclip -i"
         kill $owner $vp 2>/dev/null || true
         wait $owner $vp 2>/dev/null || true
-        report "X11 (Xvfb)" "xclip -o -t image/png" "${now[*]}" "${first[*]}" "${again[*]}" \
-            "${base[*]}" "xclip -i"
     )
 }
 
@@ -151,7 +154,6 @@ sway_case() {
         local vp=$!
         "${as_user[@]}" wl-copy --foreground --type image/png <"$work/shot.png" 2>/dev/null &
         local owner=$!
-        local now=() first=() again=() base=()
         copy() {
             for _ in $(seq 400); do
                 "${as_user[@]}" wtype -M ctrl -k c -m ctrl
@@ -159,45 +161,16 @@ sway_case() {
                 sleep 0.05
             done
         }
-        for r in $(seq 0 "$runs"); do
-            copy
-            local ta tb
-            ta=$(now_us)
-            "${as_user[@]}" wl-paste --no-newline --type image/png >/dev/null
-            tb=$(now_us)
-            copy
-            sleep 0.3
-            local t0 t1 t2
-            t0=$(now_us)
-            "${as_user[@]}" wl-paste --no-newline --type image/png >"$work/pasted.png"
-            t1=$(now_us)
-            "${as_user[@]}" wl-paste --no-newline --type image/png >/dev/null
-            t2=$(now_us)
-            kill $owner 2>/dev/null || true
-            wait $owner 2>/dev/null || true
-            "${as_user[@]}" wl-copy --foreground --type image/png <"$work/pasted.png" 2>/dev/null &
+        paste() { "${as_user[@]}" wl-paste --no-newline --type image/png >"$1"; }
+        offer() {
+            "${as_user[@]}" wl-copy --foreground --type image/png <"$1" 2>/dev/null &
             owner=$!
-            for _ in $(seq 400); do
-                "${as_user[@]}" wl-paste --list-types 2>/dev/null | grep -q image/bmp || break
-                sleep 0.01
-            done
-            sleep 1 # Velamo's own capture of it, out of the way
-            local t3 t4
-            t3=$(now_us)
-            "${as_user[@]}" wl-paste --no-newline --type image/png >/dev/null
-            t4=$(now_us)
-            [[ $r -eq 0 ]] && continue
-            now+=($(((tb - ta) / 1000)))
-            first+=($(((t1 - t0) / 1000)))
-            again+=($(((t2 - t1) / 1000)))
-            base+=($(((t4 - t3) / 1000)))
-        done
+        }
+        rounds "Wayland (sway)" "wl-paste --type image/png" "wl-copy"
         kill $owner $vp 2>/dev/null || true
         wait $owner $vp 2>/dev/null || true
         kill $sp 2>/dev/null || true
         wait $sp 2>/dev/null || true
-        report "Wayland (sway)" "wl-paste --type image/png" "${now[*]}" "${first[*]}" \
-            "${again[*]}" "${base[*]}" "wl-copy"
     )
 }
 

@@ -181,9 +181,8 @@ class BandQueue {
     BandQueue(const Layout& l, const RowSource& source, int bandRows)
         : layout_(l), source_(source), bandRows_(bandRows),
           count_((l.height + bandRows - 1) / bandRows), bands_(std::size_t(count_)) {
-        const unsigned wanted =
-            std::min({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
-                      unsigned(count_)});
+        const unsigned wanted = std::min(
+            {std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers, unsigned(count_)});
         ahead_ = int(wanted) + kBandsAhead;
         if (count_ > 1) {
             for (unsigned i = 0; i < wanted; ++i) {
@@ -255,9 +254,8 @@ class BandQueue {
             int i;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return cancelled_ || next_ >= count_ || next_ < taken_ + ahead_;
-                });
+                changed_.wait(
+                    lock, [&] { return cancelled_ || next_ >= count_ || next_ < taken_ + ahead_; });
                 if (cancelled_ || next_ >= count_)
                     return;
                 i = next_++;
@@ -298,8 +296,8 @@ class BandQueue {
 
 // The whole file through the sink; false when the rows stopped coming.
 bool writeRows(const Layout& l, const RowSource& source, OutputSink& sink) {
-    const int bandRows = int(std::clamp<std::size_t>(kBandBytes / (l.rowBytes + 1), 1,
-                                                     std::size_t(l.height)));
+    const int bandRows =
+        int(std::clamp<std::size_t>(kBandBytes / (l.rowBytes + 1), 1, std::size_t(l.height)));
     BandQueue queue(l, source, bandRows);
     std::uint32_t adler = 1;
     bool headerWritten = false;
@@ -365,7 +363,8 @@ bool writePngAsDecoded(RowProgress& progress, OutputSink& sink) {
     return writeRows(
         rgbLayout(width, rows->height),
         [&](int y, std::uint8_t* out) {
-            return progress.readRow(y, [&](const std::uint8_t* row) { bgrxToRgb(row, width, out); });
+            return progress.readRow(y,
+                                    [&](const std::uint8_t* row) { bgrxToRgb(row, width, out); });
         },
         sink);
 }

@@ -76,13 +76,8 @@ class CopyBack : public testing::Test {
     }
     // The picture's top-left corner on the screen.
     std::optional<QPoint> findPicture() {
-        const QImage s = decoded(session.run("import", {"-window", "root", "png:-"}, 20000).out);
-        for (int y = 0; y + 1 < s.height(); ++y)
-            for (int x = 0; x + 1 < s.width(); ++x)
-                if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 1, y) == colourAt(1, 0) &&
-                    s.pixel(x, y + 1) == colourAt(0, 1))
-                    return QPoint(x, y);
-        return std::nullopt;
+        return test::findPicture(
+            decoded(session.run("import", {"-window", "root", "png:-"}, 20000).out), colourAt);
     }
 
     E2eSession session;
@@ -111,8 +106,7 @@ TEST_F(CopyBack, WholePicture_PastesExactlyAndIsNoNewCopy) {
 TEST_F(CopyBack, Selection_PastesOnlyTheSelection) {
     std::optional<QPoint> origin;
     ASSERT_TRUE(E2eSession::waitUntil([&] { return (origin = findPicture()).has_value(); }));
-    xdo({"mousemove", "--window", id, QString::number(kSelect.x()),
-         QString::number(kSelect.y())});
+    xdo({"mousemove", "--window", id, QString::number(kSelect.x()), QString::number(kSelect.y())});
     xdo({"click", "1"});
     const auto moveTo = [&](int x, int y) {
         xdo({"mousemove", QString::number(origin->x() + x), QString::number(origin->y() + y)});
@@ -153,7 +147,9 @@ TEST_F(CopyBack, LargePicture_ComesInIncrPieces) {
 TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
     session.start("dbus-run-session", {"--", "sh", "-c", "trayer & exec xfce4-clipman"});
     ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes"; },
+        [&] {
+            return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
+        },
         20s))
         << "xfce4-clipman did not take CLIPBOARD_MANAGER";
     copyWithCtrlC();
@@ -164,9 +160,9 @@ TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
     xdo({"click", "1"});
     ASSERT_TRUE(velamo->waitForFinished(15000));
     QImage kept;
-    EXPECT_TRUE(E2eSession::waitUntil(
-        [&] { return (kept = decoded(paste("image/png"))) == coordinatePicture(); }))
-        << "the clipboard holds no copy of the picture";
+    EXPECT_TRUE(E2eSession::waitUntil([&] {
+        return (kept = decoded(paste("image/png"))) == coordinatePicture();
+    })) << "the clipboard holds no copy of the picture";
 }
 
 } // namespace

@@ -21,11 +21,13 @@ TEST(WaylandCopyBack, PastesExactlyWithWlPasteAndIsNoNewCopy) {
 
     const auto types = [&] { return session.run("wl-paste", {"--list-types"}).out; };
     // The window has the keyboard once shown; the keys go to it until our types are offered.
-    ASSERT_TRUE(DesktopSession::waitUntil([&] {
-        session.run("wtype", {"-M", "ctrl", "-k", "c", "-m", "ctrl"});
-        const QByteArray offered = types();
-        return offered.contains("image/png") && offered.contains("image/bmp");
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(DesktopSession::waitUntil(
+        [&] {
+            session.run("wtype", {"-M", "ctrl", "-k", "c", "-m", "ctrl"});
+            const QByteArray offered = types();
+            return offered.contains("image/png") && offered.contains("image/bmp");
+        },
+        std::chrono::seconds(20)));
     const QByteArray png = session.run("wl-paste", {"--type", "image/png"}).out;
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_RGB32), picture);

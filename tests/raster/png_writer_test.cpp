@@ -1,5 +1,6 @@
 #include "raster/png_writer.h"
 
+#include "support/failing_sink.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -110,8 +111,8 @@ TEST(PngWriter, EveryFormat_DecodesToThePicturesPixelsInItsLayout) {
                     if (hasPalette(c.format)) {
                         const auto* row = bitmap.scanLine(y);
                         const int bits = d.ihdr.bit_depth;
-                        const int index = (row[x * bits / 8] >> (8 - bits - x * bits % 8)) &
-                                          ((1 << bits) - 1);
+                        const int index =
+                            (row[x * bits / 8] >> (8 - bits - x * bits % 8)) & ((1 << bits) - 1);
                         ASSERT_EQ(indexAt(d, x, y), index) << x << "," << y;
                     }
                 }
@@ -169,22 +170,7 @@ TEST(PngWriter, SavePngFile_WritesTheEncodedBytes) {
                                   qsizetype(expected.size())));
 }
 
-// Takes bytes until its limit, then fails the way a full disk would.
-class FailingSink : public MemorySink {
-  public:
-    struct Full : Error {
-        Full() : Error("disk full") {}
-    };
-    explicit FailingSink(std::size_t limit) : limit_(limit) {}
-    void write(const void* data, std::size_t size) override {
-        if (bytes().size() + size > limit_)
-            throw Full();
-        MemorySink::write(data, size);
-    }
-
-  private:
-    std::size_t limit_;
-};
+using test::FailingSink;
 
 TEST(PngWriter, SinkFailure_ComesThroughAsTheSinksOwnError) {
     const Bitmap bitmap = noise(1000, 1200);

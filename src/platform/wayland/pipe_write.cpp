@@ -33,7 +33,8 @@ void writeAll(int fd, const QByteArray& bytes, const std::atomic<bool>& stop) {
             idleMs += kPollMs;
             continue;
         }
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
         if (n > 0) {
             written += n;
             idleMs = 0;

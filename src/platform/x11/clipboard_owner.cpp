@@ -1,4 +1,5 @@
 #include "platform/x11/clipboard_owner.h"
+#include "platform/x11/xcb_helpers.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -32,23 +33,13 @@ bool notBefore(XTime t, XTime since) {
     return std::int32_t(t - since) >= 0;
 }
 
-template <class T> struct Freed {
-    T* p;
-    ~Freed() { std::free(p); }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 } // namespace
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::connectToDisplay(const char* display) {
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(display, &screen);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    xcb_connection_t* connection = connectToXcb(display, &screen);
+    if (!connection)
         return nullptr;
-    }
     std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(connection));
     if (!owner->setUp(screen))
         return nullptr;
@@ -65,9 +56,7 @@ X11ClipboardOwner::~X11ClipboardOwner() {
 }
 
 XAtom X11ClipboardOwner::intern(const char* name) {
-    Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr)};
-    return reply ? reply->atom : 0;
+    return internAtom(connection_, name);
 }
 
 bool X11ClipboardOwner::setUp(int screenNumber) {
@@ -78,8 +67,8 @@ bool X11ClipboardOwner::setUp(int screenNumber) {
         return false;
     window_ = xcb_generate_id(connection_);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, it.data->root, -10, -10, 1, 1,
-                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, it.data->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
     static const char kName[] = "Velamo clipboard owner";
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
@@ -213,8 +202,9 @@ void X11ClipboardOwner::answer(const void* raw) {
     const bool ours = picture_ && r->selection == clipboard_ && r->owner == window_ &&
                       (r->time == XCB_CURRENT_TIME || notBefore(r->time, since_));
     if (ours) {
-        const bool given = r->target == multiple_ ? r->property && convertMultiple(r->requestor, property)
-                                                  : convert(r->requestor, r->target, property);
+        const bool given = r->target == multiple_
+                               ? r->property && convertMultiple(r->requestor, property)
+                               : convert(r->requestor, r->target, property);
         if (given)
             reply.property = property;
     }
@@ -226,8 +216,8 @@ void X11ClipboardOwner::answer(const void* raw) {
 bool X11ClipboardOwner::convert(XWindowId requestor, XAtom target, XAtom property) {
     if (target == targets_) {
         const XAtom atoms[] = {targets_, timestamp_, multiple_, png_, bmp_};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property,
-                            XCB_ATOM_ATOM, 32, std::size(atoms), atoms);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                            32, std::size(atoms), atoms);
         return true;
     }
     if (target == timestamp_) {

@@ -60,8 +60,8 @@ class X11ClipboardOwner : public QObject, public ClipboardOffer {
     xcb_connection_t* connection_;
     XWindowId window_ = 0;
     XAtom clipboard_ = 0, manager_ = 0, targets_ = 0, timestamp_ = 0, multiple_ = 0,
-          saveTargets_ = 0, incr_ = 0, atomPair_ = 0, integer_ = 0, png_ = 0, bmp_ = 0,
-          stamp_ = 0, handOverProperty_ = 0;
+          saveTargets_ = 0, incr_ = 0, atomPair_ = 0, integer_ = 0, png_ = 0, bmp_ = 0, stamp_ = 0,
+          handOverProperty_ = 0;
     std::size_t pieceBytes_ = 0; // the largest value put in one request
     std::shared_ptr<const OfferedPicture> picture_;
     XTime since_ = 0; // when the clipboard became ours
