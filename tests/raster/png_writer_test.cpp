@@ -103,8 +103,9 @@ TEST(PngWriter, EveryFormat_DecodesToThePicturesPixelsInItsLayout) {
             EXPECT_EQ(d.ihdr.color_type, c.colourType);
             EXPECT_EQ(d.ihdr.bit_depth, c.bitDepth);
             EXPECT_EQ(d.ihdr.interlace_method, 0);
-            if (hasPalette(c.format))
+            if (hasPalette(c.format)) {
                 EXPECT_EQ(d.palette, bitmap.palette());
+            }
             for (int y = 0; y < bitmap.height(); ++y)
                 for (int x = 0; x < bitmap.width(); ++x) {
                     ASSERT_EQ(colourAt(d, x, y), bitmap.pixel(x, y)) << x << "," << y;
