@@ -7,7 +7,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Velamo developers <velamo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catches every picture put on the clipboard")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Velamo waits hidden in the background and catches every picture that lands on\nthe clipboard. It saves it at once as JPEG or BMP on the desktop, asks for a\nname, or shows it in a small editor. Ctrl+F12 brings the window back. The\ninterface is Turkish.")
+    "Velamo waits hidden in the background and catches every picture that lands on\nthe clipboard. It saves it at once as JPEG, BMP or PNG on the desktop, asks\nfor a name, or shows it in a small editor. Ctrl+F12 brings the window back. The\ninterface is Turkish.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -9,3 +9,4 @@ VELAMO_SCREENSHOT_PNG="$shot" "$build/bench/velamo_bench" --benchmark_repetition
     --benchmark_report_aggregates_only=true "${@:2}"
 bench/footprint/desktop_bench.sh "$build"
 bench/footprint/wayland_bench.sh "$build"
+bench/footprint/copy_back_bench.sh "$build"

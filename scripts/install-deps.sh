@@ -9,7 +9,7 @@ set -euo pipefail
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
-    libspng-dev libdeflate-dev libwayland-dev libwayland-bin
+    libspng-dev libdeflate-dev zlib1g-dev libwayland-dev libwayland-bin
     libgtest-dev libgmock-dev
     # the fake-input protocol of the tests' key presser for KWin
     plasma-wayland-protocols

@@ -3,8 +3,9 @@
 #  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, with the ancillary
 #    chunks screenshot tools write; made by make_screenshot.sh) put on the clipboard by xclip
 #    until the complete JPEG (then BMP) is on the desktop, against
-#    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp) and against the clipboard transfer
-#    alone, each ratio taken within one run;
+#    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp, out.png at vips's default
+#    compression, whose file size is compared too) and against the clipboard transfer alone,
+#    each ratio taken within one run;
 #  - memory: resident size after every capture and its peak during one, above the idle size;
 #  - catch rate: 20 different 3840x2160 screenshots each held 150 ms, 100 different 800x600
 #    pictures back to back, and the same picture copied twice in three ways;
@@ -45,7 +46,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 export VELAMO_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-settings() { # $1 = auto-save type (0 JPEG, 1 BMP)
+settings() { # $1 = auto-save type (0 JPEG, 1 BMP, 2 PNG)
     printf '[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=%s\n' "$1" >"$XDG_CONFIG_HOME/velamo.ini"
 }
 
@@ -98,8 +99,9 @@ start_med=$(printf '%s\n' "${starts[@]}" | median)
 echo "  runs (ms): ${starts[*]}   median: ${start_med} ms (goal < 150 ms)"
 
 # One program per output format: capture timings against the two baselines, and memory.
-capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
-    local ext=$1 out="$work/pipe.$1$3"
+capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options,
+    # $4 = the goal for the size of Velamo's file against vips's (none: not compared)
+    local ext=$1 out="$work/pipe.$1$3" size_goal=${4:-}
     settings "$2"
     rm -f "$HOME/Desktop"/*
     "$velamo" -hd & local vp=$!
@@ -155,9 +157,16 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
         "(goal <= $((picture_kb * 115 / 100 / 1024)) MB, not growing)"
     echo "  peak above idle during each capture (MB): ${peaks[*]}" \
         "(goal <= $((picture_kb * 25 / 10 / 1024)) MB)"
+    if [[ -n $size_goal ]]; then
+        local mine=("$HOME/Desktop/"*."$ext")
+        awk -v a="$(stat -c %s "${mine[0]}")" -v b="$(stat -c %s "$work/pipe.$ext")" -v g="$size_goal" \
+            'BEGIN { r = a / b; printf "  file size velamo / vips: %d / %d bytes = %.2fx (goal <= %.2fx) %s\n",
+                a, b, r, g, r <= g ? "met" : "NOT MET" }'
+    fi
 }
 capture_case jpg 0 "[Q=90]"
 capture_case bmp 1 ""
+capture_case png 2 "" 1.10
 
 # Catch rate: how many of the holdings come out as files, all different.
 distinct() { # $1 = extension: different files on the desktop

@@ -9,6 +9,7 @@
 #include "imaging/frm_bmp_resize.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
+#include "raster/display_depth.h"
 #include "settings/frm_fayarlar.h"
 #include "settings/settings_store.h"
 #include "widgets/message_boxes.h"
@@ -40,6 +41,13 @@ Program::Program()
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, &Program::exit);
     connect(window_.get(), &Timg_duzenle::closedForGood, this, &Program::end);
+    connect(window_.get(), &Timg_duzenle::copyAsked, this, [this](const Bitmap& picture) {
+        if (!offer_ || picture.isEmpty())
+            return;
+        auto offered = std::make_shared<OfferedPicture>(picture, displayDepth());
+        offered->encodeAhead();
+        offer_->offer(std::move(offered));
+    });
 }
 
 Program::~Program() {
@@ -64,6 +72,7 @@ void Program::start() {
     // that fetches for itself brings its first holding once the owner has answered.
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatsToFetch);
+    offer_ = makeClipboardOffer(*clipboard_);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
     std::optional<Error> firstFailure;
     try {
@@ -126,6 +135,9 @@ void Program::end() {
         disconnect(clipboard_.get(), nullptr, this, nullptr);
     if (hotkey_)
         hotkey_->unregisterHotkey();
+    // Our copy outlives the program where a clipboard manager takes it.
+    if (offer_)
+        offer_->handOver();
     emit ending();
     window_->close();
     QCoreApplication::exit(0);

@@ -16,6 +16,7 @@ namespace velamo {
 
 class CapturePipeline;
 class Clipboard;
+class ClipboardOffer;
 class Hotkey;
 class TBitmapChache_;
 class Tbmp_resize;
@@ -80,6 +81,8 @@ class Program : public QObject {
     std::unique_ptr<Tbmp_resize> resizeForm_;
     std::unique_ptr<Hotkey> hotkey_;
     std::unique_ptr<Clipboard> clipboard_;
+    // Ctrl+C's copies; after the watch, which it tells of them.
+    std::unique_ptr<ClipboardOffer> offer_;
     // After the clipboard and the hosts it uses: it goes first.
     std::unique_ptr<CapturePipeline> pipeline_;
     bool watchClipboard_ = false;

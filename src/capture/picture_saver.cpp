@@ -2,6 +2,7 @@
 
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
+#include "raster/png_writer.h"
 
 namespace velamo {
 
@@ -27,6 +28,19 @@ template <class Write> void namingTheFile(const QString& path, const Write& writ
 // The rows stopped coming: the write is given up.
 struct RowsGone {};
 
+bool writeAsDecoded(RowProgress& progress, OutputSink& sink, ImageFileType type,
+                    int displayDepth) {
+    switch (type) {
+    case ImageFileType::Bmp:
+        return writeBmpAsDecoded(progress, sink, displayDepth);
+    case ImageFileType::Jpeg:
+        break;
+    case ImageFileType::Png:
+        return writePngAsDecoded(progress, sink);
+    }
+    return writeJpegAsDecoded(progress, sink);
+}
+
 } // namespace
 
 void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type, int displayDepth,
@@ -34,10 +48,17 @@ void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
     FileSinkOptions options;
     options.creation = creation;
     namingTheFile(path, [&] {
-        if (type == ImageFileType::Bmp)
+        switch (type) {
+        case ImageFileType::Bmp:
             saveBmpFile(bitmap, path, displayDepth, options);
-        else
+            break;
+        case ImageFileType::Jpeg:
             saveJpegFile(bitmap, path, options);
+            break;
+        case ImageFileType::Png:
+            savePngFile(bitmap, path, options);
+            break;
+        }
     });
 }
 
@@ -53,9 +74,7 @@ std::optional<QString> writeWhileDecoded(RowProgress& progress,
     try {
         namingTheFile(path, [&] {
             writeFileAtomically(path, options, [&](OutputSink& sink) {
-                const bool whole = type == ImageFileType::Bmp
-                                       ? writeBmpAsDecoded(progress, sink, displayDepth)
-                                       : writeJpegAsDecoded(progress, sink);
+                const bool whole = writeAsDecoded(progress, sink, type, displayDepth);
                 if (!whole)
                     throw RowsGone{};
             });

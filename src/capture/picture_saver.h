@@ -15,7 +15,7 @@
 namespace velamo {
 
 // Writes bitmap to path as a BMP (in its own pixel format, a device-format one at
-// displayDepth) or a JPEG file. The file appears only when complete; a failure leaves what
+// displayDepth), a JPEG or a PNG file. The file appears only when complete; a failure leaves what
 // was there untouched and throws Error naming the path and the system's reason
 // (FileExistsError for CreateNew on a taken name).
 void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type, int displayDepth,

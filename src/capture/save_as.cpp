@@ -15,7 +15,7 @@
 namespace velamo {
 
 const QString SaveAsCommand::kUnsupportedExtensionText =
-    QStringLiteral("Dosya kaydedilmedi: yalnızca .jpg ve .bmp uzantıları desteklenir.");
+    QStringLiteral("Dosya kaydedilmedi: yalnızca .jpg, .bmp ve .png uzantıları desteklenir.");
 
 QString fileNameExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -36,6 +36,8 @@ std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName) {
         return ImageFileType::Bmp;
     if (extension == QLatin1String(".jpg"))
         return ImageFileType::Jpeg;
+    if (extension == QLatin1String(".png"))
+        return ImageFileType::Png;
     return std::nullopt;
 }
 
@@ -77,7 +79,8 @@ SaveAsCommand::SaveAsCommand(QWidget* parent) : parent_(parent) {
     odng->setOption(QFileDialog::DontUseNativeDialog, true);
     odng->setAcceptMode(QFileDialog::AcceptSave);
     odng->setFileMode(QFileDialog::AnyFile);
-    odng->setNameFilters({QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Bitmap (*.bmp)")});
+    odng->setNameFilters({QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Bitmap (*.bmp)"),
+                          QStringLiteral("Png (*.png)")});
     odng->selectNameFilter(QStringLiteral("Jpeg (*.jpg)"));
     odng->setSizeGripEnabled(true);
     // Every column heading of the file list whole, also in Turkish, whose are longer.

@@ -1,6 +1,6 @@
 #pragma once
 // The Save As command: asks for a name with the Save dialog and writes the picture there,
-// as BMP or JPEG by the name's extension alone.
+// as BMP, JPEG or PNG by the name's extension alone.
 #include "capture/picture_saver.h"
 #include "raster/picture.h"
 
@@ -18,7 +18,8 @@ namespace velamo {
 // ASCII letters lower-cased, the dot included; empty when there is none.
 QString fileNameExtension(const QString& fileName);
 
-// ".bmp" is BMP, ".jpg" is JPEG; any other extension (".jpeg" too) or none is neither.
+// ".bmp" is BMP, ".jpg" is JPEG, ".png" is PNG; any other extension (".jpeg" too) or none is
+// none of them.
 std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName);
 
 enum class SaveAsResult {
@@ -46,7 +47,7 @@ class SaveAsCommand {
     // The name last chosen in the dialog (offered again next time), empty before the first.
     QString fileName() const { return fileName_; }
 
-    // The Save dialog: Qt's own, filters "Jpeg (*.jpg)" and "Bitmap (*.bmp)".
+    // The Save dialog: Qt's own, filters "Jpeg (*.jpg)", "Bitmap (*.bmp)" and "Png (*.png)".
     QFileDialog* odng = nullptr;
 
     static const QString kUnsupportedExtensionText;

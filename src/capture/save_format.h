@@ -7,21 +7,23 @@
 
 namespace velamo {
 
-enum class ImageFileType { Bmp, Jpeg };
+enum class ImageFileType { Bmp, Jpeg, Png };
 
 struct AutoSaveFile {
     ImageFileType type;
     QLatin1StringView extension; // with its dot
 };
 
-// Jpg: a JPEG named ".jpg"; Bmp: a BMP named ".bmp"; None: a JPEG named ".bmp", since only
-// Bmp writes a BMP and only Jpg gives the name ".jpg".
+// Jpg: a JPEG named ".jpg"; Bmp: a BMP named ".bmp"; Png: a PNG named ".png"; None: a JPEG
+// named ".bmp", since only Bmp writes a BMP and only Jpg gives the name ".jpg".
 constexpr AutoSaveFile autoSaveFile(AutoSaveFormat format) {
     switch (format) {
     case AutoSaveFormat::Jpg:
         return {ImageFileType::Jpeg, QLatin1StringView(".jpg")};
     case AutoSaveFormat::Bmp:
         return {ImageFileType::Bmp, QLatin1StringView(".bmp")};
+    case AutoSaveFormat::Png:
+        return {ImageFileType::Png, QLatin1StringView(".png")};
     case AutoSaveFormat::None:
         break;
     }

@@ -41,4 +41,12 @@ bool cropToSelection(EditorDocument& document) {
     return true;
 }
 
+Bitmap pictureToCopy(const Bitmap& picture, const std::optional<SelectionRect>& shownSelection) {
+    if (!shownSelection)
+        return picture;
+    const std::optional<QRect> area =
+        cropArea(*shownSelection, QSize(picture.width(), picture.height()));
+    return area ? cropBitmap(picture, *area) : Bitmap();
+}
+
 } // namespace velamo

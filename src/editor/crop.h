@@ -18,4 +18,8 @@ std::optional<QRect> cropArea(const SelectionRect& selection, QSize picture);
 // A new bitmap, device format, holding the area of the source pixel for pixel.
 Bitmap cropBitmap(const Bitmap& source, const QRect& area);
 
+// What Ctrl+C puts on the clipboard: with a selection frame shown, the part of the picture
+// a crop would keep (empty when none is left); else the whole picture, in its own format.
+Bitmap pictureToCopy(const Bitmap& picture, const std::optional<SelectionRect>& shownSelection);
+
 } // namespace velamo

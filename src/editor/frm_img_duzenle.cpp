@@ -1,6 +1,7 @@
 #include "editor/frm_img_duzenle.h"
 #include "capture/save_as.h"
 #include "editor/canvas_tool.h"
+#include "editor/crop.h"
 #include "editor/editor_canvas.h"
 #include "editor/readouts.h"
 #include "editor/tag.h"
@@ -14,11 +15,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -178,6 +181,17 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     tool_->keyDown(key, shift);
     if (key == Qt::Key_F5 && historyForm)
         historyForm->showInFront();
+    // Ctrl+C copies the picture, or the selection when its frame shows; a text field with
+    // the focus keeps its own.
+    const Qt::KeyboardModifiers counted =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_C && counted == Qt::ControlModifier &&
+        !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        const FrameBounds frame = ScrollBox1->frameBounds();
+        const bool framed = frame.height > 0 && frame.width > 0;
+        emit copyAsked(pictureToCopy(document_.picture.bitmap(),
+                                     framed ? std::optional(document_.selection) : std::nullopt));
+    }
 }
 
 void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {

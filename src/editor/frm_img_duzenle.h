@@ -4,6 +4,7 @@
 // every command and the read-outs of the cursor, the pixel colour and the selection.
 #include "editor/editor_document.h"
 #include "editor/selection_rules.h"
+#include "raster/bitmap.h"
 #include "raster/colour.h"
 #include "settings/settings.h"
 
@@ -92,6 +93,8 @@ class Timg_duzenle : public QWidget {
     void exitPressed();
     // Closed while closing does not only hide it: the program is to end.
     void closedForGood();
+    // Ctrl+C: this picture is to go on the clipboard.
+    void copyAsked(const Bitmap& picture);
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
 

@@ -3,9 +3,12 @@
 #include "platform/backend_choice.h"
 #include "platform/portal/hotkey.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/status_record.h"
 #include "platform/wayland/clipboard.h"
+#include "platform/wayland/data_source.h"
 #include "platform/x11/clipboard.h"
+#include "platform/x11/clipboard_owner.h"
 #include "platform/x11/hotkey.h"
 
 #include <QGuiApplication>
@@ -104,6 +107,18 @@ std::unique_ptr<Clipboard> makeClipboard() {
                    "seen only while Velamo has focus\n",
                    stderr);
     return std::make_unique<QtClipboard>();
+}
+
+std::unique_ptr<ClipboardOffer> makeClipboardOffer(Clipboard& watch) {
+    if (auto* x11 = dynamic_cast<X11Clipboard*>(&watch)) {
+        if (std::unique_ptr<X11ClipboardOwner> owner = X11ClipboardOwner::connectToDisplay()) {
+            x11->ignoreOwner(owner->window());
+            return owner;
+        }
+    }
+    if (auto* wayland = dynamic_cast<WaylandClipboard*>(&watch))
+        return std::make_unique<WaylandDataSource>(wayland->dataControl());
+    return std::make_unique<QtClipboardOffer>();
 }
 
 std::unique_ptr<Hotkey> makeHotkey() {

@@ -6,6 +6,7 @@
 // The one place that picks the clipboard and hotkey backends for the platform the
 // application runs on. Tests put their own doubles in with the set...Factory calls.
 #include "platform/clipboard.h"
+#include "platform/clipboard_offer.h"
 #include "platform/hotkey.h"
 
 #include <QString>
@@ -27,6 +28,11 @@ std::unique_ptr<Hotkey> makeHotkey();
 // The clipboard backend this session would give, and why, for a status told without a
 // running copy (the display is asked, not the toolkit).
 QString clipboardChoiceHere();
+
+// Velamo's own copies, served by the backend that goes with the clipboard watch (X11, data
+// control, else Qt's); the watch is told which holdings are its own, so that it never
+// captures them.
+std::unique_ptr<ClipboardOffer> makeClipboardOffer(Clipboard& watch);
 
 // Replace what make... returns; an empty function gives back the platform's choice.
 void setClipboardFactory(ClipboardFactory factory);

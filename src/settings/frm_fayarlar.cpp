@@ -45,7 +45,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
-    ComboBox1->addItems({QStringLiteral("JPG"), QStringLiteral("BMP")});
+    ComboBox1->addItems({QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("PNG")});
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(136, 36, 57, 21);
     tieLabel(Label1, ComboBox1, QStringLiteral("Varsayılan Dosya formatı"));

@@ -6,14 +6,15 @@
 namespace velamo {
 
 // The default file format, by its index in the settings dialog's list. A stored number
-// other than 0 and 1 selects nothing (None); what a save then writes is in
+// other than 0, 1 and 2 selects nothing (None); what a save then writes is in
 // capture/save_format.h.
-enum class AutoSaveFormat { None = -1, Jpg = 0, Bmp = 1 };
+enum class AutoSaveFormat { None = -1, Jpg = 0, Bmp = 1, Png = 2 };
 
-// The format of a stored index: 0 Jpg, 1 Bmp, anything else None.
+// The format of a stored index: 0 Jpg, 1 Bmp, 2 Png, anything else None.
 constexpr AutoSaveFormat autoSaveFormatOfIndex(int index) {
     return index == 0   ? AutoSaveFormat::Jpg
            : index == 1 ? AutoSaveFormat::Bmp
+           : index == 2 ? AutoSaveFormat::Png
                         : AutoSaveFormat::None;
 }
 // The index stored for it (None is -1).

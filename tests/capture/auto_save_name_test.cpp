@@ -59,7 +59,7 @@ TEST(AutoSaveName, Names_AreElevenDigitsOrLowerCaseLetters) {
     EXPECT_EQ(seen.size(), 36u); // every character is reachable
 }
 
-TEST(AutoSaveName, Extension_JpgOnlyForIndexZeroAndBmpFileOnlyForIndexOne) {
+TEST(AutoSaveName, Extension_JpgOnlyForIndexZeroBmpFileOnlyForOnePngForTwo) {
     const struct {
         int index;
         const char* extension;
@@ -67,7 +67,8 @@ TEST(AutoSaveName, Extension_JpgOnlyForIndexZeroAndBmpFileOnlyForIndexOne) {
     } cases[] = {{0, ".jpg", ImageFileType::Jpeg},
                  {1, ".bmp", ImageFileType::Bmp},
                  {-1, ".bmp", ImageFileType::Jpeg},
-                 {2, ".bmp", ImageFileType::Jpeg}};
+                 {2, ".png", ImageFileType::Png},
+                 {3, ".bmp", ImageFileType::Jpeg}};
     for (const auto& c : cases) {
         const AutoSaveFile file = autoSaveFile(autoSaveFormatOfIndex(c.index));
         EXPECT_EQ(file.extension, QLatin1StringView(c.extension)) << c.index;

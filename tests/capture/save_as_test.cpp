@@ -26,7 +26,8 @@ TEST(SaveAsName, ExtensionIsFromTheLastDotAfterTheLastSlash) {
 TEST(SaveAsName, OnlyBmpAndJpgDecideAFileType) {
     EXPECT_EQ(imageFileTypeOfName("/x/a.BMP"), ImageFileType::Bmp);
     EXPECT_EQ(imageFileTypeOfName("/x/a.jPg"), ImageFileType::Jpeg);
-    for (const char* name : {"/x/a.jpeg", "/x/a", "/x.jpg/a", "/x/a.png", "/x/a.bmp.txt"})
+    EXPECT_EQ(imageFileTypeOfName("/x/a.PnG"), ImageFileType::Png);
+    for (const char* name : {"/x/a.jpeg", "/x/a", "/x.jpg/a", "/x/a.tiff", "/x/a.bmp.txt"})
         EXPECT_EQ(imageFileTypeOfName(name), std::nullopt) << name;
     // Non-ASCII capitals stay as they are: the dotted capital I is no "i".
     EXPECT_EQ(imageFileTypeOfName(QString::fromUtf8("/x/a.JPG\u0130")), std::nullopt);
@@ -56,7 +57,9 @@ TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
         {"pic", 0, "pic.jpg", "\xFF\xD8\xFF"},
         {"pic.tar.bmp", 0, "pic.tar.bmp", "BM"},
         {"pic.jpeg", 0, nullptr, nullptr},
-        {"pic.png", 1, nullptr, nullptr},
+        {"pic.PNG", 1, "pic.PNG", "\x89PNG\r\n"},
+        {"pic", 2, "pic.png", "\x89PNG\r\n"},
+        {"pic.tiff", 2, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -99,7 +102,7 @@ TEST_F(SaveAsTest, Dialog_IsQtsOwnSaveDialogWithBothFiltersJpegFirst) {
         d.reject();
     });
     command.Button3Click(picture, AutoSaveFormat::Bmp);
-    EXPECT_EQ(filters, (QStringList{"Jpeg (*.jpg)", "Bitmap (*.bmp)"}));
+    EXPECT_EQ(filters, (QStringList{"Jpeg (*.jpg)", "Bitmap (*.bmp)", "Png (*.png)"}));
     EXPECT_EQ(selectedFilter, "Jpeg (*.jpg)");
     EXPECT_TRUE(nonNative);
     EXPECT_TRUE(confirmsOverwrite);

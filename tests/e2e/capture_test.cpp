@@ -48,9 +48,12 @@ struct SaveCase {
     const char* firstName;
     const char* secondName;
 };
+const char* savedAs(int autoSaveType) {
+    return autoSaveType == 1 ? "bmp" : autoSaveType == 2 ? "png" : "jpg";
+}
 // The test runner names a failing case by this rather than by its bytes.
 void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << c.encoding << " as " << (c.autoSaveType == 1 ? "bmp" : "jpg");
+    *os << c.encoding << " as " << savedAs(c.autoSaveType);
 }
 
 class AutoSave : public testing::TestWithParam<std::tuple<SessionKind, SaveCase>> {};
@@ -70,7 +73,8 @@ TEST_P(AutoSave, SavesEachCaptureUnderTheNextAutomaticName) {
 
     const QImage saved(session->desktop() + "/" + c.firstName);
     ASSERT_EQ(saved.size(), source.size());
-    if (QString(c.firstName).endsWith(".bmp"))
+    // The lossless files keep every pixel.
+    if (!QString(c.firstName).endsWith(".jpg"))
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), source);
     else
         EXPECT_LT(meanAbsoluteError(saved, source), 4.0);
@@ -91,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         testing::ValuesIn(kEveryDesktop),
         testing::Values(SaveCase{"image/png", "png", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
                         SaveCase{"image/png", "png", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"},
+                        SaveCase{"image/png", "png", 2, "01x79hw5ry2.png", "o2x2qbrlwjx.png"},
+                        SaveCase{"image/jpeg", "jpg", 2, "01x79hw5ry2.png", "o2x2qbrlwjx.png"},
                         SaveCase{"image/jpeg", "jpg", 0, "01x79hw5ry2.jpg", "o2x2qbrlwjx.jpg"},
                         SaveCase{"image/jpeg", "jpg", 1, "01x79hw5ry2.bmp", "o2x2qbrlwjx.bmp"})),
     [](const testing::TestParamInfo<AutoSave::ParamType>& info) {
         const SaveCase& c = std::get<1>(info.param);
         return QStringLiteral("%1_%2_as_%3")
-            .arg(nameOf(std::get<0>(info.param)), c.encoding, c.autoSaveType == 1 ? "bmp" : "jpg")
+            .arg(nameOf(std::get<0>(info.param)), c.encoding, savedAs(c.autoSaveType))
             .toStdString();
     });
 

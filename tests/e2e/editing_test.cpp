@@ -68,15 +68,7 @@ class Editing : public testing::Test {
         return QImage::fromData(shot.out, "PNG").convertToFormat(QImage::Format_RGB32);
     }
     // The picture's top-left corner on the screen.
-    std::optional<QPoint> findPicture() {
-        const QImage s = screen();
-        for (int y = 0; y + 1 < s.height(); ++y)
-            for (int x = 0; x + 1 < s.width(); ++x)
-                if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 1, y) == colourAt(1, 0) &&
-                    s.pixel(x, y + 1) == colourAt(0, 1))
-                    return QPoint(x, y);
-        return std::nullopt;
-    }
+    std::optional<QPoint> findPicture() { return test::findPicture(screen(), colourAt); }
 
     // The X server hands the program each step in order: only the end result is waited for.
     void xdo(const QStringList& args) { x.run(args); }

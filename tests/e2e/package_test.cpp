@@ -82,7 +82,7 @@ void expectDependsOnLinkedLibrariesAndRunTimeFiles(const Package& p) {
     const QString depends = QString::fromUtf8(
         runTool(QStringLiteral("dpkg-deb"), {"-f", p.deb, "Depends"}).out.trimmed());
     for (const char* package : {"libqt6widgets6", "libqt6svg6", "libjpeg62-turbo", "libxcb1",
-                                "fonts-liberation2", "qt6-translations-l10n"})
+                                "zlib1g", "fonts-liberation2", "qt6-translations-l10n"})
         EXPECT_TRUE(depends.contains(QLatin1String(package)))
             << package << " in " << depends.toStdString();
 }

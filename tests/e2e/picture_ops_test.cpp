@@ -1,6 +1,6 @@
 // The picture commands on the running program, driven by clicks and keys: grey from the
 // format menu, a resize keeping the ratio, and the default margins, each read back from the
-// file Save As writes.
+// file Save As writes; and Save As of a PNG.
 #include "support/e2e_session.h"
 #include "support/x_driver.h"
 
@@ -26,9 +26,10 @@ class PictureOps : public testing::Test {
         ASSERT_TRUE(x.waitForTitleEnding(window, "[ 64 x 48 pix ]")) << qPrintable(x.title(window));
     }
 
-    // Saves the picture through Save As as a BMP file and reads it back.
-    QImage savedPicture() {
-        const QString path = session.home() + "/out.bmp";
+    // Saves the picture through Save As (as a BMP file unless named otherwise) and reads it
+    // back.
+    QImage savedPicture(const QString& name = QStringLiteral("out.bmp")) {
+        const QString path = session.home() + "/" + name;
         QFile::remove(path);
         x.click(window, QPoint(3 + 12, 37 + 12)); // Button3, "Farklı Kaydet"
         if (!x.waitForFocus(QStringLiteral("^(Save As|Farklı Kaydet)$"))) {
@@ -59,6 +60,13 @@ TEST_F(PictureOps, GreyFromTheFormatMenu) {
     EXPECT_EQ(saved.pixel(63, 0), qRgb(86, 86, 86));
     EXPECT_EQ(saved.pixel(0, 47), qRgb(103, 103, 103));
     EXPECT_EQ(saved.pixel(63, 47), qRgb(183, 183, 183));
+}
+
+TEST_F(PictureOps, SaveAsPngKeepsEveryPixel) {
+    const QImage saved = savedPicture(QStringLiteral("out.png"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              quadrants(64, 48).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PictureOps, ResizeKeepingTheRatio) {

@@ -38,5 +38,24 @@ TEST_F(KeyPreviewTest, WindowSeesEveryKeyOnceBeforeTheFocusedControlWhichStillGe
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
 }
 
+TEST_F(KeyPreviewTest, CtrlCAsksToCopyThePictureButNotFromATextField) {
+    auto* edit = new QLineEdit(ui->Panel1);
+    edit->setGeometry(0, 300, 60, 20);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    int copies = 0;
+    QObject::connect(window, &Timg_duzenle::copyAsked, [&](const Bitmap&) { ++copies; });
+    window->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
+    QTest::keyClick(window->windowHandle(), Qt::Key_C); // a plain C copies nothing
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(copies, 1);
+    edit->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
+}
+
 } // namespace
 } // namespace velamo::test

@@ -174,5 +174,23 @@ TEST(Crop, NewBitmapHoldsTheAreaPixelForPixel) {
     }
 }
 
+TEST(Crop, PictureToCopy_IsTheFramedPartOrTheWholePicture) {
+    Bitmap source = makeCoordinateBitmap(30, 40);
+    source.setPixelFormat(PixelFormat::Bits24);
+    // No frame: the picture as it is, format and all.
+    const Bitmap whole = pictureToCopy(source, std::nullopt);
+    EXPECT_EQ(whole.pixelFormat(), PixelFormat::Bits24);
+    EXPECT_TRUE(sameColours(whole, source));
+    // A frame reaching past the picture: what the crop keeps of it.
+    const Bitmap part = pictureToCopy(source, SelectionRect{20, 30, 50, 70});
+    ASSERT_EQ(part.width(), 10);
+    ASSERT_EQ(part.height(), 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(part.pixel(x, y), coordinateColour(20 + x, 30 + y)) << x << "," << y;
+    // A frame with nothing of the picture in it: nothing to copy.
+    EXPECT_TRUE(pictureToCopy(source, SelectionRect{40, 5, 60, 10}).isEmpty());
+}
+
 } // namespace
 } // namespace velamo::test

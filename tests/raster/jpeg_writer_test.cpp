@@ -1,5 +1,6 @@
 #include "raster/jpeg_writer.h"
 
+#include "support/failing_sink.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -253,22 +254,7 @@ TEST(JpegWriter, SaveJpegFile_WritesTheEncodedBytes) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), referenceJpeg(bitmap));
 }
 
-// Takes bytes until its limit, then fails the way a full disk would.
-class FailingSink : public MemorySink {
-  public:
-    struct Full : Error {
-        Full() : Error("disk full") {}
-    };
-    explicit FailingSink(std::size_t limit) : limit_(limit) {}
-    void write(const void* data, std::size_t size) override {
-        if (bytes().size() + size > limit_)
-            throw Full();
-        MemorySink::write(data, size);
-    }
-
-  private:
-    std::size_t limit_;
-};
+using test::FailingSink;
 
 TEST(JpegWriter, SinkFailure_ComesThroughAsTheSinksOwnError) {
     const Bitmap bitmap = makeNoise(400, 300);

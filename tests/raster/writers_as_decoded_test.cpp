@@ -4,6 +4,7 @@
 #include "raster/bitmap.h"
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
+#include "raster/png_writer.h"
 #include "raster/row_progress.h"
 
 #include <QRandomGenerator>
@@ -47,10 +48,12 @@ TEST(WritersAsDecoded, GiveTheFileOfTheFinishedPicture) {
     Bitmap bitmap = noise(2001, 1503);
     const struct {
         const char* name;
-        int depth; // 0: JPEG
+        int depth; // 0: JPEG, -1: PNG
         int step;
     } cases[] = {
         {"JPEG", 0, 37},
+        {"PNG, a row at a time", -1, 1},
+        {"PNG, in uneven steps", -1, 251},
         {"BMP at depth 24", 24, 1},
         {"BMP at depth 16", 16, 500},
         {"BMP at depth 15", 15, 1503},
@@ -58,15 +61,18 @@ TEST(WritersAsDecoded, GiveTheFileOfTheFinishedPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemorySink expected;
-        if (c.depth)
+        if (c.depth > 0)
             writeBmp(bitmap, expected, c.depth);
+        else if (c.depth < 0)
+            writePng(bitmap, expected);
         else
             writeJpeg(bitmap, expected);
         RowProgress progress;
         std::thread decoder = decodeLater(bitmap, progress, c.step, bitmap.height());
         MemorySink streamed;
-        const bool whole = c.depth ? writeBmpAsDecoded(progress, streamed, c.depth)
-                                   : writeJpegAsDecoded(progress, streamed);
+        const bool whole = c.depth > 0   ? writeBmpAsDecoded(progress, streamed, c.depth)
+                           : c.depth < 0 ? writePngAsDecoded(progress, streamed)
+                                         : writeJpegAsDecoded(progress, streamed);
         decoder.join();
         EXPECT_TRUE(whole);
         EXPECT_TRUE(streamed.bytes() == expected.bytes());
@@ -75,14 +81,15 @@ TEST(WritersAsDecoded, GiveTheFileOfTheFinishedPicture) {
 
 TEST(WritersAsDecoded, StopWhenTheRowsStopComing) {
     Bitmap bitmap = noise(64, 300);
-    for (int depth : {0, 24}) {
+    for (int depth : {0, 24, -1}) {
         for (int stopAt : {0, 150}) {
             SCOPED_TRACE(testing::Message() << "depth " << depth << ", stopped at " << stopAt);
             RowProgress progress;
             std::thread decoder = decodeLater(bitmap, progress, 10, stopAt);
             MemorySink sink;
-            const bool whole = depth ? writeBmpAsDecoded(progress, sink, depth)
-                                     : writeJpegAsDecoded(progress, sink);
+            const bool whole = depth > 0   ? writeBmpAsDecoded(progress, sink, depth)
+                               : depth < 0 ? writePngAsDecoded(progress, sink)
+                                           : writeJpegAsDecoded(progress, sink);
             decoder.join();
             EXPECT_FALSE(whole);
         }
@@ -93,6 +100,7 @@ TEST(WritersAsDecoded, StopWhenTheRowsStopComing) {
     MemorySink sink;
     EXPECT_FALSE(writeJpegAsDecoded(progress, sink));
     EXPECT_FALSE(writeBmpAsDecoded(progress, sink, 24));
+    EXPECT_FALSE(writePngAsDecoded(progress, sink));
 }
 
 } // namespace

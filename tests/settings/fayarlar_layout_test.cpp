@@ -80,9 +80,10 @@ TEST(FayarlarLayout, ControlsStartUncheckedWithJpgChosen) {
     EXPECT_FALSE(controlsOf(dlg).chk2->isChecked());
     EXPECT_FALSE(controlsOf(dlg).chk3->isChecked());
     EXPECT_FALSE(controlsOf(dlg).ComboBox1->isEditable());
-    ASSERT_EQ(controlsOf(dlg).ComboBox1->count(), 2);
+    ASSERT_EQ(controlsOf(dlg).ComboBox1->count(), 3);
     EXPECT_EQ(controlsOf(dlg).ComboBox1->itemText(0), "JPG");
     EXPECT_EQ(controlsOf(dlg).ComboBox1->itemText(1), "BMP");
+    EXPECT_EQ(controlsOf(dlg).ComboBox1->itemText(2), "PNG");
     EXPECT_EQ(controlsOf(dlg).ComboBox1->currentIndex(), 0);
 }
 

@@ -67,7 +67,8 @@ TEST(FayarlarLoad, StoredTextGivesControlStates) {
         {"words", "[Velamo]\nautoSave=yes\neFlNm=on\nautoSaveType=BMP\n", false, false, 0},
         {"empty values", "[Velamo]\nautoSave=\neFlNm=\nautoSaveType=\n", false, false, 0},
         {"prompt without auto-save", "[Velamo]\nautoSave=0\neFlNm=1\n", false, false, 0},
-        {"type two", "[Velamo]\nautoSaveType=2\n", false, false, -1},
+        {"type two (PNG)", "[Velamo]\nautoSaveType=2\n", false, false, 2},
+        {"type three", "[Velamo]\nautoSaveType=3\n", false, false, -1},
         {"type minus one", "[Velamo]\nautoSaveType=-1\n", false, false, -1},
         {"type junk", "[Velamo]\nautoSaveType=1.0\n", false, false, 0},
     };

@@ -269,6 +269,15 @@ QImage noise(int width, int height, quint32 seed) {
     return image;
 }
 
+std::optional<QPoint> findPicture(const QImage& s, const std::function<QRgb(int, int)>& colourAt) {
+    for (int y = 0; y + 1 < s.height(); ++y)
+        for (int x = 0; x + 1 < s.width(); ++x)
+            if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 1, y) == colourAt(1, 0) &&
+                s.pixel(x, y + 1) == colourAt(0, 1))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
 QImage quadrants(int width, int height, int shade) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)

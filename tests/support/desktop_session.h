@@ -4,6 +4,7 @@
 // in it (stopped when it goes out of scope), and a clipboard to copy to.
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QSet>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -160,5 +162,9 @@ QImage quadrants(int width = 64, int height = 48, int shade = 30);
 
 // Noise does not compress: a picture of about 3 bytes per pixel as PNG.
 QImage noise(int width, int height, quint32 seed);
+
+// Where a picture whose pixels tell their place (colourAt(x, y)) shows on a screenshot: the
+// first place its top-left corner's three pixels show; none when they show nowhere.
+std::optional<QPoint> findPicture(const QImage& screen, const std::function<QRgb(int, int)>& colourAt);
 
 } // namespace velamo::test

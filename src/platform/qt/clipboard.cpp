@@ -11,8 +11,11 @@ namespace velamo {
 
 QtClipboard::QtClipboard(QObject* parent) : Clipboard(parent) {
     // dataChanged is the CLIPBOARD selection only; PRIMARY (mouse selection) never counts.
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &QtClipboard::reportChange);
+    // Our own copy (qt/clipboard_offer.h) is no change.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (!QGuiApplication::clipboard()->ownsClipboard())
+            reportChange();
+    });
 }
 
 QStringList QtClipboard::formats() const {

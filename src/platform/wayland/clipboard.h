@@ -25,6 +25,9 @@ class WaylandClipboard : public Clipboard {
     // read to keep the bound.
     int skipped() const { return fetcher_.skipped(); }
 
+    // The connection, for our own copies to be offered on (data_source.h).
+    DataControl& dataControl() { return fetcher_.control(); }
+
   protected:
     bool openNow() override { return true; }
     // A capture has read its holding: room for one more.

@@ -21,6 +21,12 @@ static_assert(EXT_DATA_CONTROL_MANAGER_V1_DESTROY == ZWLR_DATA_CONTROL_MANAGER_V
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_DESTROY == ZWLR_DATA_CONTROL_DEVICE_V1_DESTROY);
 static_assert(EXT_DATA_CONTROL_OFFER_V1_RECEIVE == ZWLR_DATA_CONTROL_OFFER_V1_RECEIVE);
 static_assert(EXT_DATA_CONTROL_OFFER_V1_DESTROY == ZWLR_DATA_CONTROL_OFFER_V1_DESTROY);
+static_assert(EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE ==
+              ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE);
+static_assert(EXT_DATA_CONTROL_SOURCE_V1_OFFER == ZWLR_DATA_CONTROL_SOURCE_V1_OFFER);
+static_assert(EXT_DATA_CONTROL_SOURCE_V1_DESTROY == ZWLR_DATA_CONTROL_SOURCE_V1_DESTROY);
+static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION ==
+              ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION);
 
 // Event handlers in the order both protocols send their events.
 struct DeviceListener {
@@ -36,12 +42,15 @@ struct OfferListener {
 struct Interfaces {
     const wl_interface* manager;
     const wl_interface* device;
+    const wl_interface* source;
 };
 
 Interfaces interfacesOf(DataControlProtocol protocol) {
     if (protocol == DataControlProtocol::Ext)
-        return {&ext_data_control_manager_v1_interface, &ext_data_control_device_v1_interface};
-    return {&zwlr_data_control_manager_v1_interface, &zwlr_data_control_device_v1_interface};
+        return {&ext_data_control_manager_v1_interface, &ext_data_control_device_v1_interface,
+                &ext_data_control_source_v1_interface};
+    return {&zwlr_data_control_manager_v1_interface, &zwlr_data_control_device_v1_interface,
+            &zwlr_data_control_source_v1_interface};
 }
 
 void destroyProxy(wl_proxy* proxy, uint32_t opcode) {
@@ -203,8 +212,36 @@ void DataControl::announce(wl_proxy* offer) {
     // Offers come right before the event that names them: any other is left over.
     introduced_.clear();
     selection_ = named;
+    // Our own source's selection comes before its cancel, on this one connection.
+    if (named && ownsSelection && ownsSelection())
+        return;
     if (onSelection)
         onSelection(std::move(named));
+}
+
+wl_proxy* DataControl::setOwnSelection(const QStringList& types, const SourceEvents* events,
+                                       void* data) {
+    if (!device_ || broken())
+        return nullptr;
+    wl_proxy* source = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
+                                              interfacesOf(protocol_).source, managerVersion_, 0,
+                                              nullptr);
+    if (!source)
+        return nullptr;
+    wl_proxy_add_listener(
+        source, reinterpret_cast<void (**)(void)>(const_cast<SourceEvents*>(events)), data);
+    for (const QString& type : types)
+        wl_proxy_marshal_flags(source, EXT_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
+                               wl_proxy_get_version(source), 0, type.toUtf8().constData());
+    wl_proxy_marshal_flags(device_, EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,
+                           wl_proxy_get_version(device_), 0, source);
+    wl_display_flush(display_);
+    return source;
+}
+
+void DataControl::destroySource(wl_proxy* source) {
+    destroyProxy(source, EXT_DATA_CONTROL_SOURCE_V1_DESTROY);
+    wl_display_flush(display_);
 }
 
 void DataControl::selection(void* data, wl_proxy*, wl_proxy* offer) {

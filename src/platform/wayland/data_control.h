@@ -56,6 +56,18 @@ class DataControl : public QObject {
     // Every new selection, null when it was cleared.
     std::function<void(std::shared_ptr<DataOffer>)> onSelection;
 
+    // Velamo's own copy (data_source.h). The events of a source of ours, in both protocols'
+    // order; the table must outlive the source.
+    struct SourceEvents {
+        void (*send)(void* data, wl_proxy* source, const char* mimeType, int32_t fd);
+        void (*cancelled)(void* data, wl_proxy* source);
+    };
+    // A new source offering these types, made the selection at once; null when none can be.
+    wl_proxy* setOwnSelection(const QStringList& types, const SourceEvents* events, void* data);
+    void destroySource(wl_proxy* source);
+    // While this answers yes, a new selection is our own source's: it is not announced.
+    std::function<bool()> ownsSelection;
+
     // The connection's socket, and the reading of what arrived on it, for a caller that
     // waits on it itself; the event loop does this on its own otherwise.
     int fd() const;

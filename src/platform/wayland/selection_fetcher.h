@@ -41,6 +41,9 @@ class SelectionFetcher : public QObject {
     // Selections skipped so far.
     int skipped() const { return queue_.skipped(); }
 
+    // The connection, for our own copies to be offered on (data_source.h).
+    DataControl& control() { return *control_; }
+
     // A content fetched whole, in the order of the selection events.
     std::function<void(ClipboardHolding)> onFetched;
     // An asked read that failed.

@@ -1,4 +1,5 @@
 #include "platform/x11/clipboard.h"
+#include "platform/x11/xcb_helpers.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -25,24 +26,14 @@ constexpr XTime kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
-template <class T> struct Freed {
-    T* p;
-    ~Freed() { std::free(p); }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 } // namespace
 
 std::unique_ptr<X11Clipboard> X11Clipboard::connectToDisplay(const char* display,
                                                              TransferLimits limits) {
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(display, &screen);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    xcb_connection_t* connection = connectToXcb(display, &screen);
+    if (!connection)
         return nullptr;
-    }
     std::unique_ptr<X11Clipboard> clipboard(new X11Clipboard(connection, limits));
     if (!clipboard->setUp(screen))
         return nullptr;
@@ -64,9 +55,7 @@ X11Clipboard::~X11Clipboard() {
 }
 
 XAtom X11Clipboard::intern(const char* name) {
-    Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr)};
-    return reply ? reply->atom : 0;
+    return internAtom(connection_, name);
 }
 
 std::uint32_t X11Clipboard::createWindow(std::uint32_t root) {
@@ -308,8 +297,9 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // now, which belongs to the new holding.
     queue_.forEach(
         [&](Flight& f) { f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs()); });
-    // Nothing to fetch when the clipboard was cleared.
-    queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
+    // Nothing to fetch when the clipboard was cleared, or holds our own copy.
+    const bool fetched = owner && owner != ownWindow_;
+    queue_.announce(fetched ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
 }
 
 XWindowId X11Clipboard::selectionOwner(XAtom selection) const {

@@ -33,6 +33,9 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     bool fetches() const override { return true; }
 
+    // Holdings of this window are Velamo's own copies: never fetched, never a change.
+    void ignoreOwner(XWindowId window) { ownWindow_ = window; }
+
   protected:
     bool openNow() override { return true; }
     void closeNow() override;
@@ -113,6 +116,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
 
     QSocketNotifier* notifier_ = nullptr;
     bool reading_ = false;
+    XWindowId ownWindow_ = 0;
 };
 
 } // namespace velamo

@@ -1,0 +1,169 @@
+// Ctrl+C in the editor puts the picture back on the clipboard, served by Velamo itself:
+// pasted exactly with xclip, the whole picture or the selection, never caught as a new copy
+// of its own, and kept by xfce4-clipman once Velamo has ended.
+#include "support/e2e_session.h"
+
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace velamo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kWindowName = QStringLiteral("^Velamo v");
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kGtk3 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py");
+constexpr int kWidth = 120;
+constexpr int kHeight = 90;
+
+// Every pixel tells its place.
+QRgb colourAt(int x, int y) {
+    return qRgb(2 * x, 3 * y, 100 + (x + y) % 50);
+}
+QImage coordinatePicture() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixel(x, y, colourAt(x, y));
+    return image;
+}
+
+const QPoint kSelect(31, 263);
+
+// Velamo shown, saving every capture as BMP, holding the coordinate picture.
+class CopyBack : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ok());
+        session.writeSettings(true, 1);
+        velamo = &session.startVelamo();
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+        ASSERT_TRUE(session.waitUntilWatching(*velamo));
+        session.offerClipboard("image/png", encoded(coordinatePicture()));
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
+    }
+
+    void xdo(const QStringList& args) {
+        session.run("xdotool", args);
+        QThread::msleep(150);
+    }
+    void copyWithCtrlC() {
+        xdo({"mousemove", "--window", id, "300", "200"});
+        xdo({"windowfocus", "--sync", id});
+        xdo({"key", "ctrl+c"});
+    }
+    QByteArray paste(const char* type) {
+        return session.run("xclip", {"-o", "-selection", "clipboard", "-t", type}).out;
+    }
+    // Waits until the clipboard is Velamo's, offering both picture types.
+    bool velamoOwnsTheClipboard() {
+        return E2eSession::waitUntil([&] {
+            const QByteArray targets = paste("TARGETS");
+            return targets.contains("image/png") && targets.contains("image/bmp") &&
+                   targets.contains("TIMESTAMP") && !targets.contains("probe");
+        });
+    }
+    static QImage decoded(const QByteArray& bytes) {
+        return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    }
+    // The picture's top-left corner on the screen.
+    std::optional<QPoint> findPicture() {
+        return test::findPicture(
+            decoded(session.run("import", {"-window", "root", "png:-"}, 20000).out), colourAt);
+    }
+
+    E2eSession session;
+    QProcess* velamo = nullptr;
+    QString id;
+};
+
+TEST_F(CopyBack, WholePicture_PastesExactlyAndIsNoNewCopy) {
+    copyWithCtrlC();
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+    const QByteArray png = paste("image/png");
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_EQ(decoded(png), coordinatePicture());
+    EXPECT_EQ(decoded(paste("image/bmp")), coordinatePicture());
+
+    // Nothing happens for our own copy: a fixed wait, as nothing is to be waited for.
+    QThread::msleep(1500);
+    EXPECT_EQ(session.desktopFiles().size(), 1);
+    EXPECT_TRUE(session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")));
+
+    // The same picture copied again by another program is a copy of the user's.
+    session.offerClipboard("image/png", png);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 2; }));
+}
+
+TEST_F(CopyBack, Selection_PastesOnlyTheSelection) {
+    std::optional<QPoint> origin;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (origin = findPicture()).has_value(); }));
+    xdo({"mousemove", "--window", id, QString::number(kSelect.x()), QString::number(kSelect.y())});
+    xdo({"click", "1"});
+    const auto moveTo = [&](int x, int y) {
+        xdo({"mousemove", QString::number(origin->x() + x), QString::number(origin->y() + y)});
+    };
+    moveTo(10, 10);
+    xdo({"mousedown", "1"});
+    moveTo(30, 20);
+    moveTo(50, 40);
+    xdo({"mouseup", "1"});
+    copyWithCtrlC();
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+    const QImage pasted = decoded(paste("image/png"));
+    // What the crop would keep of the same frame.
+    ASSERT_FALSE(pasted.isNull());
+    EXPECT_EQ(pasted, coordinatePicture().copy(10, 10, pasted.width(), pasted.height()));
+    EXPECT_GE(pasted.width(), 39);
+    EXPECT_LE(pasted.width(), 41);
+    EXPECT_GE(pasted.height(), 29);
+    EXPECT_LE(pasted.height(), 31);
+    EXPECT_EQ(session.desktopFiles().size(), 1);
+}
+
+TEST_F(CopyBack, LargePicture_ComesInIncrPieces) {
+    // Noise: a PNG of several megabytes, more than one property can hold.
+    const QImage big = noise(1400, 900, 7).convertToFormat(QImage::Format_RGB32);
+    session.offerClipboard("image/png", encoded(big));
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 2; }, 30s));
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return session.windowName(id).endsWith(QStringLiteral("[ 1400 x 900 pix ]")); }));
+    copyWithCtrlC();
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+    const QByteArray png = paste("image/png");
+    EXPECT_GT(png.size(), 2 << 20);
+    EXPECT_EQ(decoded(png), big);
+    EXPECT_EQ(decoded(paste("image/bmp")), big);
+}
+
+TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
+    session.start("dbus-run-session", {"--", "sh", "-c", "trayer & exec xfce4-clipman"});
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
+        },
+        20s))
+        << "xfce4-clipman did not take CLIPBOARD_MANAGER";
+    copyWithCtrlC();
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+
+    // The exit button.
+    xdo({"mousemove", "--window", id, "41", "20"});
+    xdo({"click", "1"});
+    ASSERT_TRUE(velamo->waitForFinished(15000));
+    QImage kept;
+    EXPECT_TRUE(E2eSession::waitUntil([&] {
+        return (kept = decoded(paste("image/png"))) == coordinatePicture();
+    })) << "the clipboard holds no copy of the picture";
+}
+
+} // namespace
+} // namespace velamo::test
