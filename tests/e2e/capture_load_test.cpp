@@ -2,6 +2,7 @@
 // decoded and saved beside it, and memory stays within a few pictures during a burst and
 // goes back afterwards, keeping no clipboard bytes once a capture is done.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,7 +95,7 @@ TEST(LargePicture, TheWindowAnswersCtrlF12WhileItIsDecodedAndSaved) {
     session.offerClipboard("image/png", png);
     QElapsedTimer shown;
     shown.start();
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); },
                                       std::chrono::seconds(30)));
     const qint64 ms = shown.elapsed();

@@ -3,6 +3,7 @@
 // alike on X and on Wayland runs on every desktop: Xvfb, sway and KWin.
 #include "support/desktop_session.h"
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,20 +223,20 @@ TEST(Capture, HiddenStartStaysHiddenUntilCtrlF12) {
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
     // A picture saved after the keys is the sign that they were seen and did nothing.
-    session.run("xdotool", {"key", "ctrl+shift+F12"});
+    XDriver(session).keys({"ctrl+shift+F12"});
     session.offerClipboard("image/png", encoded(quadrants(), "png"));
     ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
     EXPECT_TRUE(session.findWindow(kWindowName).isEmpty());
 
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
 
     // Unmapped behind the toolkit's back (as a window manager may do), Ctrl+F12 still
     // brings it back.
     const QString id = session.findWindow(kWindowName);
-    session.run("xdotool", {"windowunmap", id});
+    XDriver(session).run({"windowunmap", id});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return session.findWindow(kWindowName).isEmpty(); }));
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
 }
 

@@ -2,6 +2,7 @@
 // half way, refuse or answer nonsense. Every picture is saved once, nothing is saved twice,
 // and the window answers Ctrl+F12 while an owner is slow.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -148,7 +149,7 @@ TEST_P(MisbehavingOwner, ItsPictureIsSavedAtMostOnceAndTheNextOneOnce) {
     // The window answers while the owner misbehaves.
     QElapsedTimer shown;
     shown.start();
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     RecordProperty("ctrl_f12_ms", int(shown.elapsed()));
     std::printf("[ %s ] window shown %lld ms after Ctrl+F12\n", c.name, shown.elapsed());
@@ -212,7 +213,7 @@ TEST_P(TardyOwner, ItsPictureArrivesWhileTheWindowAnswers) {
     QProcess& owner = startOwner(session, c.mode, encoded(c.picture), c.extra);
     // The keys come once Velamo is at the owner's picture.
     ASSERT_TRUE(DesktopSession::waitForLogLine(*velamo, "notice", notices));
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow(kWindowName).isEmpty(); }));
     // Shown while the transfer still runs: nothing was saved yet.
     EXPECT_TRUE(session.desktopFiles().isEmpty());
@@ -240,7 +241,7 @@ TEST(PasteButton, ReadsBesideTheWindowAndSaysWhenThePictureCannotBeRead) {
     const QString id = session.findWindow(kWindowName);
     QProcess& owner = startOwner(session, "refuse", encoded(numbered(4)));
     // The paste button sits at 3,8 (25 x 25) in the tool column.
-    session.run("xdotool", {"mousemove", "--window", id, "15", "20", "click", "1"});
+    XDriver(session).click(id, QPoint(15, 20));
     EXPECT_TRUE(E2eSession::waitUntil([&] { return !session.findWindow("^Velamo$").isEmpty(); }));
     owner.kill();
 }

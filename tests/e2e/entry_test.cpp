@@ -1,6 +1,7 @@
 // The program's start as a user meets it: one copy at a time, "-hd" for a hidden start,
 // the caption, and the exit button.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@ namespace {
 
 const QString kWindowName = QStringLiteral("^Velamo v");
 
-// The caption exactly as the X server holds it (trailing blanks kept).
-QString rawWindowName(E2eSession& session, const QString& id) {
-    QByteArray name = session.run("xdotool", {"getwindowname", id}).out;
-    if (name.endsWith('\n'))
-        name.chop(1);
-    return QString::fromUtf8(name);
-}
 
 int windowCount(E2eSession& session, const QString& pattern) {
     const QByteArray out = session.run("xdotool", {"search", "--name", pattern}).out.trimmed();
@@ -109,7 +103,7 @@ TEST(Entry, CaptionIsThePrefixWithoutAddressAndTwoBlanks) {
     QString id;
     ASSERT_TRUE(
         E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-    EXPECT_EQ(rawWindowName(session, id), QStringLiteral("Velamo v.1.1 -   "));
+    EXPECT_EQ(XDriver(session).title(id), QStringLiteral("Velamo v.1.1 -   "));
 }
 
 TEST(Entry, ExitButtonEndsTheProgram) {
@@ -120,7 +114,7 @@ TEST(Entry, ExitButtonEndsTheProgram) {
     ASSERT_TRUE(
         E2eSession::waitUntil([&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
     // The exit button sits at 29,8 (25 x 25) in the tool column.
-    session.run("xdotool", {"mousemove", "--window", id, "41", "20", "click", "1"});
+    XDriver(session).click(id, QPoint(41, 20));
     ASSERT_TRUE(velamo.waitForFinished(10000));
     EXPECT_EQ(velamo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velamo.exitCode(), 0) << velamo.readAllStandardError().toStdString();

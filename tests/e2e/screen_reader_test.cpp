@@ -2,6 +2,7 @@
 // on the session's own bus, with the window, its dialogs and the history window opened by
 // clicks at the places the tree gives.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QFile>
 #include <QImage>
@@ -152,7 +153,8 @@ class ScreenReader : public testing::Test {
     void click(const QJsonObject& node) {
         const int x = node.value("x").toInt() + node.value("width").toInt() / 2;
         const int y = node.value("y").toInt() + node.value("height").toInt() / 2;
-        session.run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        XDriver(session).run(
+            {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
     void clickButton(const QJsonObject& in, const QString& name) {
         const std::optional<QJsonObject> button = first(in, named(Role::PushButton, name));
@@ -235,8 +237,8 @@ TEST_F(ScreenReader, TheColourSwatchSaysTheColourUnderTheCursor) {
     capture();
     const std::optional<QJsonObject> canvas = first(tree(), named(Role::Canvas, "Resim"));
     ASSERT_TRUE(canvas);
-    session.run("xdotool", {"mousemove", QString::number(canvas->value("x").toInt() + 10),
-                            QString::number(canvas->value("y").toInt() + 20)});
+    XDriver(session).run({"mousemove", QString::number(canvas->value("x").toInt() + 10),
+                          QString::number(canvas->value("y").toInt() + 20)});
     const QString name = QStringLiteral("İmlecin altındaki renk: kırmızı 20, yeşil 60, mavi 100");
     EXPECT_TRUE(
         E2eSession::waitUntil([&] { return first(tree(), named(Role::Label, name)).has_value(); }));
@@ -280,11 +282,8 @@ TEST_F(ScreenReader, DialogsNameTheirFieldsByTheirLabels) {
     EXPECT_EQ(relation(*format, "labelled-by"),
               QStringList{QStringLiteral("Varsayılan Dosya formatı :")});
     // Esc closes it, as its close box does.
-    ASSERT_TRUE(E2eSession::waitUntil([&] {
-        return session.run("xdotool", {"getwindowfocus", "getwindowname"}).out.trimmed() ==
-               "Ayarlar";
-    }));
-    session.run("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(XDriver(session).waitForFocus("^Ayarlar$"));
+    XDriver(session).keys({"Escape"});
     ASSERT_TRUE(E2eSession::waitUntil([&] { return !topLevel(tree(), "Ayarlar"); }));
 
     clickButton(tree(), "Geçmiş");

@@ -1,8 +1,10 @@
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <gtest/gtest.h>
 
 using velamo::test::E2eSession;
+using velamo::test::XDriver;
 
 TEST(Startup, WindowAppearsOnThePrivateDisplay) {
     E2eSession session;
@@ -39,8 +41,7 @@ TEST(Startup, RestartRightAfterExitIsNeverRefused) {
         // A window that shows what the clipboard holds takes the click.
         ASSERT_TRUE(session.waitUntilWatching(*running));
         // The exit button, "Çıkış", at the top of the tool column.
-        session.run(QStringLiteral("xdotool"),
-                    {"mousemove", "--window", id, "41", "20", "click", "1"});
+        XDriver(session).click(id, QPoint(41, 20));
         ASSERT_TRUE(
             E2eSession::waitUntil([&] { return session.findWindow("^Velamo v").isEmpty(); }));
         // Started the moment the window is gone, the new copy must come up.

@@ -8,6 +8,7 @@
 // (the Mutter cases alone: -R ToolkitUnderMutter).
 #include "support/e2e_session.h"
 #include "support/mutter_session.h"
+#include "support/x_driver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -336,7 +337,7 @@ TEST(ToolkitBusyOwner, IsWaitedForWhileTheWindowAnswers) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(qt.tell("copy-busy " + path + " 6000"), "copied");
-    session.run("xdotool", {"key", "ctrl+F12"});
+    XDriver(session).keys({"ctrl+F12"});
     EXPECT_TRUE(
         E2eSession::waitUntil([&] { return !session.findWindow("^Velamo v").isEmpty(); }, 5s));
     const qint64 shownMs = clock.elapsed();

@@ -5,6 +5,7 @@
 // the window manager's part, asked for by the toolkit's activation; the widget tests cover
 // the restoring of a minimised one.)
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QImage>
 #include <QThread>
@@ -42,7 +43,7 @@ TEST(WindowState, CaptureShowsOnlyAWithdrawnWindowAgain) {
         if (c.wmState)
             session.run("xprop",
                         {"-id", id, "-f", "WM_STATE", "32c", "-set", "WM_STATE", c.wmState});
-        session.run("xdotool", {"windowunmap", id});
+        XDriver(session).run({"windowunmap", id});
         ASSERT_TRUE(
             E2eSession::waitUntil([&] { return session.findWindow(kWindowName).isEmpty(); }));
 
