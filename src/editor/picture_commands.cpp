@@ -26,10 +26,13 @@ namespace {
 constexpr int kGreyTag = 9;
 constexpr int kPercent = 1;
 
-// A percent value of a starting size as pixels, in 64 bits; the box then holds it.
-void percentToPixels(SpinEdit& box) {
+// A percent value of a starting size as pixels, in 64 bits; the box then holds it within
+// its range. Returns the size asked for, which a failure names rather than the held one.
+std::int64_t percentToPixels(SpinEdit& box) {
     const std::int64_t product = std::int64_t(box.Value()) * box.Tag();
-    box.setValue(std::int64_t(std::trunc(double(product) / 100.0)));
+    const auto asked = std::int64_t(std::trunc(double(product) / 100.0));
+    box.setValue(asked);
+    return asked;
 }
 
 } // namespace
@@ -86,10 +89,12 @@ void Timg_duzenle::Button4Click() {
         return;
 
     AddHistoryOf(QStringLiteral("Kırpma"), [&] {
-        if (dialog.c1->currentIndex() == kPercent)
-            percentToPixels(*dialog.wi);
-        if (dialog.c2->currentIndex() == kPercent)
-            percentToPixels(*dialog.he);
+        const std::int64_t askedWidth = dialog.c1->currentIndex() == kPercent
+                                            ? percentToPixels(*dialog.wi)
+                                            : dialog.wi->Value();
+        const std::int64_t askedHeight = dialog.c2->currentIndex() == kPercent
+                                             ? percentToPixels(*dialog.he)
+                                             : dialog.he->Value();
         const int width = dialog.wi->Value();
         const int height = dialog.he->Value();
 
@@ -98,8 +103,8 @@ void Timg_duzenle::Button4Click() {
         QString failure;
         if (!StretchToSize(picture.bitmap(), width, height, &failure))
             throw Error(QStringLiteral("Resim %1 x %2 piksele boyutlandırılamadı: %3")
-                            .arg(width)
-                            .arg(height)
+                            .arg(askedWidth)
+                            .arg(askedHeight)
                             .arg(failure));
         imgx->resize(imgx->width(), height);
         imgx->resize(width, imgx->height());

@@ -308,10 +308,29 @@ TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
         click(dialog.Button1);
     });
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
+    // The size asked for, not the boxes' largest value.
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("30000000 x 30000000")))
+        << boxes.texts[0].toStdString();
     EXPECT_EQ(picture().width(), 1000);
     EXPECT_EQ(imageSize(), QSize(1000, 1000));
     EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(PictureCommandsTest, FailedPercentResizeNamesEachSideAskedFor) {
+    setPicture(makeCoordinateBitmap(400, 300));
+    BoxCloser boxes;
+    resize([&](Tbmp_resize& dialog) {
+        tabTo(dialog.c1);
+        press(Qt::Key_Down);
+        tabTo(dialog.wi, true);
+        type(QStringLiteral("9999999")); // the ratio gives the height the same percent
+        click(dialog.Button1);
+    });
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].startsWith(
+        QStringLiteral("Resim 39999996 x 29999997 piksele boyutlandırılamadı: ")))
+        << boxes.texts[0].toStdString();
+    EXPECT_EQ(imageSize(), QSize(400, 300));
 }
 
 TEST_F(PictureCommandsTest, ResizeThatChangesNothingRecordsNothing) {
