@@ -2,6 +2,7 @@
 
 #include "app/hint_timings.h"
 #include "app/program.h"
+#include "app/teardown_log.h"
 #include "app/qt_translation.h"
 #include "app/velamo_application.h"
 #include "editor/frm_img_duzenle.h"
@@ -61,6 +62,7 @@ SingleInstance::Claim claimOrMeetRunningCopy(SingleInstance& instance, bool show
 } // namespace
 
 int runVelamo(int argc, char** argv) {
+    timeTheLastStep();
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
@@ -79,7 +81,10 @@ int runVelamo(int argc, char** argv) {
     // may still be finishing a file while they go.
     std::unique_ptr<WriteNotes> notes;
     struct NotesOff {
-        ~NotesOff() { setTemporaryFileNotes(nullptr); }
+        ~NotesOff() {
+            teardownStep("toolkit ended");
+            setTemporaryFileNotes(nullptr);
+        }
     } notesOff;
 
     Application app(argc, argv);
@@ -130,7 +135,10 @@ int runVelamo(int argc, char** argv) {
     // temporary file away. A start meanwhile sees a copy that no longer listens and waits
     // for the claim.
     QObject::connect(&app.program()->window(), &Timg_duzenle::endingNow, &app,
-                     [&showRequests] { showRequests.stop(); });
+                     [&showRequests] {
+                         showRequests.stop();
+                         teardownStep("show requests closed");
+                     });
     return app.run();
 }
 

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/teardown_log.h"
+
 #include "capture/capture_pipeline.h"
 #include "capture/read_clipboard.h"
 #include "editor/frm_img_duzenle.h"
@@ -36,6 +38,21 @@ Program::~Program() {
     // FormDestroy: give Ctrl+F12 back.
     if (hotkey_)
         hotkey_->unregisterHotkey();
+    // Taken down one by one, the newest first as the members would be, so that each part's
+    // share of the end is timed.
+    pipeline_.reset();
+    teardownStep("capture pipeline");
+    clipboard_.reset();
+    teardownStep("clipboard");
+    hotkey_.reset();
+    teardownStep("hotkey");
+    resizeForm_.reset();
+    historyForm_.reset();
+    fayarlarForm_.reset();
+    teardownStep("dialogs and history");
+    hosts_.reset();
+    window_.reset();
+    teardownStep("main window");
 }
 
 void Program::start() {
@@ -112,12 +129,14 @@ void Program::setWatching(bool on) {
 }
 
 void Program::giveUp() {
+    teardownBegins();
     // Stop watching; the window still shows, so that a copy started once it is gone
     // finds nothing held.
     if (clipboard_)
         disconnect(clipboard_.get(), nullptr, this, nullptr);
     if (hotkey_)
         hotkey_->unregisterHotkey();
+    teardownStep("clipboard and hotkey given up");
 }
 
 } // namespace velamo
