@@ -14,6 +14,7 @@
 #include "widgets/message_boxes.h"
 
 #include <optional>
+#include <utility>
 
 namespace velamo {
 
@@ -97,10 +98,17 @@ void Program::start() {
     });
     setWatching(true);
     connect(clipboard_.get(), &Clipboard::changed, this, &Program::clipboardChanged);
-    connect(clipboard_.get(), &Clipboard::readFailed, this,
-            [] { runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); }); });
-    if (clipboard_->fetches())
+    // Only the paste button, which the user pressed, says that the picture could not be
+    // read; the start's own read fails like any capture, with its line on standard error.
+    connect(clipboard_.get(), &Clipboard::readFailed, this, [this] {
+        if (std::exchange(startReadPending_, false))
+            return;
+        runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); });
+    });
+    if (clipboard_->fetches()) {
+        startReadPending_ = true;
         clipboard_->readCurrent();
+    }
     if (firstFailure)
         throw *firstFailure;
 }
@@ -110,6 +118,8 @@ void Program::ReadClipboard() {
 }
 
 void Program::clipboardChanged() {
+    // Holdings come in order: a change now is the start's read or one after it.
+    startReadPending_ = false;
     if (watchClipboard_)
         ReadClipboard();
 }

@@ -61,6 +61,8 @@ class Program : public QObject {
     // After the clipboard and the hosts it uses: it goes first.
     std::unique_ptr<CapturePipeline> pipeline_;
     bool watchClipboard_ = false;
+    // The read at start has not answered yet: its failure is no paste button's.
+    bool startReadPending_ = false;
 };
 
 } // namespace velamo
