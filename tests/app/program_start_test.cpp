@@ -1,13 +1,13 @@
 // The program's start with a clipboard that is asked: the first capture goes through the
 // pipeline like any other, and a held clipboard stops the start before the watch.
 #include "app/program.h"
+#include "capture/modal_driver.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
 #include "platform/clipboard.h"
 #include "platform/platform_services.h"
 #include "support/fake_clipboard.h"
 #include "support/scoped_env.h"
-#include "capture/modal_driver.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -90,7 +90,8 @@ class UnreadableClipboard : public FakeClipboard {
   public:
     bool fetches() const override { return true; }
     void readCurrent() override {
-        QMetaObject::invokeMethod(this, [this] { emit readFailed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit readFailed(); }, Qt::QueuedConnection);
     }
 };
 
