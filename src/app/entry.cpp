@@ -8,6 +8,7 @@
 #include "editor/frm_img_duzenle.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
+#include "platform/session_bus.h"
 #include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -87,6 +88,7 @@ int runVelamo(int argc, char** argv) {
         }
     } notesOff;
 
+    useOnlyARunningSessionBus();
     Application app(argc, argv);
     if (hidden)
         app.setShowMainForm(false);

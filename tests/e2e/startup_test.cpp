@@ -1,5 +1,7 @@
 #include "support/e2e_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -52,4 +54,42 @@ TEST(Startup, RestartRightAfterExitIsNeverRefused) {
         ASSERT_EQ(next.state(), QProcess::Running) << "the new copy found the old one's claim";
         running = &next;
     }
+}
+
+namespace {
+
+// The D-Bus launchers and daemons started inside the session: they carry its HOME.
+QStringList busProcessesOf(const E2eSession& session) {
+    QStringList found;
+    const QByteArray home = "HOME=" + QFile::encodeName(session.home());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        QFile environ("/proc/" + pid + "/environ");
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = cmdline.readAll().split('\0').value(0);
+        const QByteArray name = command.mid(command.lastIndexOf('/') + 1);
+        if ((name == "dbus-launch" || name == "dbus-daemon") &&
+            environ.readAll().split('\0').contains(home))
+            found << QString::fromLocal8Bit(command) + " (" + pid + ")";
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(Startup, WithoutASessionBusNoneIsStartedAndNothingIsLeft) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    // A bare X session: no bus address, and none in the runtime folder.
+    session.removeVariable("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_FALSE(QFile::exists(session.runtimeDir() + "/bus"));
+    QProcess& velamo = session.startVelamo();
+    // Watching: the window and the toolkit's accessibility are up by then.
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    EXPECT_EQ(busProcessesOf(session), QStringList{});
+    velamo.terminate();
+    ASSERT_TRUE(velamo.waitForFinished(10000));
+    EXPECT_EQ(velamo.exitCode(), 0);
+    EXPECT_EQ(busProcessesOf(session), QStringList{});
 }
