@@ -52,8 +52,9 @@ Program::~Program() {
     fayarlarForm_.reset();
     teardownStep("dialogs and history");
     hosts_.reset();
-    const QByteArray held =
-        "main window (" + QByteArray::number(window_->findChildren<QObject*>().size()) + " objects)";
+    const QByteArray held = "main window (" +
+                            QByteArray::number(window_->findChildren<QObject*>().size()) +
+                            " objects)";
     window_.reset();
     teardownStep(held.constData());
 }
