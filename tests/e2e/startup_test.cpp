@@ -93,3 +93,49 @@ TEST(Startup, WithoutASessionBusNoneIsStartedAndNothingIsLeft) {
     EXPECT_EQ(velamo.exitCode(), 0);
     EXPECT_EQ(busProcessesOf(session), QStringList{});
 }
+
+TEST(Startup, TeardownStepsAreTimedOnlyWhenTheirLogIsTurnedOn) {
+    const QStringList steps{"clipboard and hotkey given up: ",
+                            "show requests closed: ",
+                            "event loop ended: ",
+                            "capture pipeline: ",
+                            "clipboard: ",
+                            "hotkey: ",
+                            "dialogs and history: ",
+                            "main window (",
+                            "toolkit ended: ",
+                            "objects freed after main: "};
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "turned on" : "off by default");
+        E2eSession session;
+        ASSERT_TRUE(session.ok());
+        if (on)
+            session.setVariable("QT_LOGGING_RULES",
+                                "velamo.clipboard.debug=true;velamo.teardown.debug=true");
+        QProcess& velamo = session.startVelamo();
+        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        QString id;
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return !(id = session.findWindow("^Velamo v")).isEmpty(); }));
+        // The exit button, as a user ends the program.
+        session.run(QStringLiteral("xdotool"),
+                    {"mousemove", "--window", id, "41", "20", "click", "1"});
+        ASSERT_TRUE(velamo.waitForFinished(10000));
+        EXPECT_EQ(velamo.exitCode(), 0);
+        const QString err = QString::fromLocal8Bit(velamo.readAllStandardError());
+        if (!on) {
+            EXPECT_FALSE(err.contains("velamo.teardown")) << err.toStdString();
+            continue;
+        }
+        // Each step once, in the order of the end.
+        qsizetype from = 0;
+        for (const QString& step : steps) {
+            const qsizetype at = err.indexOf("velamo.teardown: " + step, from);
+            EXPECT_GE(at, 0) << step.toStdString() << " missing or out of order in\n"
+                             << err.toStdString();
+            if (at >= 0)
+                from = at + 1;
+        }
+        EXPECT_EQ(err.count("since the end began"), steps.size());
+    }
+}
