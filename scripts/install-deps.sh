@@ -33,6 +33,8 @@ test_packages=(
     xclip xdotool imagemagick libjpeg-turbo-progs netpbm x11-utils
     desktop-file-utils appstream
     dbus sway wl-clipboard wtype python3-dbus python3-gi
+    # dbus-launch, which a bare X session must never see started
+    dbus-x11
     # real programs that copy: Qt 5 and GTK 3, xfce4-clipman (its icon needs a tray) and a
     # headless Mutter with its Xwayland, as on GNOME
     python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland

@@ -2,12 +2,14 @@
 
 #include "app/hint_timings.h"
 #include "app/program.h"
+#include "app/teardown_log.h"
 #include "app/qt_translation.h"
 #include "app/status_report.h"
 #include "app/velamo_application.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"
 #include "platform/platform_services.h"
+#include "platform/session_bus.h"
 #include "platform/show_request.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -86,6 +88,7 @@ int printStatus(int argc, char** argv) {
 int runVelamo(int argc, char** argv) {
     if (isStatusRequest(argc, argv))
         return printStatus(argc, argv);
+    timeTheLastStep();
     // Claimed before the toolkit starts, so a second copy never reaches the display.
     // The claim is held until the process ends.
     SingleInstance instance;
@@ -104,9 +107,13 @@ int runVelamo(int argc, char** argv) {
     // may still be finishing a file while they go.
     std::unique_ptr<WriteNotes> notes;
     struct NotesOff {
-        ~NotesOff() { setTemporaryFileNotes(nullptr); }
+        ~NotesOff() {
+            teardownStep("toolkit ended");
+            setTemporaryFileNotes(nullptr);
+        }
     } notesOff;
 
+    useOnlyARunningSessionBus();
     Application app(argc, argv);
     if (hidden)
         app.setShowMainForm(false);
@@ -155,8 +162,10 @@ int runVelamo(int argc, char** argv) {
     // is done: a capture's file may still be under way, and a new start would clean its
     // temporary file away. A start meanwhile sees a copy that no longer listens and waits
     // for the claim.
-    QObject::connect(app.program(), &Program::ending, &app,
-                     [&showRequests] { showRequests.stop(); });
+    QObject::connect(app.program(), &Program::ending, &app, [&showRequests] {
+        showRequests.stop();
+        teardownStep("show requests closed");
+    });
     return app.run();
 }
 

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/teardown_log.h"
+
 #include "capture/capture_pipeline.h"
 #include "capture/read_clipboard.h"
 #include "editor/editor_commands.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 
 #include <optional>
+#include <utility>
 
 namespace velamo {
 
@@ -54,6 +57,25 @@ Program::~Program() {
     // FormDestroy: give Ctrl+F12 back.
     if (hotkey_)
         hotkey_->unregisterHotkey();
+    // Taken down one by one, the newest first as the members would be, so that each part's
+    // share of the end is timed.
+    pipeline_.reset();
+    teardownStep("capture pipeline");
+    offer_.reset(); // it knows the watch
+    clipboard_.reset();
+    teardownStep("clipboard");
+    hotkey_.reset();
+    teardownStep("hotkey");
+    resizeForm_.reset();
+    historyForm_.reset();
+    fayarlarForm_.reset();
+    teardownStep("dialogs and history");
+    hosts_.reset();
+    const QByteArray held = "main window (" +
+                            QByteArray::number(window_->findChildren<QObject*>().size()) +
+                            " objects)";
+    window_.reset();
+    teardownStep(held.constData());
 }
 
 void Program::start() {
@@ -98,10 +120,17 @@ void Program::start() {
     });
     setWatching(true);
     connect(clipboard_.get(), &Clipboard::changed, this, &Program::clipboardChanged);
-    connect(clipboard_.get(), &Clipboard::readFailed, this,
-            [] { runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); }); });
-    if (clipboard_->fetches())
+    // Only the paste button, which the user pressed, says that the picture could not be
+    // read; the start's own read fails like any capture, with its line on standard error.
+    connect(clipboard_.get(), &Clipboard::readFailed, this, [this] {
+        if (std::exchange(startReadPending_, false))
+            return;
+        runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); });
+    });
+    if (clipboard_->fetches()) {
+        startReadPending_ = true;
         clipboard_->readCurrent();
+    }
     if (firstFailure)
         throw *firstFailure;
 }
@@ -111,6 +140,8 @@ void Program::ReadClipboard() {
 }
 
 void Program::clipboardChanged() {
+    // Holdings come in order: a change now is the start's read or one after it.
+    startReadPending_ = false;
     if (watchClipboard_)
         ReadClipboard();
 }
@@ -129,6 +160,7 @@ void Program::end() {
     if (ending_)
         return;
     ending_ = true;
+    teardownBegins();
     // Given up while the window still shows, so that a copy started once it is gone finds
     // nothing held.
     if (clipboard_)
@@ -138,6 +170,7 @@ void Program::end() {
     // Our copy outlives the program where a clipboard manager takes it.
     if (offer_)
         offer_->handOver();
+    teardownStep("clipboard and hotkey given up");
     emit ending();
     window_->close();
     QCoreApplication::exit(0);

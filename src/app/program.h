@@ -87,6 +87,8 @@ class Program : public QObject {
     std::unique_ptr<CapturePipeline> pipeline_;
     bool watchClipboard_ = false;
     bool ending_ = false;
+    // The read at start has not answered yet: its failure is no paste button's.
+    bool startReadPending_ = false;
 };
 
 } // namespace velamo

@@ -1,6 +1,7 @@
 #include "app/velamo_application.h"
 
 #include "app/program.h"
+#include "app/teardown_log.h"
 #include "editor/frm_img_duzenle.h"
 #include "widgets/design_font.h"
 #include "widgets/program_icon.h"
@@ -30,7 +31,9 @@ int Application::run() {
         return 0;
     if (showMainForm())
         program_->window().show();
-    return exec();
+    const int code = exec();
+    teardownStep("event loop ended");
+    return code;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

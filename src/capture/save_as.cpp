@@ -43,13 +43,45 @@ std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName) {
 
 namespace {
 
+// The one extension a filter names ("bmp" of "Bitmap (*.bmp)"), empty when it names none
+// or several.
+QString singleExtensionOf(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns =
+        open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (list.size() != 1 || !list.first().startsWith(QLatin1String("*.")))
+        return {};
+    const QString extension = list.first().sliced(2);
+    if (extension.isEmpty() || extension.contains(QLatin1Char('*')) ||
+        extension.contains(QLatin1Char('?')) || extension.contains(QLatin1Char('[')))
+        return {};
+    return extension;
+}
+
 // Qt's Save dialog, refusing a name in a folder that does not exist: the write would only
 // fail later. The message is Qt's own, in the language of its other texts.
 class SaveDialog : public QFileDialog {
   public:
     using QFileDialog::QFileDialog;
 
+    // The name chosen, empty when cancelled. A name typed without an extension gets the
+    // chosen filter's, as the system's dialog gives it; the default one only when the
+    // filter names no single extension. The default is kept as given.
+    QString askName() {
+        const QString defaultExtension = defaultSuffix();
+        defaultExtension_ = defaultExtension;
+        const bool accepted = exec() == QDialog::Accepted;
+        const QStringList chosen = selectedFiles();
+        setDefaultSuffix(defaultExtension);
+        return accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    }
+
     void accept() override {
+        // Qt adds its default suffix, so the filter's stands in for it from here on.
+        const QString own = singleExtensionOf(selectedNameFilter());
+        setDefaultSuffix(own.isEmpty() ? defaultExtension_ : own);
         const QStringList chosen = selectedFiles();
         if (!chosen.isEmpty() && !chosen.first().isEmpty()) {
             const QFileInfo name(chosen.first());
@@ -66,6 +98,9 @@ class SaveDialog : public QFileDialog {
         }
         QFileDialog::accept();
     }
+
+  private:
+    QString defaultExtension_;
 };
 
 } // namespace
@@ -99,19 +134,18 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, AutoSaveFormat format
     if (picture.bitmap().isEmpty())
         return SaveAsResult::NoPicture;
 
-    if (!fileName_.isEmpty())
-        odng->selectFile(fileName_);
-    if (odng->exec() != QDialog::Accepted)
-        return SaveAsResult::Cancelled;
-    const QStringList chosen = odng->selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return SaveAsResult::Cancelled;
-    fileName_ = chosen.first();
-
-    const std::optional<ImageFileType> type = imageFileTypeOfName(fileName_);
-    if (!type) {
-        showTurkishWarningBox(kUnsupportedExtensionText, parent_);
-        return SaveAsResult::UnsupportedExtension;
+    // After the warning the dialog comes back with the name typed, so nothing is retyped.
+    std::optional<ImageFileType> type;
+    while (!type) {
+        if (!fileName_.isEmpty())
+            odng->selectFile(fileName_);
+        const QString chosen = static_cast<SaveDialog*>(odng)->askName();
+        if (chosen.isEmpty())
+            return SaveAsResult::Cancelled;
+        fileName_ = chosen;
+        type = imageFileTypeOfName(fileName_);
+        if (!type)
+            showTurkishWarningBox(kUnsupportedExtensionText, parent_);
     }
     // A capture while the dialog was open may have left no bitmap: nothing to write.
     const Bitmap& bitmap = picture.bitmap();

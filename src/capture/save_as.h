@@ -23,10 +23,9 @@ QString fileNameExtension(const QString& fileName);
 std::optional<ImageFileType> imageFileTypeOfName(const QString& fileName);
 
 enum class SaveAsResult {
-    NoPicture,            // the picture is empty: no dialog
-    Cancelled,            // the dialog was cancelled
-    Saved,                // the file was written
-    UnsupportedExtension, // nothing written; the warning box said why
+    NoPicture, // the picture is empty: no dialog
+    Cancelled, // the dialog was cancelled
+    Saved,     // the file was written
 };
 
 class SaveAsCommand {
@@ -38,8 +37,10 @@ class SaveAsCommand {
     SaveAsCommand(const SaveAsCommand&) = delete;
     SaveAsCommand& operator=(const SaveAsCommand&) = delete;
 
-    // Button3Click: the default format picks the suffix added to a name typed without one
-    // (its automatic save's extension, save_format.h). The picture is read again when the
+    // Button3Click: a name typed without an extension gets the chosen filter's; the default
+    // format's (its automatic save's extension, save_format.h) only when the filter names
+    // none. A name of another extension is warned about and the dialog comes back with it,
+    // until a name is saved or the dialog cancelled. The picture is read again when the
     // dialog closes, since a capture may replace it while the dialog is open. Throws Error
     // when the write fails; an existing file of that name is then left as it was.
     SaveAsResult Button3Click(Picture& picture, AutoSaveFormat format);

@@ -6,7 +6,10 @@
 #include "editor/shape_frame.h"
 #include "widgets/accessible_names.h"
 
+#include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace velamo {
 
@@ -28,7 +31,28 @@ EditorCanvas::EditorCanvas(Picture& picture, QWidget* parent) : QScrollArea(pare
     Shape1_ = new ShapeFrame(content);
     Shape1_->setObjectName(QStringLiteral("Shape1"));
     setWidget(content);
+    // The box's own background shows through, and with it the line of an empty canvas,
+    // which the content's fill would hide where the empty picture control lies.
+    content->setAutoFillBackground(false);
     Shape1_->setShapeBounds(29, 29, 35, 27);
+    connect(imgx_, &ImageControl::emptinessChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+const QString EditorCanvas::kEmptyHint =
+    QStringLiteral("Resim yok: bir resim kopyalayın ya da Print Screen tuşuna basın");
+
+void EditorCanvas::paintEvent(QPaintEvent*) {
+    // Drawn on the box behind the picture, never into it, and only while there is none.
+    if (!imgx_->showsNothing())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QFontMetrics metrics(font());
+    constexpr int kMargin = 8;
+    const int width = metrics.horizontalAdvance(kEmptyHint);
+    // Centred, or from the left margin where the box is narrower than the line.
+    const int left = std::max(kMargin, (viewport()->width() - width) / 2);
+    painter.drawText(left, kMargin + metrics.ascent(), kEmptyHint);
 }
 
 ScrollPos EditorCanvas::scrollPos() const {

@@ -41,6 +41,12 @@ class EditorCanvas : public QScrollArea {
 
     void nameForScreenReaders();
 
+    // The line the empty canvas shows.
+    static const QString kEmptyHint;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     ImageControl* imgx_ = nullptr;
     ShapeFrame* Shape1_ = nullptr;

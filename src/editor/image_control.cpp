@@ -63,6 +63,10 @@ ImageControl::~ImageControl() {
 }
 
 void ImageControl::pictureChanged() {
+    if (showsNothing() != showedNothing_) {
+        showedNothing_ = !showedNothing_;
+        emit emptinessChanged();
+    }
     const std::optional<QRect> area = std::exchange(nextChangeArea_, std::nullopt);
     if (area && picture_.holdsBitmap()) {
         update(*area);

@@ -36,7 +36,13 @@ class ImageControl : public QWidget {
     // few pixels of a picture that may be millions).
     void repaintNextChangeIn(const QRect& area) { nextChangeArea_ = area; }
 
+    // Whether the picture is empty (none, or no pixels): the canvas then says how to bring
+    // one in.
+    bool showsNothing() const { return picture_.width() == 0 || picture_.height() == 0; }
+
   signals:
+    // showsNothing() changed.
+    void emptinessChanged();
     // Any button; x, y in picture pixels (outside the picture while a press holds the mouse).
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void mouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -66,6 +72,7 @@ class ImageControl : public QWidget {
     bool leftPressedHere_ = false; // a release over the control is then a click
     bool captured_ = false;        // the left button is held after a press here
     std::optional<QRect> nextChangeArea_;
+    bool showedNothing_ = true; // what emptinessChanged() last told
 };
 
 } // namespace velamo

@@ -5,6 +5,7 @@
 #include "widgets/design_font.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 namespace velamo {
@@ -15,6 +16,24 @@ void setText(QLabel* label, const QString& text) {
     if (label->text() != text)
         label->setText(text);
 }
+
+// A colour swatch with a one-pixel frame in the palette's text colour, as the tool icons
+// have: a swatch of the panel's own colour (black on a dark palette, the light grey on a
+// light one) still shows where it is.
+class Swatch : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        // The panel's text colour: the swatch's own holds its fill and the design's ink.
+        const QWidget* panel = parentWidget() ? parentWidget() : this;
+        painter.setPen(panel->palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 
 void setSwatch(QLabel* swatch, Colour c) {
     const QColor colour(redOf(c), greenOf(c), blueOf(c));
@@ -29,7 +48,7 @@ void setSwatch(QLabel* swatch, Colour c) {
 
 Readouts::Readouts(QWidget& panel, int panelWidth, int lengthValueLeft) {
     auto swatch = [&panel](const char* name, QRect bounds) {
-        auto* label = new QLabel(QStringLiteral("     "), &panel);
+        auto* label = new Swatch(QStringLiteral("     "), &panel);
         label->setObjectName(QLatin1String(name));
         label->setGeometry(bounds);
         label->setFont(designFont(11));

@@ -12,8 +12,8 @@ void resizePicture(EditorDocument& document, const ResizeRequest& request) {
             StretchToSize(document.picture.bitmap(), width, height);
         } catch (const Error& e) {
             throw Error(QStringLiteral("Resim %1 x %2 piksele boyutlandırılamadı: %3")
-                            .arg(width)
-                            .arg(height)
+                            .arg(request.askedWidth ? request.askedWidth : width)
+                            .arg(request.askedHeight ? request.askedHeight : height)
                             .arg(e.message()));
         }
         document.sizeImage(QSize(width, height));

@@ -84,16 +84,18 @@ std::optional<ResizeRequest> Tbmp_resize::ask(QSize start) {
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     // A percent of the starting size, in 64 bits; the box then holds it, within its range.
-    auto pixels = [](SpinEdit& box, const QComboBox& unit) {
-        if (unit.currentIndex() == kPercent) {
-            const std::int64_t product = std::int64_t(box.Value()) * box.Tag();
-            box.setValue(std::int64_t(std::trunc(double(product) / 100.0)));
-        }
-        return box.Value();
+    // Returns the size asked for, which a failure names rather than the one held.
+    auto asked = [](SpinEdit& box, const QComboBox& unit) -> std::int64_t {
+        if (unit.currentIndex() != kPercent)
+            return box.Value();
+        const std::int64_t product = std::int64_t(box.Value()) * box.Tag();
+        const auto pixels = std::int64_t(std::trunc(double(product) / 100.0));
+        box.setValue(pixels);
+        return pixels;
     };
-    const int width = pixels(*wi, *c1);
-    const int height = pixels(*he, *c2);
-    return ResizeRequest{width, height};
+    const std::int64_t askedWidth = asked(*wi, *c1);
+    const std::int64_t askedHeight = asked(*he, *c2);
+    return ResizeRequest{wi->Value(), he->Value(), askedWidth, askedHeight};
 }
 
 void Tbmp_resize::setVisible(bool visible) {

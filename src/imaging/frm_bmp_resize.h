@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QSize>
 
+#include <cstdint>
 #include <optional>
 
 class QCheckBox;
@@ -19,6 +20,10 @@ class SpinEdit;
 struct ResizeRequest {
     int width = 0;
     int height = 0;
+    // The size asked for, which a failure names: a percent may ask for more than the boxes
+    // hold, and they then hold their largest value. Zero: the size above.
+    std::int64_t askedWidth = 0;
+    std::int64_t askedHeight = 0;
 };
 
 class Tbmp_resize : public QDialog {

@@ -1,6 +1,7 @@
 // The program's start with a clipboard that is asked: the first capture goes through the
 // pipeline like any other, and a held clipboard stops the start before the watch.
 #include "app/program.h"
+#include "capture/modal_driver.h"
 #include "editor/frm_img_duzenle.h"
 #include "editor/image_control.h"
 #include "platform/clipboard.h"
@@ -8,6 +9,7 @@
 #include "support/fake_clipboard.h"
 #include "support/scoped_env.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -80,6 +82,44 @@ TEST_F(ProgramStart, HeldClipboardAtTheStartMeansNoWatching) {
     // A watched change would open the clipboard at once.
     clipboard->changeContent({{QStringLiteral("image/png"), png(4, 9)}});
     EXPECT_EQ(clipboard->systemOpens, 0);
+}
+
+// A backend that fetches for itself and cannot read what the clipboard holds (an empty
+// PNG): every read asked of it fails, from the event loop.
+class UnreadableClipboard : public FakeClipboard {
+  public:
+    bool fetches() const override { return true; }
+    void readCurrent() override {
+        QMetaObject::invokeMethod(
+            this, [this] { emit readFailed(); }, Qt::QueuedConnection);
+    }
+};
+
+TEST_F(ProgramStart, UnreadablePictureAtTheStartShowsNoBoxButThePasteButtonDoes) {
+    UnreadableClipboard* unreadable = nullptr;
+    setClipboardFactory([&] {
+        auto fake = std::make_unique<UnreadableClipboard>();
+        unreadable = fake.get();
+        return fake;
+    });
+    ModalDriver driver([](QFileDialog& d, int) { d.reject(); });
+    Program program;
+    program.start();
+    ASSERT_TRUE(unreadable);
+    // Connected after the program: counted once the program has dealt with the failure.
+    int failures = 0;
+    QObject::connect(unreadable, &Clipboard::readFailed, [&] { ++failures; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures == 1; }, 5000));
+    EXPECT_TRUE(driver.boxes().empty());
+
+    auto* paste = program.window().findChild<QAbstractButton*>(QStringLiteral("SpeedButton3"));
+    ASSERT_TRUE(paste);
+    paste->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.boxes().size() == 1; }, 5000));
+    EXPECT_EQ(driver.boxes()[0].text, QStringLiteral("Panodaki resim okunamadı."));
+    EXPECT_TRUE(program.watchClipboard());
+    program.window().hide();
 }
 
 } // namespace

@@ -46,46 +46,84 @@ class SaveAsTest : public ::testing::Test {
 TEST_F(SaveAsTest, TypedName_ExtensionDecidesTheFormatIgnoringAsciiCase) {
     const struct {
         const char* typed;
+        const char* filter; // nullptr: the one the dialog offers
         int formatIndex;
-        const char* written; // nullptr: nothing written
+        const char* written;
         const char* magic;
     } cases[] = {
-        {"pic.JPG", 1, "pic.JPG", "\xFF\xD8\xFF"},
-        {"pic.Bmp", 0, "pic.Bmp", "BM"},
-        {"pic", 1, "pic.bmp", "BM"},
-        {"pic", -1, "pic.bmp", "BM"},
-        {"pic", 0, "pic.jpg", "\xFF\xD8\xFF"},
-        {"pic.tar.bmp", 0, "pic.tar.bmp", "BM"},
-        {"pic.jpeg", 0, nullptr, nullptr},
-        {"pic.PNG", 1, "pic.PNG", "\x89PNG\r\n"},
-        {"pic", 2, "pic.png", "\x89PNG\r\n"},
-        {"pic.tiff", 2, nullptr, nullptr},
+        {"pic.JPG", nullptr, 1, "pic.JPG", "\xFF\xD8\xFF"},
+        {"pic.Bmp", nullptr, 0, "pic.Bmp", "BM"},
+        // A name without an extension gets the chosen filter's, whatever the default format.
+        {"pic", nullptr, 1, "pic.jpg", "\xFF\xD8\xFF"},
+        {"pic", nullptr, -1, "pic.jpg", "\xFF\xD8\xFF"},
+        {"filtre", "Bitmap (*.bmp)", 0, "filtre.bmp", "BM"},
+        {"filtre.jpg", "Bitmap (*.bmp)", 0, "filtre.jpg", "\xFF\xD8\xFF"},
+        {"pic.tar.bmp", nullptr, 0, "pic.tar.bmp", "BM"},
+        {"pic.PNG", nullptr, 1, "pic.PNG", "\x89PNG\r\n"},
+        {"pic", "Png (*.png)", 0, "pic.png", "\x89PNG\r\n"},
+        {"pic", nullptr, 2, "pic.jpg", "\xFF\xD8\xFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         QTemporaryDir folder;
         SaveAsCommand fresh;
-        ModalDriver driver(
-            [&](QFileDialog& d, int) { ModalDriver::typeAndSave(d, folder.path(), c.typed); });
+        ModalDriver driver([&](QFileDialog& d, int) {
+            if (c.filter)
+                d.selectNameFilter(c.filter);
+            ModalDriver::typeAndSave(d, folder.path(), c.typed);
+        });
         const SaveAsResult result =
             fresh.Button3Click(picture, autoSaveFormatOfIndex(c.formatIndex));
-        if (c.written) {
-            EXPECT_EQ(result, SaveAsResult::Saved);
-            EXPECT_EQ(entriesOf(folder.path()), QStringList{c.written});
-            EXPECT_TRUE(readAll(folder.path() + "/" + c.written).startsWith(c.magic));
-            EXPECT_TRUE(driver.boxes().empty());
-        } else {
-            EXPECT_EQ(result, SaveAsResult::UnsupportedExtension);
-            EXPECT_TRUE(entriesOf(folder.path()).isEmpty());
-            ASSERT_EQ(driver.boxes().size(), 1u);
-            EXPECT_EQ(driver.boxes()[0].text, SaveAsCommand::kUnsupportedExtensionText);
-            EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
-            // Turkish like the rest of the window; only the history's box keeps the quoted
-            // "Warning" and "OK".
-            EXPECT_EQ(driver.boxes()[0].title, "Uyarı");
-            EXPECT_EQ(driver.boxes()[0].buttons, QStringList{"Tamam"});
-        }
+        EXPECT_EQ(result, SaveAsResult::Saved);
+        EXPECT_EQ(entriesOf(folder.path()), QStringList{c.written});
+        EXPECT_TRUE(readAll(folder.path() + "/" + c.written).startsWith(c.magic));
+        EXPECT_TRUE(driver.boxes().empty());
+        // The default format's extension is still the one given.
+        EXPECT_EQ(fresh.odng->defaultSuffix(),
+                  autoSaveFile(autoSaveFormatOfIndex(c.formatIndex)).extension.sliced(1));
     }
+}
+
+TEST_F(SaveAsTest, UnsupportedExtension_WarnsAndOpensTheDialogAgainWithTheTypedName) {
+    for (const char* typed : {"pic.jpeg", "pic.tiff"}) {
+        SCOPED_TRACE(typed);
+        QTemporaryDir folder;
+        SaveAsCommand fresh;
+        QStringList offeredAgain;
+        ModalDriver driver([&](QFileDialog& d, int call) {
+            if (call == 0) {
+                ModalDriver::typeAndSave(d, folder.path(), typed);
+            } else if (call == 1) {
+                offeredAgain = d.selectedFiles();
+                ModalDriver::typeAndSave(d, folder.path(), "pic.bmp");
+            } else {
+                d.reject();
+            }
+        });
+        EXPECT_EQ(fresh.Button3Click(picture, AutoSaveFormat::Jpg), SaveAsResult::Saved);
+        EXPECT_EQ(driver.fileDialogCalls(), 2);
+        EXPECT_EQ(offeredAgain, QStringList{folder.path() + "/" + typed});
+        EXPECT_EQ(entriesOf(folder.path()), QStringList{"pic.bmp"});
+        ASSERT_EQ(driver.boxes().size(), 1u);
+        EXPECT_EQ(driver.boxes()[0].text, SaveAsCommand::kUnsupportedExtensionText);
+        EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
+        // Turkish like the rest of the window; only the history's box keeps the quoted
+        // "Warning" and "OK".
+        EXPECT_EQ(driver.boxes()[0].title, "Uyarı");
+        EXPECT_EQ(driver.boxes()[0].buttons, QStringList{"Tamam"});
+    }
+}
+
+TEST_F(SaveAsTest, UnsupportedExtension_ThenCancelWritesNothing) {
+    ModalDriver driver([&](QFileDialog& d, int call) {
+        if (call == 0)
+            ModalDriver::typeAndSave(d, dir.path(), "pic.gif");
+        else
+            d.reject();
+    });
+    EXPECT_EQ(command.Button3Click(picture, AutoSaveFormat::Jpg), SaveAsResult::Cancelled);
+    EXPECT_EQ(driver.boxes().size(), 1u);
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 }
 
 TEST_F(SaveAsTest, Dialog_IsQtsOwnSaveDialogWithBothFiltersJpegFirst) {

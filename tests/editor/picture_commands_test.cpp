@@ -296,23 +296,35 @@ TEST_F(PictureCommandsTest, ResizeThatCannotBeDoneShowsTheErrorAndKeepsPictureAn
     EXPECT_EQ(history().count(), 0); // before: "Kırpma" was listed
 }
 
-TEST_F(PictureCommandsTest, PercentPastThe32BitRangeIsNotWrapped) {
-    // 3000000 % of 1000 pixels is far too large; as a 32-bit product it would have wrapped
-    // to a negative number, held at 1 pixel.
-    setPicture(makeCoordinateBitmap(1000, 1000));
-    BoxCloser boxes;
-    resize([&](Tbmp_resize& dialog) {
-        tabTo(controlsOf(dialog).c1);
-        press(Qt::Key_Down);
-        tabTo(controlsOf(dialog).wi, true);
-        type(QStringLiteral("3000000"));
-        click(controlsOf(dialog).Button1);
-    });
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("9999999 x 9999999")));
-    EXPECT_EQ(picture().width(), 1000);
-    EXPECT_EQ(imageSize(), QSize(1000, 1000));
-    EXPECT_EQ(history().count(), 0);
+TEST_F(PictureCommandsTest, FailedPercentResizeNamesEachSideAskedForUnwrapped) {
+    const struct {
+        int width, height;
+        const char* percent; // typed as the width's; the ratio gives the height the same
+        const char* text;    // how the failure begins
+    } cases[] = {
+        // As a 32-bit product it would have wrapped to a negative number, held at 1 pixel.
+        {1000, 1000, "3000000", "Resim 30000000 x 30000000 piksele boyutlandırılamadı: "},
+        // The size asked for, not the boxes' largest value.
+        {400, 300, "9999999", "Resim 39999996 x 29999997 piksele boyutlandırılamadı: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        setPicture(makeCoordinateBitmap(c.width, c.height));
+        BoxCloser boxes;
+        resize([&](Tbmp_resize& dialog) {
+            tabTo(controlsOf(dialog).c1);
+            press(Qt::Key_Down);
+            tabTo(controlsOf(dialog).wi, true);
+            type(QLatin1String(c.percent));
+            click(controlsOf(dialog).Button1);
+        });
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QString::fromUtf8(c.text)))
+            << boxes.texts[0].toStdString();
+        EXPECT_EQ(picture().width(), c.width);
+        EXPECT_EQ(imageSize(), QSize(c.width, c.height));
+        EXPECT_EQ(history().count(), 0);
+    }
 }
 
 TEST_F(PictureCommandsTest, ResizeThatChangesNothingRecordsNothing) {

@@ -24,6 +24,7 @@ class E2eSession : public DesktopSession {
     QProcessEnvironment environment() const { return env_; }
     // A variable for the programs started from now on.
     void setVariable(const QString& name, const QString& value) { env_.insert(name, value); }
+    void removeVariable(const QString& name) { env_.remove(name); }
 
     QProcess& startVelamo(const QStringList& args = {}) override;
     QProcess& start(const QString& program, const QStringList& args) override {
