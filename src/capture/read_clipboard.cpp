@@ -5,7 +5,8 @@
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
 #include "raster/cut_off.h"
-#include "raster/display_depth.h"
+#include "raster/picture_formats.h"
+#include "platform/display_depth.h"
 #include "raster/pixel_digest.h"
 
 #include <QImageReader>
@@ -20,11 +21,6 @@ namespace {
 
 const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilemedi: ");
 
-// The MIME type without parameters, lower-cased ("Text/Plain;charset=utf-8" -> "text/plain").
-QString baseType(const QString& mimeType) {
-    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-}
-
 // Decodes the format's bytes into the picture, a vector one drawn into a bitmap right away
 // since every later step works on a bitmap; throws (and keeps the old picture) when they
 // are unreadable, empty or too large to hold.
@@ -38,14 +34,14 @@ void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
 } // namespace
 
 bool isBlockingFormat(const QString& mimeType) {
-    const QString base = baseType(mimeType);
+    const QString base = mimeBaseType(mimeType);
     return base == QLatin1String("text/plain") || base == QLatin1String("audio/x-wav") ||
            base == QLatin1String("audio/wav") || base == QLatin1String("audio/wave") ||
            base == QLatin1String("audio/vnd.wave");
 }
 
 bool isReadablePictureFormat(const QString& mimeType) {
-    const QString base = baseType(mimeType);
+    const QString base = mimeBaseType(mimeType);
     if (isVectorFormat(base))
         return true;
     if (!base.startsWith(QLatin1String("image/")))
@@ -55,23 +51,20 @@ bool isReadablePictureFormat(const QString& mimeType) {
 
 namespace {
 
-// Worth of a readable format: 0 keeps every pixel, 1 may or may not (palettes, greys, one
-// bit, icons scaled down, formats whose encoding the type does not tell), 2 loses detail.
-// Toolkits fill every type they list from one picture: Qt's grey and one-bit netpbm types
-// lose its colours.
+// Worth of a readable format (see Fidelity): 0 keeps every pixel, 1 may or may not, 2
+// loses detail; a format the table does not know may or may not.
 int worthOf(const QString& base) {
-    static const QStringList kLossless{QStringLiteral("image/png"),
-                                       QStringLiteral("image/bmp"),
-                                       QStringLiteral("image/x-bmp"),
-                                       QStringLiteral("image/x-ms-bmp"),
-                                       QStringLiteral("image/tiff"),
-                                       QStringLiteral("image/x-portable-pixmap"),
-                                       QStringLiteral("image/x-portable-anymap"),
-                                       QStringLiteral("image/svg+xml")};
-    if (kLossless.contains(base))
+    const PictureFormat* format = pictureFormatOfType(base);
+    if (!format)
+        return 1;
+    switch (format->fidelity) {
+    case Fidelity::Lossless:
         return 0;
-    if (base == QLatin1String("image/jpeg") || base == QLatin1String("image/jpg"))
+    case Fidelity::Unsure:
+        return 1;
+    case Fidelity::Lossy:
         return 2;
+    }
     return 1;
 }
 
@@ -88,7 +81,7 @@ QStringList formatsToFetch(const QStringList& offered) {
             readable.push_back(format);
     }
     std::stable_sort(readable.begin(), readable.end(), [](const QString& a, const QString& b) {
-        return worthOf(baseType(a)) < worthOf(baseType(b));
+        return worthOf(mimeBaseType(a)) < worthOf(mimeBaseType(b));
     });
     return readable;
 }
@@ -109,9 +102,9 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
         QByteArray bytes = clipboard.data(format);
         if (bytes.isEmpty())
             continue;
-        const bool decodable = looksDecodable(baseType(format), bytes);
+        const bool decodable = looksDecodable(mimeBaseType(format), bytes);
         if (request.format.isEmpty() || decodable) {
-            request.format = baseType(format);
+            request.format = mimeBaseType(format);
             request.bytes = std::move(bytes);
         }
         if (decodable)

@@ -1,6 +1,6 @@
 #include "capture/save_as.h"
 
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 #include "widgets/message_boxes.h"
 
 #include <QCoreApplication>

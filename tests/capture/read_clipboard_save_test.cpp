@@ -2,7 +2,7 @@
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
 #include "raster/bmp_writer.h"
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 #include "raster/error.h"
 #include "raster/jpeg_writer.h"
 #include "support/png_chunks.h"

@@ -2,6 +2,7 @@
 
 #include "platform/wayland/pipe_read.h"
 #include "raster/cut_off.h"
+#include "raster/picture_formats.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -14,11 +15,6 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
 // A clipboard manager takes the content of a source that went away within this long.
 constexpr std::int64_t kTakeoverMs = 500;
-
-// The MIME type without parameters, lower-cased, as the format checks know it.
-QString baseType(const QString& mimeType) {
-    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-}
 
 // Let go from the loop: it may be the one whose signal is being handled.
 void dropNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
@@ -114,7 +110,7 @@ class SelectionFetcher::Fetch {
             // A source that fails one format is not asked for more.
             if (best_.isEmpty())
                 failure_ = read->failure();
-        } else if (looksDecodable(baseType(reading_), read->bytes())) {
+        } else if (looksDecodable(mimeBaseType(reading_), read->bytes())) {
             content_.fetchedFormat = reading_;
             content_.bytes = read->bytes();
             best_.clear();
