@@ -25,7 +25,7 @@ Program::Program()
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
         // as a capture.
         if (clipboard_)
-            clipboard_->readCurrent();
+            runGuarded([this] { clipboard_->readCurrent(); }); // "Cannot open clipboard"
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, [this] { setWatching(false); });
     // Connected before anyone else: Ctrl+F12 and the clipboard are given up first.
@@ -56,15 +56,10 @@ void Program::start() {
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatsToFetch);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
-    std::optional<Error> firstFailure;
-    try {
-        if (!clipboard_->fetches())
-            ReadClipboard();
-    } catch (const ClipboardOpenError&) {
-        throw;
-    } catch (const Error& e) {
-        firstFailure = e; // shown, but watching still starts
-    }
+    // An asked backend is read now (a held clipboard ends the start here: no watching); its
+    // holding comes from the loop, as a fetching backend's first holding does once its
+    // owner has answered.
+    clipboard_->readCurrent();
 
     // The rest of every capture runs from the toolkit's own event processing: its errors
     // end here, in the error boxes.
@@ -82,19 +77,12 @@ void Program::start() {
     connect(clipboard_.get(), &Clipboard::changed, this, &Program::clipboardChanged);
     connect(clipboard_.get(), &Clipboard::readFailed, this,
             [] { runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); }); });
-    if (clipboard_->fetches())
-        clipboard_->readCurrent();
-    if (firstFailure)
-        throw *firstFailure;
 }
 
-void Program::ReadClipboard() {
-    pipeline_->capture();
-}
-
-void Program::clipboardChanged() {
+void Program::clipboardChanged(const ClipboardHolding& holding) {
+    // The first read at start comes while watching is already on.
     if (watchClipboard_)
-        ReadClipboard();
+        pipeline_->capture(holding);
 }
 
 void Program::hotkeyPressed() {

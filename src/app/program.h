@@ -3,6 +3,8 @@
 // and the clipboard watch that feeds every capture through the pipeline. Captures come up
 // from the clipboard to here; the editor window is one consumer of them, shown when a
 // picture is to be shown.
+#include "platform/clipboard.h"
+
 #include <QObject>
 
 #include <memory>
@@ -44,9 +46,8 @@ class Program : public QObject {
     void exit();
 
   private:
-    // A capture, after the one under way.
-    void ReadClipboard();
-    void clipboardChanged();
+    // A holding: captured after the one under way, while watching.
+    void clipboardChanged(const ClipboardHolding& holding);
     void setWatching(bool on);
     void giveUp();
 

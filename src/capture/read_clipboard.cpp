@@ -86,33 +86,24 @@ QStringList formatsToFetch(const QStringList& offered) {
     return readable;
 }
 
-std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardHolding& holding,
                                              const QString& autoSaveFolder) {
-    // Asked without opening the clipboard; with text or sound on it nothing changes at all.
-    for (const QString& format : clipboard.formats()) {
+    // With text or sound on the clipboard nothing changes at all.
+    for (const QString& format : holding.formats) {
         if (isBlockingFormat(format))
             return std::nullopt;
     }
     CaptureRequest request;
     request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts
-    clipboard.open();                              // "Cannot open clipboard" goes to the caller
-    // The best format whose answer may be a picture; when none looks like one, the best
+    // The backend read the best format whose answer may be a picture, or else the best
     // that answered at all, so that the capture says what is wrong with it.
-    for (const QString& format : formatsToFetch(clipboard.formats())) {
-        QByteArray bytes = clipboard.data(format);
-        if (bytes.isEmpty())
-            continue;
-        const bool decodable = looksDecodable(mimeBaseType(format), bytes);
-        if (request.format.isEmpty() || decodable) {
-            request.format = mimeBaseType(format);
-            request.bytes = std::move(bytes);
-        }
-        if (decodable)
-            break;
+    if (!holding.fetchedFormat.isEmpty()) {
+        request.format = mimeBaseType(holding.fetchedFormat);
+        request.bytes = holding.bytes;
     }
-    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty())
+    if (request.format.isEmpty() && !formatsToFetch(holding.formats).isEmpty())
         qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
-    request.takeover = clipboard.takeover();
+    request.takeover = holding.asked ? QString() : holding.takeover;
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
     if (request.settings.autoSave) {
@@ -240,36 +231,25 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     return work;
 }
 
-void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
-                   CaptureWork work) {
-    if (work.repeated) {
-        // No new copy: the window stays as it is.
-        clipboard.close();
-        return;
-    }
+void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork work) {
+    if (work.repeated)
+        return; // no new copy: the window stays as it is
     std::optional<Error> saveError = std::move(work.saveError);
-    {
-        // The clipboard opened by prepareCapture is closed once, also when Save As throws.
-        struct Closer {
-            Clipboard& clipboard;
-            ~Closer() { clipboard.close(); }
-        } closer{clipboard};
-        if (work.picture) {
-            host.picture().assign(std::move(*work.picture));
-            if (!request.settings.autoSave) {
-                // A window already on screen is left where it is, not brought forward.
-                if (!host.isMainWindowVisible()) {
-                    host.setShowMainWindow(true);
-                    host.showMainWindow();
-                }
-            } else if (request.settings.askFileName) {
-                try {
-                    host.runSaveAs(); // with the clipboard still open
-                } catch (const Error& e) {
-                    saveError = Error(kAutoSaveFailed + e.message());
-                } catch (const std::exception& e) {
-                    saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
-                }
+    if (work.picture) {
+        host.picture().assign(std::move(*work.picture));
+        if (!request.settings.autoSave) {
+            // A window already on screen is left where it is, not brought forward.
+            if (!host.isMainWindowVisible()) {
+                host.setShowMainWindow(true);
+                host.showMainWindow();
+            }
+        } else if (request.settings.askFileName) {
+            try {
+                host.runSaveAs(); // the next holding still waits meanwhile
+            } catch (const Error& e) {
+                saveError = Error(kAutoSaveFailed + e.message());
+            } catch (const std::exception& e) {
+                saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
             }
         }
     }
@@ -288,11 +268,12 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
         throw AutoSaveError(saveError->message());
 }
 
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder) {
-    const std::optional<CaptureRequest> request = prepareCapture(host, clipboard, autoSaveFolder);
+void ReadClipboard(CaptureHost& host, const ClipboardHolding& holding,
+                   const QString& autoSaveFolder) {
+    const std::optional<CaptureRequest> request = prepareCapture(host, holding, autoSaveFolder);
     if (!request)
         return;
-    finishCapture(host, clipboard, *request, doCaptureWork(*request));
+    finishCapture(host, *request, doCaptureWork(*request));
 }
 
 } // namespace velamo

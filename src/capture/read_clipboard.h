@@ -39,8 +39,8 @@ class CaptureHost {
     // Makes the main window visible and brings it to the front.
     virtual void showMainWindow() = 0;
 
-    // The Save As command (Button3Click), run while the clipboard is open. Throws Error
-    // when the file cannot be written.
+    // The Save As command (Button3Click), run while the capture holds the next holding
+    // back. Throws Error when the file cannot be written.
     virtual void runSaveAs() = 0;
 
     // Cuts the history back to its first entry.
@@ -74,10 +74,11 @@ bool isReadablePictureFormat(const QString& mimeType);
 // look decodable.
 QStringList formatsToFetch(const QStringList& offered);
 
-// A capture in three parts, so that the heavy middle one (decoding, encoding, writing) can
-// run beside the window: the window's part before (what to read and how to save it, with
-// the clipboard opened) and after (the picture, the window, the caption; the clipboard
-// closed). ReadClipboard runs all three in a row.
+// A capture of one holding in three parts, so that the heavy middle one (decoding,
+// encoding, writing) can run beside the window: the window's part before (what was read
+// and how to save it) and after (the picture, the window, the caption). ReadClipboard
+// runs all three in a row.
+
 // Everything the middle part needs, so that it never asks the window, the screen or the
 // settings dialog.
 struct CaptureRequest {
@@ -106,29 +107,27 @@ struct CaptureWork {
     std::optional<Error> saveError;
 };
 
-// The window's first part: nothing (and the clipboard untouched) when text or a sound is
-// offered; else the clipboard is opened (throws "Cannot open clipboard") and stays open
-// until finishCapture.
-std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+// The window's first part: nothing when the holding offers text or a sound.
+std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardHolding& holding,
                                              const QString& autoSaveFolder = {});
 // The middle: decodes, and saves under a fresh automatic name when that is due. Touches
 // neither the window nor the clipboard; runs on any thread.
 CaptureWork doCaptureWork(const CaptureRequest& request);
 // The window's last part: the picture replaces the editor's (the old one stays when none
-// was loaded), the window is shown or the Save As prompt runs, the clipboard is closed,
-// then the history cut-back, size, caption and tick; a failed save is thrown last.
-void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
-                   CaptureWork work);
+// was loaded), the window is shown or the Save As prompt runs, then the history cut-back,
+// size, caption and tick; a failed save is thrown last.
+void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork work);
 
-// ReadClipboard: the whole capture, run for the paste button, for every clipboard change
-// while the clipboard is watched, and once as the window is created.
+// ReadClipboard: the whole capture of a holding, run for the paste button, for every
+// clipboard change while the clipboard is watched, and once as the window is created.
+// (A clipboard held by another program is refused before: the asking backend's read throws
+// Error("Cannot open clipboard").)
 //  - Text or a wave sound on the clipboard: nothing at all happens.
-//  - Throws Error("Cannot open clipboard") when the clipboard is held; nothing after the
-//    open has run then.
 //  - A failed automatic save throws Error (what failed, path and reason) only after the
 //    history cut-back, the sizing, the caption and the tick, which follow the picture that
 //    stays loaded.
 // autoSaveFolder: where automatic names are drawn; empty for the user's desktop.
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, const QString& autoSaveFolder = {});
+void ReadClipboard(CaptureHost& host, const ClipboardHolding& holding,
+                   const QString& autoSaveFolder = {});
 
 } // namespace velamo

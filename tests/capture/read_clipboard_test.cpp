@@ -107,7 +107,7 @@ TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
         clipboard.refuseOpen = true; // the test never opens the clipboard
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
         EXPECT_EQ(host.log, Log{});
         EXPECT_EQ(clipboard.systemOpens, 0);
         EXPECT_TRUE(clipboard.dataRequests.isEmpty());
@@ -124,7 +124,7 @@ TEST(ReadClipboard, LoadsTheFirstReadableFormatAndShowsAHiddenWindow) {
                           {"x-special/gnome-copied-files", "copy"},
                           {"image/bmp", encode(fImage(), "BMP")},
                           {"image/png", encode(smallImage(), "PNG")}});
-    ReadClipboard(host, clipboard);
+    readClipboard(host, clipboard);
 
     EXPECT_EQ(clipboard.dataRequests, QStringList{"image/bmp"});
     EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
@@ -138,7 +138,7 @@ TEST(ReadClipboard, VisibleWindowIsNotShownAgain) {
     host.visible = true;
     FakeClipboard clipboard;
     clipboard.setContent({{"image/png", encode(smallImage(), "PNG")}});
-    ReadClipboard(host, clipboard);
+    readClipboard(host, clipboard);
     EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 3x2",
                                    kCaption + "[ 3 x 2 pix ]", "tick 6"}));
 }
@@ -163,7 +163,7 @@ TEST(ReadClipboard, AnAnswerThatCannotBeItsFormatFallsThroughToTheNext) {
         preload(host);
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
         EXPECT_EQ(clipboard.dataRequests.size(), 2);
         EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
     }
@@ -192,7 +192,7 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndSavesNothing) {
         preload(host);
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
 
         EXPECT_TRUE(stillPreloaded(host));
         // The save settings are read as the capture starts; nothing is saved.
@@ -209,18 +209,18 @@ TEST(ReadClipboard, NoReadableFormatStillCutsBackAndWritesCaption) {
     host.log.clear();
     FakeClipboard clipboard;
     clipboard.setContent({{"text/uri-list", "file:///x"}, {"x-special/gnome-copied-files", "c"}});
-    ReadClipboard(host, clipboard);
+    readClipboard(host, clipboard);
     EXPECT_EQ(host.log,
               (Log{"read autoSave", "cut back", "size 0x0", kCaption + "[ 0 x 0 pix ]", "tick 6"}));
     EXPECT_TRUE(clipboard.dataRequests.isEmpty());
-    EXPECT_EQ(clipboard.systemCloses, 1);
+    EXPECT_EQ(clipboard.systemOpens, 0) << "nothing to read: the clipboard is not opened";
 }
 
 TEST(ReadClipboard, SvgIsDrawnIntoABitmapOfItsSizeOnWhite) {
     RecordingHost host;
     FakeClipboard clipboard;
     clipboard.setContent({{"image/svg+xml", svgBytes()}, {"image/png", encode(fImage(), "PNG")}});
-    ReadClipboard(host, clipboard);
+    readClipboard(host, clipboard);
     ASSERT_TRUE(host.picture().holdsBitmap());
     EXPECT_TRUE(hasColours(host.picture().bitmap(), {{kRed, kRed, kWhite, kWhite},
                                                      {kRed, kRed, kWhite, kWhite},
@@ -235,7 +235,7 @@ TEST(ReadClipboard, CaptionNumbersArePlainDecimal) {
     QImage wide(1234, 1, QImage::Format_RGB32);
     wide.fill(Qt::white);
     clipboard.setContent({{"image/png", encode(wide, "PNG")}});
-    ReadClipboard(host, clipboard);
+    readClipboard(host, clipboard);
     EXPECT_TRUE(host.logged(kCaption + "[ 1234 x 1 pix ]"));
 }
 
@@ -256,24 +256,24 @@ TEST(ReadClipboard, TickFollowsThePicturesColourDepth) {
         host.picture().assign(bitmap);
         FakeClipboard clipboard; // nothing readable: the picture is kept as it is
         clipboard.setContent({{"text/html", "<p>"}});
-        ReadClipboard(host, clipboard);
+        readClipboard(host, clipboard);
         EXPECT_EQ(host.log.back(), "tick " + std::to_string(c.entry));
     }
 }
 
-TEST(ReadClipboard, HeldClipboardStopsEverythingAfterTheOpen) {
+TEST(ReadClipboard, HeldClipboardStopsEverything) {
     RecordingHost host;
     preload(host);
     FakeClipboard clipboard;
     clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
     clipboard.refuseOpen = true;
     try {
-        ReadClipboard(host, clipboard);
+        readClipboard(host, clipboard);
         FAIL() << "a held clipboard must raise its error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Cannot open clipboard");
     }
-    EXPECT_EQ(host.log, Log{"read autoSave"});
+    EXPECT_EQ(host.log, Log{});
     EXPECT_TRUE(clipboard.dataRequests.isEmpty());
     EXPECT_TRUE(stillPreloaded(host));
     EXPECT_EQ(clipboard.openCount(), 0);

@@ -29,12 +29,12 @@ class X11ClipboardTest : public testing::Test {
         clipboard_->setFetchChooser([](const QStringList& formats) {
             return formats.contains(kPng) ? QStringList{kPng} : QStringList();
         });
-        // As the capture reads: open, the bytes, close.
-        QObject::connect(clipboard_.get(), &velamo::Clipboard::changed, [this] {
-            clipboard_->open();
-            captured_.push_back(clipboard_->data(kPng));
-            clipboard_->close();
-        });
+        // As the capture reads: the holding's bytes.
+        QObject::connect(clipboard_.get(), &velamo::Clipboard::changed,
+                         [this](const velamo::ClipboardHolding& h) {
+                             captured_.push_back(h.fetchedFormat == kPng ? h.bytes
+                                                                         : QByteArray());
+                         });
     }
 
     QString file(const QByteArray& bytes) {
@@ -169,11 +169,9 @@ TEST_F(X11ClipboardTest, ARunningTransferIsFinishedWhenAnotherOwnerTakesOver) {
     owner.kill();
 }
 
-TEST_F(X11ClipboardTest, ACaptureKeepsNoBytesAndALaterReadAsksTheClipboardAnew) {
+TEST_F(X11ClipboardTest, ALaterReadAsksTheClipboardAnew) {
     QProcess& owner = xclip("picture");
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 1; }));
-    // Outside a change nothing is kept.
-    EXPECT_TRUE(clipboard_->formats().isEmpty());
     // The paste button: read again while the owner still holds it.
     clipboard_->readCurrent();
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 2; }));

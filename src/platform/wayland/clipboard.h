@@ -26,9 +26,7 @@ class WaylandClipboard : public Clipboard {
     int skipped() const { return fetcher_.skipped(); }
 
   protected:
-    bool openNow() override { return true; }
-    // A capture has read its holding: room for one more.
-    void closeNow() override { fetcher_.roomMade(); }
+    void roomMade() override { fetcher_.roomMade(); }
 
   private:
     SelectionFetcher fetcher_;

@@ -1,8 +1,7 @@
 #include "platform/wayland/selection_fetcher.h"
 
+#include "platform/format_picker.h"
 #include "platform/wayland/pipe_read.h"
-#include "raster/cut_off.h"
-#include "raster/picture_formats.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -12,9 +11,6 @@ namespace velamo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
-
-// A clipboard manager takes the content of a source that went away within this long.
-constexpr std::int64_t kTakeoverMs = 500;
 
 // Let go from the loop: it may be the one whose signal is being handled.
 void dropNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
@@ -37,12 +33,14 @@ class SelectionFetcher::Fetch {
         content_.formats = offer_->formats();
         const QStringList chosen =
             owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        QStringList wanted;
         for (const QString& format : chosen) {
             if (offer_->formats().contains(format))
-                wanted_.push_back(format);
+                wanted.push_back(format);
         }
+        picker_ = FormatPicker(wanted);
         // Nothing wanted (text, no picture): handed over with its formats alone.
-        if (!wanted_.isEmpty()) {
+        if (picker_.more()) {
             done_ = false;
             askNext();
         }
@@ -50,7 +48,8 @@ class SelectionFetcher::Fetch {
 
     bool running() const { return !done_; }
     std::int64_t bytesHeld() const {
-        return content_.bytes.size() + best_.size() + (read_ ? read_->bytes().size() : 0);
+        return content_.bytes.size() + picker_.bytesHeld() +
+               (read_ ? read_->bytes().size() : 0);
     }
     void tick(std::int64_t nowMs) {
         if (!underWay())
@@ -76,7 +75,7 @@ class SelectionFetcher::Fetch {
     void giveWay(const QString& why) {
         dropNotifier(notifier_);
         read_.reset();
-        best_.clear();
+        picker_ = FormatPicker();
         skipped_ = why;
         done_ = true;
     }
@@ -84,7 +83,7 @@ class SelectionFetcher::Fetch {
   private:
     void askNext() {
         dropNotifier(notifier_);
-        reading_ = wanted_.takeFirst();
+        reading_ = picker_.next();
         // Asked at once: the offer is readable only until the next selection.
         read_ = std::make_unique<PipeRead>(offer_->receive(reading_), owner_.limits_,
                                            owner_.queue_.nowMs());
@@ -106,48 +105,33 @@ class SelectionFetcher::Fetch {
         dropNotifier(notifier_);
         std::unique_ptr<PipeRead> read = std::move(read_);
         done_ = true;
-        if (read->state() == PipeRead::State::Failed) {
-            // A source that fails one format is not asked for more.
-            if (best_.isEmpty())
-                failure_ = read->failure();
-        } else if (looksDecodable(mimeBaseType(reading_), read->bytes())) {
-            content_.fetchedFormat = reading_;
-            content_.bytes = read->bytes();
-            best_.clear();
+        // A source that fails one format is not asked for more.
+        const bool failed = read->state() == PipeRead::State::Failed;
+        if (!failed && !picker_.answer(reading_, read->bytes()) && picker_.more() &&
+            offer_ == owner_.latest_) {
+            // (A newer selection has taken the offer's place: it can no longer be read.)
+            qCDebug(lcClipboard) << "no picture under" << reading_ << "("
+                                 << read->bytes().size() << "bytes )";
+            done_ = false;
+            askNext();
             return;
-        } else {
-            if (best_.isEmpty() && !read->bytes().isEmpty()) {
-                bestFormat_ = reading_;
-                best_ = read->bytes();
-            }
-            // A newer selection has taken the offer's place: it can no longer be read.
-            if (!wanted_.isEmpty() && offer_ == owner_.latest_) {
-                qCDebug(lcClipboard)
-                    << "no picture under" << reading_ << "(" << read->bytes().size()
-                    << "bytes ): asking for" << wanted_.front();
-                done_ = false;
-                askNext();
-                return;
-            }
-            if (best_.isEmpty())
-                failure_ = QStringLiteral("the source answered the picture with nothing");
         }
-        // None looked like its picture: the best answer goes, and the capture says what is
-        // wrong.
-        content_.fetchedFormat = bestFormat_;
-        content_.bytes = std::move(best_);
+        if (std::optional<PickedFormat> picked = picker_.result()) {
+            content_.fetchedFormat = std::move(picked->format);
+            content_.bytes = std::move(picked->bytes);
+        } else {
+            failure_ = failed ? read->failure()
+                              : QStringLiteral("the source answered the picture with nothing");
+        }
     }
 
     SelectionFetcher& owner_;
     std::shared_ptr<DataOffer> offer_;
     ClipboardHolding content_;
-    QStringList wanted_; // the formats still to ask for, best first
+    FormatPicker picker_; // the formats still to ask for, and the best answer so far
     QString reading_;    // the format of the read under way
     std::unique_ptr<PipeRead> read_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    // The best answer that was not empty, kept while better formats are asked for.
-    QString bestFormat_;
-    QByteArray best_;
     bool done_ = true;
     QString failure_; // why nothing could be read, when done without content
     std::optional<QString> skipped_;

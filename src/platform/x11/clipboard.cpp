@@ -19,9 +19,6 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 // Two per transfer in flight (TARGETS, then the picture; and the guessed format), and a
 // few more so that late pieces of a dropped transfer never land in a new one's.
 constexpr int kProperties = 2 * (int(FetchQueue<int>::kMaxFetching) + 4);
-// A clipboard manager takes the content of an owner that went away within this long, by
-// the server's clock: however late this process gets to see the two events.
-constexpr XTime kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -178,8 +175,7 @@ void X11Clipboard::readCurrent() {
     queue_.readLatest(fetchOf(latest_, XCB_CURRENT_TIME));
 }
 
-void X11Clipboard::closeNow() {
-    // A capture has read its holding: room for one more in flight.
+void X11Clipboard::roomMade() {
     queue_.settle();
 }
 
@@ -330,7 +326,7 @@ QString X11Clipboard::takeoverBy(XWindowId owner, XTime eventTime) const {
         return QStringLiteral("the clipboard manager took it over");
     // A manager that is none by the protocol takes the content as its owner goes.
     // Unsigned: the server's clock wraps.
-    if (gone_ && XTime(eventTime - gone_->second) <= kTakeoverMs &&
+    if (gone_ && XTime(eventTime - gone_->second) <= XTime(kTakeoverMs) &&
         !sameClient(gone_->first, owner))
         return QStringLiteral("its owner had just gone away");
     return {};

@@ -34,8 +34,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     bool fetches() const override { return true; }
 
   protected:
-    bool openNow() override { return true; }
-    void closeNow() override;
+    void roomMade() override;
 
   private:
     // One holding's transfer, with what its owner's arrival told.
@@ -50,7 +49,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         QString gaveWay;          // why it was stopped, when the queue stopped it
 
         bool running() const { return transfer.running(); }
-        std::int64_t bytesHeld() const { return transfer.content().bytes.size(); }
+        std::int64_t bytesHeld() const { return transfer.bytesHeld(); }
         void tick(std::int64_t nowMs) { transfer.tick(nowMs); }
         void giveWay(const QString& why) {
             transfer.abandon();
