@@ -13,12 +13,12 @@ inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 inline constexpr std::size_t kPngSignatureBytes = 8;
 
 struct PngChunk {
-    std::uint64_t at = 0;      // of its length field
-    std::uint32_t length = 0;  // as its header says: not checked against the data
+    std::uint64_t at = 0;               // of its length field
+    std::uint32_t length = 0;           // as its header says: not checked against the data
     const std::uint8_t* type = nullptr; // four bytes
     const std::uint8_t* body = nullptr; // may run past the data: see bodyThere
-    bool bodyThere = false;    // its data is there whole (its CRC may not be)
-    bool crcThere = false;     // and its CRC too
+    bool bodyThere = false;             // its data is there whole (its CRC may not be)
+    bool crcThere = false;              // and its CRC too
 
     bool is(const char* name) const { return std::memcmp(type, name, 4) == 0; }
 };

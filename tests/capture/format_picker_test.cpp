@@ -16,29 +16,48 @@ TEST(FormatPicker, TakesTheFirstAnswerThatLooksLikeItsFormat) {
     const QByteArray jpeg = encode(fImage(), "JPEG");
     struct Case {
         const char* name;
-        QStringList offered;                 // in the owner's order
+        QStringList offered;                   // in the owner's order
         std::map<QString, QByteArray> answers; // none: answered with nothing
         QStringList asked;
         QString picked; // empty: nothing handed over
     } cases[] = {
         {"nothing offered", {}, {}, {}, {}},
-        {"empty answer", {"image/png", "image/bmp"}, {{"image/bmp", bmp}},
-         {"image/png", "image/bmp"}, "image/bmp"},
-        {"cut off", {"image/png", "image/bmp"}, {{"image/png", png.left(60)}, {"image/bmp", bmp}},
-         {"image/png", "image/bmp"}, "image/bmp"},
-        {"not of its kind", {"image/png", "image/bmp"}, {{"image/png", bmp}, {"image/bmp", bmp}},
-         {"image/png", "image/bmp"}, "image/bmp"},
-        {"lossy before lossless", {"image/jpeg", "image/png"},
-         {{"image/jpeg", jpeg}, {"image/png", png}}, {"image/png"}, "image/png"},
-        {"lossless cut off, lossy whole", {"image/jpeg", "image/png"},
-         {{"image/jpeg", jpeg}, {"image/png", png.left(60)}}, {"image/png", "image/jpeg"},
+        {"empty answer",
+         {"image/png", "image/bmp"},
+         {{"image/bmp", bmp}},
+         {"image/png", "image/bmp"},
+         "image/bmp"},
+        {"cut off",
+         {"image/png", "image/bmp"},
+         {{"image/png", png.left(60)}, {"image/bmp", bmp}},
+         {"image/png", "image/bmp"},
+         "image/bmp"},
+        {"not of its kind",
+         {"image/png", "image/bmp"},
+         {{"image/png", bmp}, {"image/bmp", bmp}},
+         {"image/png", "image/bmp"},
+         "image/bmp"},
+        {"lossy before lossless",
+         {"image/jpeg", "image/png"},
+         {{"image/jpeg", jpeg}, {"image/png", png}},
+         {"image/png"},
+         "image/png"},
+        {"lossless cut off, lossy whole",
+         {"image/jpeg", "image/png"},
+         {{"image/jpeg", jpeg}, {"image/png", png.left(60)}},
+         {"image/png", "image/jpeg"},
          "image/jpeg"},
-        {"none looks right: the first with bytes", {"image/png", "image/bmp", "image/gif"},
+        {"none looks right: the first with bytes",
+         {"image/png", "image/bmp", "image/gif"},
          {{"image/bmp", "BMjunk"}, {"image/gif", "junk"}},
-         {"image/png", "image/bmp", "image/gif"}, "image/bmp"},
+         {"image/png", "image/bmp", "image/gif"},
+         "image/bmp"},
         {"nothing answers", {"image/png", "image/jpeg"}, {}, {"image/png", "image/jpeg"}, {}},
-        {"parameters are no part of the type", {"image/PNG;q=1", "image/bmp"},
-         {{"image/PNG;q=1", png}}, {"image/PNG;q=1"}, "image/PNG;q=1"},
+        {"parameters are no part of the type",
+         {"image/PNG;q=1", "image/bmp"},
+         {{"image/PNG;q=1", png}},
+         {"image/PNG;q=1"},
+         "image/PNG;q=1"},
         {"text blocks", {"image/png", "text/plain"}, {{"image/png", png}}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -55,8 +74,9 @@ TEST(FormatPicker, TakesTheFirstAnswerThatLooksLikeItsFormat) {
         EXPECT_EQ(asked, c.asked);
         const std::optional<PickedFormat> picked = picker.result();
         EXPECT_EQ(picked ? picked->format : QString(), c.picked);
-        if (picked)
+        if (picked) {
             EXPECT_EQ(picked->bytes, c.answers.at(c.picked));
+        }
     }
 }
 
