@@ -4,9 +4,9 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "platform/display_depth.h"
 #include "raster/cut_off.h"
 #include "raster/picture_formats.h"
-#include "platform/display_depth.h"
 #include "raster/pixel_digest.h"
 
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #include "raster/picture.h"
 
 #include "raster/cut_off.h"
-#include "raster/picture_formats.h"
 #include "raster/error.h"
+#include "raster/picture_formats.h"
 #include "raster/picture_limits.h"
 #include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"

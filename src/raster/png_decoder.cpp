@@ -1,11 +1,11 @@
 #include "raster/png_decoder.h"
 
 #include "raster/byte_reader.h"
-#include "raster/png_chunks.h"
 #include "raster/cpu_versions.h"
 #include "raster/error.h"
 #include "raster/pixel_pages.h"
 #include "raster/pixel_shuffle.h"
+#include "raster/png_chunks.h"
 
 #include <QRgb>
 

@@ -1,8 +1,8 @@
 // Saving right after a capture, its failures, and the clipboard's open count on every road.
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
-#include "raster/bmp_writer.h"
 #include "platform/display_depth.h"
+#include "raster/bmp_writer.h"
 #include "raster/error.h"
 #include "raster/jpeg_writer.h"
 #include "support/png_chunks.h"

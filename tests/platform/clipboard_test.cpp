@@ -1,7 +1,7 @@
 #include "platform/clipboard.h"
-#include "raster/error.h"
 #include "platform/platform_services.h"
 #include "platform/qt/clipboard.h"
+#include "raster/error.h"
 #include "support/fake_clipboard.h"
 
 #include <QBuffer>
@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTest>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using velamo::Clipboard;

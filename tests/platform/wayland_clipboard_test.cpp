@@ -195,8 +195,9 @@ TEST_F(WaylandClipboardTest, BindsTheExtProtocolAndReadsWhatIsThereAtStart) {
 TEST_F(WaylandClipboardTest, EachSelectionIsReportedOnceWithItsBytes) {
     auto board = clipboard();
     QList<QByteArray> seen; // as the capture reads them, during the change
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&](const ClipboardHolding& h) { seen.push_back(bytesUnder(h, "image/png")); });
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back(bytesUnder(h, "image/png"));
+    });
     struct Case {
         const char* mode;
         const char* mime;

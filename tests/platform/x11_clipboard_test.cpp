@@ -32,8 +32,7 @@ class X11ClipboardTest : public testing::Test {
         // As the capture reads: the holding's bytes.
         QObject::connect(clipboard_.get(), &velamo::Clipboard::changed,
                          [this](const velamo::ClipboardHolding& h) {
-                             captured_.push_back(h.fetchedFormat == kPng ? h.bytes
-                                                                         : QByteArray());
+                             captured_.push_back(h.fetchedFormat == kPng ? h.bytes : QByteArray());
                          });
     }
 

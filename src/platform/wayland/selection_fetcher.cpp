@@ -48,8 +48,7 @@ class SelectionFetcher::Fetch {
 
     bool running() const { return !done_; }
     std::int64_t bytesHeld() const {
-        return content_.bytes.size() + picker_.bytesHeld() +
-               (read_ ? read_->bytes().size() : 0);
+        return content_.bytes.size() + picker_.bytesHeld() + (read_ ? read_->bytes().size() : 0);
     }
     void tick(std::int64_t nowMs) {
         if (!underWay())
@@ -110,8 +109,8 @@ class SelectionFetcher::Fetch {
         if (!failed && !picker_.answer(reading_, read->bytes()) && picker_.more() &&
             offer_ == owner_.latest_) {
             // (A newer selection has taken the offer's place: it can no longer be read.)
-            qCDebug(lcClipboard) << "no picture under" << reading_ << "("
-                                 << read->bytes().size() << "bytes )";
+            qCDebug(lcClipboard) << "no picture under" << reading_ << "(" << read->bytes().size()
+                                 << "bytes )";
             done_ = false;
             askNext();
             return;
@@ -129,7 +128,7 @@ class SelectionFetcher::Fetch {
     std::shared_ptr<DataOffer> offer_;
     ClipboardHolding content_;
     FormatPicker picker_; // the formats still to ask for, and the best answer so far
-    QString reading_;    // the format of the read under way
+    QString reading_;     // the format of the read under way
     std::unique_ptr<PipeRead> read_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool done_ = true;
