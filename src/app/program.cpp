@@ -15,12 +15,13 @@
 
 namespace velamo {
 
-Program::Program()
-    : window_(std::make_unique<Timg_duzenle>()), hosts_(std::make_unique<WindowHosts>(*window_)),
+Program::Program(TemporaryFileNotes* notes)
+    : notes_(notes), window_(std::make_unique<Timg_duzenle>()), hosts_(std::make_unique<WindowHosts>(*window_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(*hosts_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
     window_->useDialogs(*fayarlarForm_, *historyForm_, *resizeForm_);
+    window_->useWriteNotes(notes_);
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
         // as a capture.
@@ -56,6 +57,7 @@ void Program::start() {
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatsToFetch);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
+    pipeline_->setWriteNotes(notes_);
     // An asked backend is read now (a held clipboard ends the start here: no watching); its
     // holding comes from the loop, as a fetching backend's first holding does once its
     // owner has answered.

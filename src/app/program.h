@@ -13,6 +13,7 @@ namespace velamo {
 
 class CapturePipeline;
 class Clipboard;
+class TemporaryFileNotes;
 class Hotkey;
 class TBitmapChache_;
 class Tbmp_resize;
@@ -23,16 +24,17 @@ class WindowHosts;
 class Program : public QObject {
     Q_OBJECT
   public:
-    // Creates the editor window (not shown) and the resize dialog (hidden).
-    Program();
+    // Creates the editor window (not shown) and the resize dialog (hidden). notes, when
+    // given, are told of every temporary file written, and outlive the program.
+    explicit Program(TemporaryFileNotes* notes = nullptr);
     // Ctrl+F12 is given back; a file under way is finished first.
     ~Program() override;
 
     // The start: Ctrl+F12, the settings dialog filled from the settings file, the history
     // window, the window's own start-up steps, then the first capture and the clipboard
     // watch. A clipboard that cannot be opened for the first capture is thrown, and the
-    // program then runs without watching; any other failure of that capture is thrown once
-    // watching has started.
+    // program then runs without watching; any other failure of that capture is shown as
+    // every capture's is.
     void start();
 
     Timg_duzenle& window() { return *window_; }
@@ -51,6 +53,7 @@ class Program : public QObject {
     void setWatching(bool on);
     void giveUp();
 
+    TemporaryFileNotes* notes_;
     std::unique_ptr<Timg_duzenle> window_;
     // Parented to the window, so that they open over it; they go before it.
     std::unique_ptr<WindowHosts> hosts_;

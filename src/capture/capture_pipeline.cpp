@@ -82,6 +82,7 @@ void CapturePipeline::start(const ClipboardHolding& holding) {
             if (!request)
                 return;
             job->request = std::move(*request);
+            job->request.notes = notes_;
             if (!job->request.takeover.isEmpty())
                 job->request.previousDigest = lastDigest_;
             started = true;

@@ -17,10 +17,9 @@
 //
 // A Job goes to the worker and back through queued calls, one at a time, so the window and
 // the worker never hold it together. Neither the worker nor the row writer touches a widget
-// or the screen; the one global they read, the notes of writes under way, is an atomic
-// pointer set before they start and cleared after they end. The first capture at start
-// comes through here like any other; a backend that is asked (offscreen, tests' doubles)
-// is read at once, so that a held clipboard stops the start.
+// or the screen; the notes of writes under way go with the request, and outlive them. The
+// first capture at start comes through here like any other; a backend that is asked
+// (offscreen, tests' doubles) is read at once, so that a held clipboard stops the start.
 //
 // Captures one after another, the heavy part (decoding, encoding, writing the file) on a
 // worker thread beside the window: the window keeps answering while a large picture is
@@ -54,6 +53,8 @@ class CapturePipeline : public QObject {
     void setGuard(Guard guard) { guard_ = std::move(guard); }
     // automatic names are drawn there instead of on the desktop (tests).
     void setAutoSaveFolder(const QString& folder) { folder_ = folder; }
+    // Told of every temporary file the captures write; they outlive the pipeline.
+    void setWriteNotes(TemporaryFileNotes* notes) { notes_ = notes; }
 
     // A capture of a holding: started now, or once the ones under way have finished. The
     // clipboard holds further holdings back from the start of a capture to its end.
@@ -78,6 +79,7 @@ class CapturePipeline : public QObject {
     Clipboard& clipboard_;
     Guard guard_;
     QString folder_;
+    TemporaryFileNotes* notes_ = nullptr;
     QThread thread_;
     QObject worker_;
     bool busy_ = false;

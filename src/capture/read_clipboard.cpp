@@ -129,10 +129,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardH
 class EarlySave {
   public:
     EarlySave(RowProgress& progress, std::function<QString()> nextName, ImageFileType type,
-              int displayDepth)
-        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth] {
+              int displayDepth, TemporaryFileNotes* notes)
+        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth, notes] {
               try {
-                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth);
+                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth, notes);
               } catch (...) {
                   failure_ = std::current_exception();
               }
@@ -176,7 +176,7 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     if (saving && !request.folderError && request.takeover.isEmpty() &&
         request.format == QLatin1String("image/png")) {
         try {
-            early.emplace(progress, nextName, type, request.displayDepth);
+            early.emplace(progress, nextName, type, request.displayDepth, request.notes);
         } catch (const std::exception&) {
             // No thread to be had: the file is written the usual way.
         }
@@ -219,7 +219,8 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         const std::optional<QString> written = early ? early->result() : std::nullopt;
         work.savedPath =
             written ? *written
-                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName);
+                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName,
+                                         request.notes);
     } catch (const Error& e) {
         work.saveError = Error(kAutoSaveFailed + e.message());
     } catch (const std::exception& e) {

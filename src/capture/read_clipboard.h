@@ -4,6 +4,7 @@
 #include "capture/auto_save_name.h"
 #include "platform/clipboard.h"
 #include "raster/error.h"
+#include "raster/output_sink.h"
 #include "raster/picture.h"
 #include "settings/settings.h"
 
@@ -93,6 +94,8 @@ struct CaptureRequest {
     std::optional<Error> folderError; // no folder could be had: the save fails with it
     RandomGenerator* names = nullptr;
     int displayDepth = 24;
+    // Told of the temporary files written (none: nobody is); they outlive the capture.
+    TemporaryFileNotes* notes = nullptr;
     // Why the holding may be no new copy (a takeover of the clipboard), and the digest of
     // the picture captured last: the same picture again is then not captured at all.
     QString takeover;

@@ -114,7 +114,7 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, AutoSaveFormat format
     const Bitmap& bitmap = picture.bitmap();
     if (bitmap.isEmpty())
         return SaveAsResult::NoPicture;
-    writePicture(bitmap, fileName_, *type, displayDepth());
+    writePicture(bitmap, fileName_, *type, displayDepth(), FileCreation::Replace, notes_);
     return SaveAsResult::Saved;
 }
 

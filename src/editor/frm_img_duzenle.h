@@ -25,6 +25,7 @@ namespace velamo {
 class BevelPanel;
 class EditorCanvas;
 class SaveAsCommand;
+class TemporaryFileNotes;
 class TBitmapChache_;
 class Tbmp_resize;
 class ImageControl;
@@ -46,6 +47,8 @@ class Timg_duzenle : public QWidget {
     void useDialogs(Tfayarlar& settings, TBitmapChache_& history, Tbmp_resize& resize);
     // While set (the clipboard is watched), closing the window only hides it.
     void setClosingHides(bool hides) { closingHides_ = hides; }
+    // Told of the temporary file of every Save As; they outlive the window.
+    void useWriteNotes(TemporaryFileNotes* notes) { writeNotes_ = notes; }
 
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
@@ -274,6 +277,7 @@ class Timg_duzenle : public QWidget {
     bool closingHides_ = false;
     Tbmp_resize* resizeForm_ = nullptr;
     std::unique_ptr<SaveAsCommand> saveAs_;
+    TemporaryFileNotes* writeNotes_ = nullptr;
 };
 
 } // namespace velamo

@@ -51,8 +51,10 @@ void Timg_duzenle::AddHistoryOf(const QString& label, const std::function<void()
 
 void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
-    if (!saveAs_)
+    if (!saveAs_) {
         saveAs_ = std::make_unique<SaveAsCommand>(this);
+        saveAs_->setWriteNotes(writeNotes_);
+    }
     saveAs_->Button3Click(imgx->picture(), fayarlarForm->settings().autoSaveType);
 }
 
