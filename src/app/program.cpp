@@ -16,7 +16,8 @@
 namespace velamo {
 
 Program::Program(TemporaryFileNotes* notes)
-    : notes_(notes), window_(std::make_unique<Timg_duzenle>()), hosts_(std::make_unique<WindowHosts>(*window_)),
+    : notes_(notes), window_(std::make_unique<Timg_duzenle>()),
+      hosts_(std::make_unique<WindowHosts>(*window_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(*hosts_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {

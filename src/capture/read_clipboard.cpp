@@ -217,10 +217,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (request.folderError)
             throw *request.folderError;
         const std::optional<QString> written = early ? early->result() : std::nullopt;
-        work.savedPath =
-            written ? *written
-                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName,
-                                         request.notes);
+        work.savedPath = written ? *written
+                                 : saveUnderFreshName(*work.picture, type, request.displayDepth,
+                                                      nextName, request.notes);
     } catch (const Error& e) {
         work.saveError = Error(kAutoSaveFailed + e.message());
     } catch (const std::exception& e) {

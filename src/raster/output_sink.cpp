@@ -43,7 +43,6 @@ QByteArray temporaryName(const QByteArray& folder) {
     return name + kTempSuffix.toLatin1();
 }
 
-
 void closeQuietly(int& fd) {
     if (fd >= 0)
         ::close(fd);
