@@ -51,21 +51,25 @@ bool isReadablePictureFormat(const QString& mimeType) {
 
 namespace {
 
-// Worth of a readable format (see Fidelity): 0 keeps every pixel, 1 may or may not, 2
-// loses detail; a format the table does not know may or may not.
+// Rank of a readable format, best first: lossless with transparency (PNG and SVG, then
+// TIFF), lossless without, those that may or may not keep every pixel (including formats
+// the table does not know), lossy. Transparency is composed over white the same way
+// whichever owner copied the picture.
 int worthOf(const QString& base) {
     const PictureFormat* format = pictureFormatOfType(base);
     if (!format)
-        return 1;
+        return 3;
     switch (format->fidelity) {
     case Fidelity::Lossless:
-        return 0;
+        if (!format->alpha)
+            return 2;
+        return format->kind == PictureKind::Tiff ? 1 : 0;
     case Fidelity::Unsure:
-        return 1;
+        return 3;
     case Fidelity::Lossy:
-        return 2;
+        return 4;
     }
-    return 1;
+    return 3;
 }
 
 } // namespace

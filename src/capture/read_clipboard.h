@@ -70,9 +70,10 @@ bool isReadablePictureFormat(const QString& mimeType);
 // The formats a capture of these offered formats may read, best first; none when a blocking
 // format is offered. On X11 and Wayland the owner's order says nothing of a format's
 // worth (toolkits, bridges and clipboard managers set it), so lossless picture formats
-// come first, then the others that keep what they are given, then lossy JPEG; among
-// formats of equal worth the owner's order holds. The capture reads the first whose bytes
-// look decodable.
+// come first, those that carry transparency (PNG and SVG, then TIFF) before those that
+// cannot (BMP, netpbm: Mutter lists BMP before PNG, and its BMP turns transparency black),
+// then the others that keep what they are given, then lossy JPEG; among formats of equal
+// worth the owner's order holds. The capture reads the first whose bytes look decodable.
 QStringList formatsToFetch(const QStringList& offered);
 
 // A capture of one holding in three parts, so that the heavy middle one (decoding,

@@ -76,8 +76,12 @@ TEST(CaptureFormats, LosslessFormatsComeFirstAndEqualsKeepTheOwnersOrder) {
          {"image/x-xpixmap", "image/jpeg", "image/png", "image/bmp", "image/x-portable-pixmap"},
          {"image/png", "image/bmp", "image/x-portable-pixmap", "image/x-xpixmap", "image/jpeg"}},
         {"Mutter bridging GTK",
-         {"image/tiff", "image/vnd.microsoft.icon", "image/jpeg", "image/bmp", "image/png"},
-         {"image/bmp", "image/png", "image/vnd.microsoft.icon", "image/jpeg"}},
+         {"image/tiff", "image/vnd.microsoft.icon", "image/x-MS-bmp", "image/x-bmp", "image/bmp",
+          "image/jpeg", "image/png"},
+         {"image/png", "image/bmp", "image/vnd.microsoft.icon", "image/jpeg"}},
+        {"transparency first, then the owner's order",
+         {"image/x-portable-pixmap", "image/bmp", "image/svg+xml", "image/png"},
+         {"image/svg+xml", "image/png", "image/x-portable-pixmap", "image/bmp"}},
         {"manager re-offering", {"image/jpeg", "image/png"}, {"image/png", "image/jpeg"}},
         {"system targets and text", {"TARGETS", "image/png", "text/plain"}, {}},
         {"nothing readable", {"text/html", "image/x-velamo"}, {}},
@@ -123,7 +127,7 @@ TEST(ReadClipboard, LoadsTheFirstReadableFormatAndShowsAHiddenWindow) {
                           {"text/html", "<img>"},
                           {"x-special/gnome-copied-files", "copy"},
                           {"image/bmp", encode(fImage(), "BMP")},
-                          {"image/png", encode(smallImage(), "PNG")}});
+                          {"image/x-portable-pixmap", encode(smallImage(), "PPM")}});
     readClipboard(host, clipboard);
 
     EXPECT_EQ(clipboard.dataRequests, QStringList{"image/bmp"});

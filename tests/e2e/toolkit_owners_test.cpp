@@ -371,6 +371,54 @@ INSTANTIATE_TEST_SUITE_P(
                     MutterCase{"Qt5X11", VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py", false}),
     [](const testing::TestParamInfo<MutterCase>& info) { return info.param.name; });
 
+// Before: Mutter lists BMP before PNG, and gdk-pixbuf's BMP has no alpha: transparency came
+// out black, and the copy Mutter keeps when the program quits (read again, now white) was
+// saved as a second file.
+TEST(ToolkitUnderMutterTransparent, AHalfTransparentCopyIsComposedOverWhiteOnce) {
+    MutterSession session;
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
+
+    // Transparent on the left, half-transparent blue on the right, one opaque red pixel.
+    QImage image(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, x < 20 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 255, 128));
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    const QString path = writePicture(session.home(), "half.png", image);
+    Owner gtk(session.start(kPython, {kGtk3, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(gtk.ready());
+    ASSERT_EQ(gtk.tell("copy " + path), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    const QStringList files = session.desktopFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved =
+        QImage(session.desktop() + "/" + files[0]).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), image.size());
+    EXPECT_EQ(saved.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(saved.pixel(5, 10), qRgb(255, 255, 255)) << "transparency over white";
+    const QRgb half = saved.pixel(30, 10);
+    EXPECT_NEAR(qRed(half), 127, 1);
+    EXPECT_NEAR(qGreen(half), 127, 1);
+    EXPECT_EQ(qBlue(half), 255);
+
+    const qsizetype lines = errors.count();
+    ASSERT_TRUE(gtk.quit());
+    // Mutter's own copy of the picture, kept after its owner left: no new copy.
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+                       .out.split('\n')
+                       .first() == "image/png";
+        },
+        30s))
+        << "no takeover seen";
+    settleAfterTakeover(errors, [&] { return int(session.desktopFiles().size()); }, 1, lines);
+    EXPECT_EQ(session.desktopFiles().size(), 1) << "the kept copy was saved again";
+}
+
 // Qt 5's Wayland client writes a copy to Mutter's pipe in one write(), so every format of a
 // picture over 64 KiB arrives cut at 65536 bytes (a truncated PNG, JPEG, BMP, ...).
 // Nothing whole can be had: no file, and a line on standard error says why.
