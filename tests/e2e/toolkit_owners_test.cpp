@@ -415,7 +415,8 @@ TEST(ToolkitUnderMutterTransparent, AHalfTransparentCopyIsComposedOverWhiteOnce)
         },
         30s))
         << "no takeover seen";
-    settleAfterTakeover(errors, [&] { return int(session.desktopFiles().size()); }, 1, lines);
+    settleAfterTakeover(
+        errors, [&] { return int(session.desktopFiles().size()); }, 1, lines);
     EXPECT_EQ(session.desktopFiles().size(), 1) << "the kept copy was saved again";
 }
 
