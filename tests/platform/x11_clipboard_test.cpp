@@ -117,6 +117,17 @@ TEST_F(X11ClipboardTest, OneWindowRetakingWithTheSameContentIsTwoHoldings) {
     owner.kill();
 }
 
+// Before: the first of Mutter's two announcements of one copy was skipped and said so, for
+// a copy that was not lost.
+TEST_F(X11ClipboardTest, TheSameHoldingAnnouncedTwiceIsNoSkip) {
+    QProcess& owner = badOwner({"twice", kPng, file("once")});
+    ASSERT_TRUE(pumpUntil([&] { return !captured_.empty(); }));
+    settle();
+    EXPECT_EQ(captured_.front(), QByteArray("once"));
+    EXPECT_EQ(clipboard_->skipped(), 0);
+    owner.kill();
+}
+
 TEST_F(X11ClipboardTest, AnOlderRequestAnsweredWithNewerContentIsNotTakenForTheOlderHolding) {
     // The window takes the clipboard again before it answers our first request, and answers
     // it with the newer content: only the newer holding brings it.

@@ -296,16 +296,24 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
                          sameClient(latest_.owner, owner);
     gone_.reset();
     // Every notice is a holding of its own, also one that names the same window and time
-    // as the last: a window may take the clipboard twice within a millisecond.
+    // as the last: a window may take the clipboard twice within a millisecond. But a fetch
+    // that gives way to such a notice before the owner could have heard from it is no
+    // skip: Mutter announces many copies twice, and the second notice's fetch reads what
+    // the first would have. (An owner that took it again on hearing us may have changed
+    // its content: that stays a skip.)
+    const bool repeat = owner && holding == latest_;
     latest_ = holding;
     // Requests go to whoever owns the clipboard when the server deals with them. A request
     // dealt with before this change reached the older owner, which goes on answering with
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
-    queue_.forEach(
-        [&](Flight& f) { f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs()); });
+    queue_.forEach([&](Flight& f) {
+        const bool asked = f.transfer.askedBy(lastDealt);
+        f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs());
+        f.repeated = f.repeated || (repeat && f.holding == holding && !asked);
+    });
     // Nothing to fetch when the clipboard was cleared.
-    queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
+    queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr, repeat);
 }
 
 XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
@@ -347,6 +355,8 @@ FetchEnd X11Clipboard::Flight::end() {
     using State = SelectionTransfer::State;
     if (transfer.state() == State::Failed)
         return {FetchEnd::Kind::Failed, {}, transfer.failure()};
+    if (transfer.state() != State::Done && repeated && gaveWay.isEmpty())
+        return {FetchEnd::Kind::Repeated, {}, {}};
     if (transfer.state() != State::Done)
         return {FetchEnd::Kind::Skipped,
                 {},

@@ -47,6 +47,8 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         bool retakenByCompositor = false;
         QStringList* lastFormats; // of the holding handed over last
         QString gaveWay;          // why it was stopped, when the queue stopped it
+        // The same holding was announced again: given up, it is no skip.
+        bool repeated = false;
 
         bool running() const { return transfer.running(); }
         std::int64_t bytesHeld() const { return transfer.bytesHeld(); }
