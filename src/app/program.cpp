@@ -56,6 +56,7 @@ void Program::start() {
     // that a clipboard that cannot be opened ends the start here: no watching. A backend
     // that fetches for itself brings its first holding once the owner has answered.
     clipboard_ = makeClipboard();
+    clipboard_->setTextChooser(textToFetch);
     clipboard_->setFetchChooser(formatsToFetch);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
     pipeline_->setWriteNotes(notes_);

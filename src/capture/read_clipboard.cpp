@@ -10,6 +10,8 @@
 #include "raster/pixel_digest.h"
 
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -74,9 +76,61 @@ int worthOf(const QString& base) {
 
 } // namespace
 
-QStringList formatsToFetch(const QStringList& offered) {
+namespace {
+
+bool isText(const QString& mimeType) {
+    return mimeBaseType(mimeType) == QLatin1String("text/plain");
+}
+
+bool offers(const QStringList& offered, const char* base) {
+    return std::any_of(offered.begin(), offered.end(),
+                       [&](const QString& f) { return mimeBaseType(f) == QLatin1String(base); });
+}
+
+// A picture file's path, or its file URI, alone on its line.
+bool isPictureFileName(const QString& text) {
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return false;
+    QString path = text;
+    if (text.startsWith(QLatin1String("file://"))) {
+        const QUrl url(text);
+        if (!url.isValid() || !url.isLocalFile())
+            return false;
+        path = url.toLocalFile();
+    }
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return type.name().startsWith(QLatin1String("image/"));
+}
+
+} // namespace
+
+QString textToFetch(const QStringList& offered) {
+    if (!offers(offered, "text/uri-list") && !offers(offered, "image/svg+xml"))
+        return {};
+    if (std::none_of(offered.begin(), offered.end(), isReadablePictureFormat))
+        return {};
     for (const QString& format : offered) {
-        if (isBlockingFormat(format))
+        if (isText(format))
+            return format;
+    }
+    return {};
+}
+
+bool textNamesThePicture(const QByteArray& bytes, const QStringList& offered) {
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    if (offers(offered, "image/svg+xml") &&
+        (text.startsWith(QLatin1String("<?xml")) || text.startsWith(QLatin1String("<svg"))) &&
+        text.contains(QLatin1String("<svg")) && text.endsWith(QLatin1String("</svg>")))
+        return true;
+    return offers(offered, "text/uri-list") && isPictureFileName(text);
+}
+
+QStringList formatsToFetch(const QStringList& offered) {
+    const bool textMayBeTheName = !textToFetch(offered).isEmpty();
+    for (const QString& format : offered) {
+        if (isBlockingFormat(format) && !(textMayBeTheName && isText(format)))
             return {};
     }
     QStringList readable;
@@ -92,10 +146,16 @@ QStringList formatsToFetch(const QStringList& offered) {
 
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardHolding& holding,
                                              const QString& autoSaveFolder) {
-    // With text or sound on the clipboard nothing changes at all.
+    // With text or sound on the clipboard nothing changes at all, unless the text is only
+    // the picture's own name or source.
+    const bool textIsTheName =
+        !holding.textFormat.isEmpty() && textNamesThePicture(holding.text, holding.formats);
     for (const QString& format : holding.formats) {
-        if (isBlockingFormat(format))
+        if (isBlockingFormat(format) && !(textIsTheName && isText(format))) {
+            qWarning("Velamo: a clipboard change was not captured: it offers %s (%s)",
+                     isText(format) ? "text" : "a sound", qPrintable(format));
             return std::nullopt;
+        }
     }
     CaptureRequest request;
     request.settings.autoSave = host.autoSaveOn(); // read once, as the capture starts

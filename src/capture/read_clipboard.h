@@ -61,14 +61,24 @@ class AutoSaveError : public Error {
 };
 
 // Formats whose presence stops a capture before anything happens: text (any charset) and
-// wave sounds.
+// wave sounds; text only where it is more than the picture's own name or source (see
+// textNamesThePicture).
 bool isBlockingFormat(const QString& mimeType);
+// The text format to read beside a picture, so that the capture can tell whether it is
+// only the picture's own name or source: offered text where the copy also offers a
+// picture and a list of file URIs (an image viewer's copy) or an SVG (a vector
+// editor's). Empty otherwise: the text blocks by its presence alone.
+QString textToFetch(const QStringList& offered);
+// Whether text offered beside a picture is only its own name or source: the path or
+// file URI of a picture file, or an SVG document where an SVG is offered.
+bool textNamesThePicture(const QByteArray& text, const QStringList& offered);
 // Formats a picture can be taken from: image types Qt decodes, and SVG, which is drawn into
 // a bitmap of its natural size on white.
 bool isReadablePictureFormat(const QString& mimeType);
 
 // The formats a capture of these offered formats may read, best first; none when a blocking
-// format is offered. On X11 and Wayland the owner's order says nothing of a format's
+// format is offered (text that may be the picture's name or source is read beside it
+// first, see textToFetch). On X11 and Wayland the owner's order says nothing of a format's
 // worth (toolkits, bridges and clipboard managers set it), so lossless picture formats
 // come first, those that carry transparency (PNG and SVG, then TIFF) before those that
 // cannot (BMP, netpbm: Mutter lists BMP before PNG, and its BMP turns transparency black),
@@ -111,7 +121,8 @@ struct CaptureWork {
     std::optional<Error> saveError;
 };
 
-// The window's first part: nothing when the holding offers text or a sound.
+// The window's first part: nothing when the holding offers text or a sound, said once on
+// standard error.
 std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardHolding& holding,
                                              const QString& autoSaveFolder = {});
 // The middle: decodes, and saves under a fresh automatic name when that is due. Touches

@@ -36,8 +36,13 @@ struct ClipboardHolding {
     // for a read that was asked for (the paste button).
     QString takeover;
 
+    // The text offered beside the picture, read when it may be only the picture's own
+    // name or source (see Clipboard::TextChooser); empty otherwise.
+    QString textFormat;
+    QByteArray text;
+
     // What the holding keeps, as the byte bound counts it.
-    std::int64_t byteCount() const { return bytes.size(); }
+    std::int64_t byteCount() const { return bytes.size() + text.size(); }
 };
 
 // Every backend hands over finished holdings: changed() carries one, once per holding, in
@@ -57,6 +62,11 @@ class Clipboard : public QObject {
     // format (see FormatPicker).
     using FetchChooser = std::function<QStringList(const QStringList& formats)>;
     virtual void setFetchChooser(FetchChooser chooser) { chooser_ = std::move(chooser); }
+
+    // Which offered text format is read beside the picture (empty: none), once the picture
+    // is: text that may be only the picture's own name or source, for the capture to judge.
+    using TextChooser = std::function<QString(const QStringList& formats)>;
+    virtual void setTextChooser(TextChooser chooser) { textChooser_ = std::move(chooser); }
 
     // Whether this backend fetches each holding itself (see above).
     virtual bool fetches() const { return false; }
@@ -88,6 +98,7 @@ class Clipboard : public QObject {
     // The bytes of holdings delivered and not yet handed over.
     std::int64_t bytesWaiting() const;
     const FetchChooser& chooser() const { return chooser_; }
+    const TextChooser& textChooser() const { return textChooser_; }
     // A holding was handed over or a capture ended: room for more.
     virtual void roomMade() {}
     // A capture ended (asking backends read a change that came meanwhile).
@@ -98,6 +109,7 @@ class Clipboard : public QObject {
 
     bool capturing_ = false;
     FetchChooser chooser_;
+    TextChooser textChooser_;
     std::deque<ClipboardHolding> waiting_;
 };
 

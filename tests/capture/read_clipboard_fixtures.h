@@ -86,6 +86,7 @@ class RecordingHost : public CaptureHost {
 // (throws "Cannot open clipboard" when it refuses).
 inline void readClipboard(CaptureHost& host, FakeClipboard& clipboard,
                           const QString& autoSaveFolder = {}) {
+    clipboard.setTextChooser(textToFetch);
     clipboard.setFetchChooser(formatsToFetch);
     ReadClipboard(host, clipboard.read(false), autoSaveFolder);
 }

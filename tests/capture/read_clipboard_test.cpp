@@ -2,6 +2,7 @@
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
 #include "raster/error.h"
+#include "support/log_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -281,4 +282,71 @@ TEST(ReadClipboard, HeldClipboardStopsEverything) {
     EXPECT_TRUE(clipboard.dataRequests.isEmpty());
     EXPECT_TRUE(stillPreloaded(host));
     EXPECT_EQ(clipboard.openCount(), 0);
+}
+
+TEST(CaptureFormats, TextThatIsOnlyThePicturesNameOrSource) {
+    const QStringList viewer{"text/uri-list", "text/plain", "image/png"};
+    const QStringList editor{"image/svg+xml", "text/plain", "image/png"};
+    const QByteArray svg = svgBytes();
+    const struct {
+        const char* name;
+        QByteArray text;
+        QStringList offered;
+        bool isTheName;
+    } cases[] = {
+        {"a picture's path", "/home/u/Pictures/logo.png", viewer, true},
+        {"its file URI", "file:///home/u/Pictures/logo%20big.png\r\n", viewer, true},
+        {"a path of no picture", "/home/u/notes.txt", viewer, false},
+        {"a relative name", "logo.png", viewer, false},
+        {"two paths", "/a/one.png\n/a/two.png", viewer, false},
+        {"words", "hello", viewer, false},
+        {"a path without a list of files", "/home/u/logo.png", {"text/plain", "image/png"}, false},
+        {"the SVG source", "<?xml version=\"1.0\"?>\n" + svg + "\n", editor, true},
+        {"SVG source without an SVG offered", svg, {"text/plain", "image/png"}, false},
+        {"other markup", "<p>hello</p>", editor, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textNamesThePicture(c.text, c.offered), c.isTheName) << c.name;
+
+    EXPECT_EQ(textToFetch(viewer), "text/plain");
+    EXPECT_EQ(textToFetch(editor), "text/plain");
+    EXPECT_EQ(textToFetch({"text/plain", "image/png"}), "") << "text beside a picture blocks";
+    EXPECT_EQ(textToFetch({"text/uri-list", "text/plain"}), "") << "no picture";
+    EXPECT_EQ(formatsToFetch(viewer), QStringList{"image/png"});
+}
+
+// Before: Eye of GNOME's copies (the picture with its path and URI) and Inkscape's (with
+// the SVG source as text) were taken for text copies, and nothing said why.
+TEST(ReadClipboard, APictureWhoseOnlyTextIsItsNameOrSourceIsCaptured) {
+    const QByteArray png = encode(fImage(), "PNG");
+    const struct {
+        const char* name;
+        Offers offers;
+        bool captured;
+    } cases[] = {
+        {"image viewer",
+         {{"text/uri-list", "file:///tmp/f.png\r\n"},
+          {"text/plain", "/tmp/f.png"},
+          {"image/png", png}},
+         true},
+        {"vector editor",
+         {{"image/svg+xml", svgBytes()}, {"text/plain", svgBytes()}, {"image/png", png}},
+         true},
+        {"text with a picture and a file list",
+         {{"text/uri-list", "file:///tmp/f.png\r\n"},
+          {"text/plain", "some words"},
+          {"image/png", png}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        preload(host);
+        FakeClipboard clipboard;
+        clipboard.setContent(c.offers);
+        const LogCatcher log;
+        readClipboard(host, clipboard);
+        EXPECT_EQ(!stillPreloaded(host), c.captured);
+        EXPECT_EQ(log.count("was not captured: it offers text"), c.captured ? 0 : 1);
+    }
 }

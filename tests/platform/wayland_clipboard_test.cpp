@@ -7,6 +7,7 @@
 #include "platform/wayland/clipboard.h"
 #include "platform/wayland/data_control.h"
 #include "support/e2e_session.h"
+#include "support/log_catcher.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@ namespace velamo {
 namespace {
 
 using test::encoded;
+using test::LogCatcher;
 
 class ExtCompositor {
   public:
@@ -83,29 +85,6 @@ class ExtCompositor {
     QProcess process_;
     bool ok_ = false;
     int offers_ = 0;
-};
-
-// Warnings logged while it lives.
-class LogCatcher {
-  public:
-    LogCatcher() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type >= QtWarningMsg)
-                    lines().push_back(message);
-            });
-    }
-    ~LogCatcher() { qInstallMessageHandler(previous_); }
-    int count(const QString& part) const { return lines().filter(part).size(); }
-    QString text() const { return lines().join('\n'); }
-
-  private:
-    static QStringList& lines() {
-        static QStringList kept;
-        return kept;
-    }
-    QtMessageHandler previous_;
 };
 
 // Bytes that no picture format takes for its own, and no run of one byte.

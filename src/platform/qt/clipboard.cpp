@@ -47,6 +47,11 @@ ClipboardHolding AskedClipboard::read(bool asked) {
     if (std::optional<PickedFormat> picked = picker.result()) {
         holding.fetchedFormat = std::move(picked->format);
         holding.bytes = std::move(picked->bytes);
+        const QString text = textChooser() ? textChooser()(holding.formats) : QString();
+        if (!text.isEmpty() && holding.formats.contains(text)) {
+            holding.textFormat = text;
+            holding.text = data(text);
+        }
     }
     return holding;
 }

@@ -9,6 +9,11 @@ WaylandClipboard::WaylandClipboard(std::unique_ptr<DataControl> control, Transfe
     fetcher_.bytesHeld = [this] { return bytesWaiting(); };
 }
 
+void WaylandClipboard::setTextChooser(TextChooser chooser) {
+    Clipboard::setTextChooser(chooser);
+    fetcher_.setTextChooser(std::move(chooser));
+}
+
 void WaylandClipboard::setFetchChooser(FetchChooser chooser) {
     Clipboard::setFetchChooser(chooser);
     fetcher_.start(std::move(chooser));

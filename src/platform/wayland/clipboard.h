@@ -17,6 +17,7 @@ class WaylandClipboard : public Clipboard {
     // The first call also starts fetching: what the clipboard holds already comes as a
     // change.
     void setFetchChooser(FetchChooser chooser) override;
+    void setTextChooser(TextChooser chooser) override;
     void readCurrent() override { fetcher_.readNow(); }
 
     bool fetches() const override { return true; }

@@ -39,6 +39,10 @@ class SelectionFetcher::Fetch {
                 wanted.push_back(format);
         }
         picker_ = FormatPicker(wanted);
+        if (owner.textChooser_)
+            textWanted_ = owner.textChooser_(content_.formats);
+        if (!content_.formats.contains(textWanted_))
+            textWanted_.clear();
         // Nothing wanted (text, no picture): handed over with its formats alone.
         if (picker_.more()) {
             done_ = false;
@@ -80,9 +84,10 @@ class SelectionFetcher::Fetch {
     }
 
   private:
-    void askNext() {
+    void askNext() { startRead(picker_.next()); }
+    void startRead(const QString& format) {
         dropNotifier(notifier_);
-        reading_ = picker_.next();
+        reading_ = format;
         // Asked at once: the offer is readable only until the next selection.
         read_ = std::make_unique<PipeRead>(offer_->receive(reading_), owner_.limits_,
                                            owner_.queue_.nowMs());
@@ -104,6 +109,14 @@ class SelectionFetcher::Fetch {
         dropNotifier(notifier_);
         std::unique_ptr<PipeRead> read = std::move(read_);
         done_ = true;
+        if (readingText_) {
+            // Without it (a failed read) the capture judges the holding as text.
+            readingText_ = false;
+            content_.textFormat = reading_;
+            if (read->state() != PipeRead::State::Failed)
+                content_.text = read->bytes();
+            return;
+        }
         // A source that fails one format is not asked for more.
         const bool failed = read->state() == PipeRead::State::Failed;
         if (!failed && !picker_.answer(reading_, read->bytes()) && picker_.more() &&
@@ -118,6 +131,12 @@ class SelectionFetcher::Fetch {
         if (std::optional<PickedFormat> picked = picker_.result()) {
             content_.fetchedFormat = std::move(picked->format);
             content_.bytes = std::move(picked->bytes);
+            // The text beside it, while the offer can still be read.
+            if (!textWanted_.isEmpty() && offer_ == owner_.latest_) {
+                readingText_ = true;
+                done_ = false;
+                startRead(textWanted_);
+            }
         } else {
             failure_ = failed ? read->failure()
                               : QStringLiteral("the source answered the picture with nothing");
@@ -129,6 +148,8 @@ class SelectionFetcher::Fetch {
     ClipboardHolding content_;
     FormatPicker picker_; // the formats still to ask for, and the best answer so far
     QString reading_;     // the format of the read under way
+    QString textWanted_;  // read once the picture is
+    bool readingText_ = false;
     std::unique_ptr<PipeRead> read_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool done_ = true;

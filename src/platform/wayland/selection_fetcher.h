@@ -30,6 +30,8 @@ class SelectionFetcher : public QObject {
     // Told once, before the first capture; the selection there until then is fetched as
     // any later one.
     void start(Chooser chooser);
+    // The text read once a picture is (see Clipboard::TextChooser).
+    void setTextChooser(Clipboard::TextChooser chooser) { textChooser_ = std::move(chooser); }
 
     // What the selection holds now, read outside any change (the paste button): handed
     // over as asked, or told as failed. One being fetched or waiting is only marked.
@@ -58,6 +60,7 @@ class SelectionFetcher : public QObject {
     std::unique_ptr<DataControl> control_;
     TransferLimits limits_;
     Chooser chooser_;
+    Clipboard::TextChooser textChooser_;
     bool started_ = false;
     std::shared_ptr<DataOffer> latest_; // what the selection holds now
     // When the selection was cleared, while that is the last event: a selection soon

@@ -156,6 +156,9 @@ X11Clipboard::fetchOf(Ownership holding, XTime time, QString takeover, bool reta
         flight->transfer.setChooser([this](const QStringList& formats) {
             return chooser() ? chooser()(formats) : QStringList();
         });
+        flight->transfer.setTextChooser([this](const QStringList& formats) {
+            return textChooser() ? textChooser()(formats) : QString();
+        });
         const XAtom property = properties_[nextProperty_++ % properties_.size()];
         const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
         flight->transfer.begin(holding, property, time, nowMs(), guessProperty);
