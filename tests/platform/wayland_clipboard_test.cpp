@@ -415,14 +415,20 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
 
     compositor_.offer("good", "image/png", "one");
     EXPECT_EQ(next("a first copy"), (Seen{"one", {}}));
-    compositor_.offer("good", "image/png", "two");
+    compositor_.offer({{"good", "image/png", "two"}, {"good", "image/bmp", "two as bmp"}});
     EXPECT_EQ(next("a copy replacing it"), (Seen{"two", {}}));
-    // The source went away (the compositor cleared the selection) and another took it once
-    // it heard of that.
+    // The source went away (the compositor cleared the selection) and a manager took it
+    // once it heard of that, with some of its formats.
     compositor_.clear();
     QTest::qWait(100);
     compositor_.offer("good", "image/png", "two");
     EXPECT_EQ(next("right after a clear"), (Seen{"two", gone}));
+    // Before: a script that empties the clipboard before each copy lost every copy after
+    // the first. A copy with all the formats of the one before is a copy.
+    compositor_.clear();
+    QTest::qWait(100);
+    compositor_.offer("good", "image/png", "two");
+    EXPECT_EQ(next("copied again right after a clear"), (Seen{"two", {}}));
     // The paste button reads the same selection: a read of the user's, no takeover.
     board->readCurrent();
     EXPECT_EQ(next("pasted"), (Seen{"two", {}}));

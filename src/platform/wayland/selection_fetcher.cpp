@@ -7,10 +7,19 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velamo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
+
+// Whether formats are fewer than those before, and all among them.
+bool someOf(const QStringList& formats, const QStringList& before) {
+    return formats.size() < before.size() &&
+           std::all_of(formats.begin(), formats.end(),
+                       [&](const QString& f) { return before.contains(f); });
+}
 
 // Let go from the loop: it may be the one whose signal is being handled.
 void dropNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
@@ -203,9 +212,15 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
     // came with the clear, in the same read, is a program replacing its own copy (GTK
     // drops its source before it sets the next): a manager answers the clear only after
     // it has heard of it.
+    // A manager offers what it kept of that content: some of its formats, not all (it keeps
+    // one or a few). A program that copies after the clipboard was emptied (a script that
+    // clears it before each copy) offers all of its own: that is a copy.
     QString takeover;
-    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs)
+    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs &&
+        someOf(offer->formats(), clearedFormats_))
         takeover = QStringLiteral("its source had just gone away");
+    if (!offer && latest_)
+        clearedFormats_ = latest_->formats();
     clearedMs_ = offer ? std::nullopt : std::optional<std::int64_t>(now);
     if (!offer && !clearedInThisRead_) {
         clearedInThisRead_ = true;
