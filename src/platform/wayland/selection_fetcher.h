@@ -66,7 +66,7 @@ class SelectionFetcher : public QObject {
     // When the selection was cleared, while that is the last event: a selection soon
     // after it may be a takeover of the content whose source went away.
     std::optional<std::int64_t> clearedMs_;
-    QStringList clearedFormats_; // of the selection the clear took away
+    QStringList clearedFormats_;     // of the selection the clear took away
     bool clearedInThisRead_ = false; // until the loop runs again after the clear
     FetchQueue<Fetch> queue_;
 };
