@@ -104,6 +104,16 @@ bool isPictureFileName(const QString& text) {
     return type.name().startsWith(QLatin1String("image/"));
 }
 
+bool isLossless(const QString& mimeType) {
+    const PictureFormat* format = pictureFormatOfType(mimeType);
+    return format && format->fidelity == Fidelity::Lossless;
+}
+
+bool isLossy(const QString& mimeType) {
+    const PictureFormat* format = pictureFormatOfType(mimeType);
+    return format && format->fidelity == Fidelity::Lossy;
+}
+
 } // namespace
 
 QString textToFetch(const QStringList& offered) {
@@ -165,8 +175,23 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardH
         request.format = mimeBaseType(holding.fetchedFormat);
         request.bytes = holding.bytes;
     }
-    if (request.format.isEmpty() && !formatsToFetch(holding.formats).isEmpty())
+    const QStringList wanted = formatsToFetch(holding.formats);
+    if (request.format.isEmpty() && !wanted.isEmpty())
         qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
+    // The backend passed over every lossless format for a lossy one: each arrived cut off,
+    // empty or not of its kind (Qt 5 programs on GNOME's Wayland write only what one pipe
+    // holds).
+    if (!request.format.isEmpty() && isLossy(request.format)) {
+        QStringList lossless;
+        for (const QString& format : wanted) {
+            if (isLossless(format))
+                lossless.push_back(mimeBaseType(format));
+        }
+        if (!lossless.isEmpty())
+            qWarning("Velamo: the clipboard's picture is read from its lossy %s: its lossless "
+                     "formats (%s) arrived cut off, empty or not of their kind",
+                     qPrintable(request.format), qPrintable(lossless.join(QStringLiteral(", "))));
+    }
     request.takeover = holding.asked ? QString() : holding.takeover;
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.

@@ -350,3 +350,29 @@ TEST(ReadClipboard, APictureWhoseOnlyTextIsItsNameOrSourceIsCaptured) {
         EXPECT_EQ(log.count("was not captured: it offers text"), c.captured ? 0 : 1);
     }
 }
+
+// Before: a JPEG taken because every lossless format arrived cut off was saved without a
+// word.
+TEST(ReadClipboard, ALossyPictureTakenForCutLosslessOnesIsSaidOnce) {
+    const QByteArray png = encode(fImage(), "PNG"), jpeg = encode(fImage(), "JPEG");
+    const struct {
+        const char* name;
+        Offers offers;
+        int lines;
+    } cases[] = {
+        {"every lossless one cut", {{"image/png", png.left(60)}, {"image/jpeg", jpeg}}, 1},
+        {"a whole PNG", {{"image/jpeg", jpeg}, {"image/png", png}}, 0},
+        {"only a JPEG offered", {{"image/jpeg", jpeg}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        preload(host);
+        FakeClipboard clipboard;
+        clipboard.setContent(c.offers);
+        const LogCatcher log;
+        readClipboard(host, clipboard);
+        EXPECT_FALSE(stillPreloaded(host));
+        EXPECT_EQ(log.count("read from its lossy image/jpeg"), c.lines);
+    }
+}

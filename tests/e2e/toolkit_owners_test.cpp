@@ -453,5 +453,44 @@ TEST(ToolkitUnderMutterCutShort, APictureCutShortByItsOwnerIsNotSavedAndSaidSo) 
     EXPECT_EQ(filesWith(session.desktop(), files, whole), 1);
 }
 
+// A smooth picture with a little grain: its PNG, BMP and PPM are larger than one pipe holds,
+// its JPEG is not.
+QImage grainy(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            image.setPixel(x, y,
+                           qRgb(qBound(0, x * 255 / width + grain, 255),
+                                qBound(0, y * 255 / height + grain, 255), 128));
+        }
+    return image;
+}
+
+// Before: the whole JPEG was saved without a word. (Mutter then takes the clipboard over
+// with its own copy, the PNG alone and cut, and the program's next copy does not reach X:
+// that is Qt's and Mutter's doing, and why every second copy of such a program is lost.)
+TEST(ToolkitUnderMutterCutShort, WhenOnlyTheLossyFormatArrivesWholeItIsSavedAndSaidSo) {
+    MutterSession session;
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
+    Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(qt.ready());
+    const QImage image = grainy(320, 240, 41);
+    ASSERT_GT(encoded(image, "png").size(), 70 * 1024);
+    ASSERT_LT(encoded(image, "jpg").size(), 56 * 1024);
+    const QString path = writePicture(session.home(), "grainy.png", image);
+    ASSERT_EQ(qt.tell("copy " + path), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    EXPECT_TRUE(E2eSession::waitUntil([&] { return errors.all().filter("lossy").size() == 1; }, 5s))
+        << qPrintable(errors.all().join('\n'));
+    const QStringList files = session.desktopFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImage(session.desktop() + "/" + files[0]).size(), image.size());
+}
+
 } // namespace
 } // namespace velamo::test

@@ -311,9 +311,13 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
     queue_.forEach([&](Flight& f) {
-        const bool asked = f.transfer.askedBy(lastDealt);
+        if (repeat && f.holding == holding && f.running() && !f.transfer.askedBy(lastDealt)) {
+            // Read by the later notice's fetch alone: once, and whole.
+            f.repeated = true;
+            f.transfer.abandon();
+            return;
+        }
         f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs());
-        f.repeated = f.repeated || (repeat && f.holding == holding && !asked);
     });
     // Nothing to fetch when the clipboard was cleared.
     queue_.announce(owner ? fetchOf(holding, eventTime, takeover, retaken) : nullptr, repeat);
@@ -358,7 +362,7 @@ FetchEnd X11Clipboard::Flight::end() {
     using State = SelectionTransfer::State;
     if (transfer.state() == State::Failed)
         return {FetchEnd::Kind::Failed, {}, transfer.failure()};
-    if (transfer.state() != State::Done && repeated && gaveWay.isEmpty())
+    if (transfer.state() != State::Done && repeated)
         return {FetchEnd::Kind::Repeated, {}, {}};
     if (transfer.state() != State::Done)
         return {FetchEnd::Kind::Skipped,
