@@ -114,8 +114,10 @@ void CapturePipeline::start(const ClipboardHolding& holding) {
 void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
     takeOver(job.get());
     std::exception_ptr failure;
-    if (job->work.picture)
+    if (job->work.picture) {
         lastDigest_ = job->work.digest;
+        clipboard_.setCapturedFormat(job->request.format);
+    }
     try {
         finishCapture(host_, job->request, std::move(job->work));
     } catch (...) {

@@ -1,6 +1,10 @@
 #include "platform/clipboard.h"
 
+#include "raster/picture_formats.h"
+
 #include <QMetaObject>
+
+#include <algorithm>
 
 namespace velamo {
 
@@ -59,6 +63,15 @@ void Clipboard::deliverNext() {
     roomMade();
     if (!holding.formats.isEmpty() || holding.asked)
         emit changed(holding);
+}
+
+QStringList capturedFirst(QStringList wanted, const QString& captured) {
+    const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const QString& f) {
+        return !captured.isEmpty() && mimeBaseType(f) == captured;
+    });
+    if (it != wanted.end())
+        std::rotate(wanted.begin(), it, it + 1);
+    return wanted;
 }
 
 } // namespace velamo

@@ -76,6 +76,13 @@ class Clipboard : public QObject {
     // nothing, or readFailed() when it cannot be read. Fetching backends never wait.
     virtual void readCurrent() = 0;
 
+    // The format (a MIME type without parameters) the picture captured last was read in. A
+    // holding that may be a takeover of it is read in that format first where it is
+    // offered, so that telling it from the picture before does not depend on the format
+    // (a BMP without transparency against a PNG with it).
+    void setCapturedFormat(const QString& format) { capturedFormat_ = format; }
+    const QString& capturedFormat() const { return capturedFormat_; }
+
     // A capture runs (on) or has ended (off): holdings wait meanwhile.
     void setCapturing(bool on);
     bool capturing() const { return capturing_; }
@@ -108,9 +115,14 @@ class Clipboard : public QObject {
     void deliverNext();
 
     bool capturing_ = false;
+    QString capturedFormat_;
     FetchChooser chooser_;
     TextChooser textChooser_;
     std::deque<ClipboardHolding> waiting_;
 };
+
+// The formats to read, with the one named captured (see Clipboard::setCapturedFormat) moved
+// to the front where it is among them.
+QStringList capturedFirst(QStringList wanted, const QString& captured);
 
 } // namespace velamo

@@ -209,7 +209,10 @@ TEST(Capture, APictureWhoseOnlyTextIsItsNameOrSourceIsSaved) {
     ASSERT_TRUE(session.waitUntilWatching(velamo));
     QTemporaryDir files;
     const QString picturePath = files.path() + "/shot.png";
-    const QByteArray png = encoded(quadrants(30, 20), "png");
+    // A picture of its own for each: a copy right after an owner went away may be a
+    // takeover, which the same picture again would be.
+    const QByteArray png = encoded(quadrants(30, 20, 10), "png");
+    const QByteArray otherPng = encoded(quadrants(30, 20, 20), "png");
     const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\">"
                            "<rect width=\"4\" height=\"3\" fill=\"#ff0000\"/></svg>";
     const struct {
@@ -222,7 +225,9 @@ TEST(Capture, APictureWhoseOnlyTextIsItsNameOrSourceIsSaved) {
           {"text/plain", picturePath.toUtf8()},
           {"image/png", png}},
          true},
-        {"vector editor", {{"image/svg+xml", svg}, {"text/plain", svg}, {"image/png", png}}, true},
+        {"vector editor",
+         {{"image/svg+xml", svg}, {"text/plain", svg}, {"image/png", otherPng}},
+         true},
         {"text with a picture",
          {{"text/uri-list", QUrl::fromLocalFile(picturePath).toEncoded() + "\r\n"},
           {"text/plain", "a few words"},

@@ -442,6 +442,31 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
     EXPECT_EQ(next("long after a clear"), (Seen{"three", {}}));
 }
 
+// Before: a manager's copy was read in the best format it offered, so a picture captured
+// from a PNG and kept as BMP (without its transparency) was not known as the same.
+TEST_F(WaylandClipboardTest, AMaybeTakeoverIsReadInTheFormatCapturedLast) {
+    auto board = clipboard();
+    board->setFetchChooser([](const QStringList& formats) { return formats; });
+    QList<QPair<QString, QString>> seen; // format read, takeover
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back({h.fetchedFormat, h.takeover});
+    });
+    const QImage p = pattern();
+    board->setCapturedFormat("image/bmp");
+    compositor_.offer({{"good", "image/png", encoded(p, "png")},
+                       {"good", "image/bmp", encoded(p, "bmp")},
+                       {"good", "image/x-portable-pixmap", encoded(p, "ppm")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 10000));
+    EXPECT_EQ(seen.back().first, "image/png") << "a copy: the chooser's order";
+    compositor_.clear();
+    QTest::qWait(100);
+    compositor_.offer(
+        {{"good", "image/png", encoded(p, "png")}, {"good", "image/bmp", encoded(p, "bmp")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 10000));
+    EXPECT_FALSE(seen.back().second.isEmpty()) << "a manager's takeover";
+    EXPECT_EQ(seen.back().first, "image/bmp");
+}
+
 TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmpty) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);

@@ -40,8 +40,9 @@ class SelectionFetcher::Fetch {
         if (!offer_)
             return; // an asked read of an empty selection: the capture then finds nothing
         content_.formats = offer_->formats();
-        const QStringList chosen =
-            owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        QStringList chosen = owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        if (!content_.takeover.isEmpty() && owner.capturedFormat)
+            chosen = capturedFirst(chosen, owner.capturedFormat());
         QStringList wanted;
         for (const QString& format : chosen) {
             if (offer_->formats().contains(format))

@@ -49,6 +49,8 @@ class SelectionFetcher : public QObject {
     std::function<void()> onAskedFailed;
     // The bytes of fetched holdings not yet read by the capture.
     std::function<std::int64_t()> bytesHeld;
+    // The format the picture captured last was read in (see Clipboard::setCapturedFormat).
+    std::function<QString()> capturedFormat;
 
   private:
     class Fetch;

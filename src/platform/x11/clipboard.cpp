@@ -153,8 +153,10 @@ X11Clipboard::fetchOf(Ownership holding, XTime time, QString takeover, bool reta
                    retakenByCompositor,
                    &lastFormats_,
                    {}});
-        flight->transfer.setChooser([this](const QStringList& formats) {
-            return chooser() ? chooser()(formats) : QStringList();
+        const bool mayBeTakeover = !takeover.isEmpty() || retakenByCompositor;
+        flight->transfer.setChooser([this, mayBeTakeover](const QStringList& formats) {
+            const QStringList wanted = chooser() ? chooser()(formats) : QStringList();
+            return mayBeTakeover ? capturedFirst(wanted, capturedFormat()) : wanted;
         });
         flight->transfer.setTextChooser([this](const QStringList& formats) {
             return textChooser() ? textChooser()(formats) : QString();
