@@ -25,6 +25,16 @@ testing::AssertionResult stillPreloaded(RecordingHost& host) {
     return hasColours(host.picture().bitmap(), {{kRed, kGreen, kBlue}, {kWhite, kBlack, kRed}});
 }
 
+// Whether a capture of these offers replaces the picture a host held.
+bool capturesAPicture(const Offers& offers) {
+    RecordingHost host;
+    preload(host);
+    FakeClipboard clipboard;
+    clipboard.setContent(offers);
+    readClipboard(host, clipboard);
+    return !stillPreloaded(host);
+}
+
 } // namespace
 
 TEST(CaptureFormats, BlockingFormatsTable) {
@@ -340,13 +350,8 @@ TEST(ReadClipboard, APictureWhoseOnlyTextIsItsNameOrSourceIsCaptured) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingHost host;
-        preload(host);
-        FakeClipboard clipboard;
-        clipboard.setContent(c.offers);
         const LogCatcher log;
-        readClipboard(host, clipboard);
-        EXPECT_EQ(!stillPreloaded(host), c.captured);
+        EXPECT_EQ(capturesAPicture(c.offers), c.captured);
         EXPECT_EQ(log.count("was not captured: it offers text"), c.captured ? 0 : 1);
     }
 }
@@ -366,13 +371,8 @@ TEST(ReadClipboard, ALossyPictureTakenForCutLosslessOnesIsSaidOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingHost host;
-        preload(host);
-        FakeClipboard clipboard;
-        clipboard.setContent(c.offers);
         const LogCatcher log;
-        readClipboard(host, clipboard);
-        EXPECT_FALSE(stillPreloaded(host));
+        EXPECT_TRUE(capturesAPicture(c.offers));
         EXPECT_EQ(log.count("read from its lossy image/jpeg"), c.lines);
     }
 }

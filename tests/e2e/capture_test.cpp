@@ -150,23 +150,29 @@ void PrintTo(const IgnoredCase& c, std::ostream* os) {
 
 class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
 
+// clip_owner's arguments for these offers, each written to a file of its own in folder.
+template <class Offers> QStringList ownerArguments(const QString& folder, const Offers& offers) {
+    static int n = 0;
+    QStringList args;
+    for (const auto& [mime, bytes] : offers) {
+        const QString path = folder + QStringLiteral("/offer-%1").arg(++n);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        args << QStringLiteral("%1=%2").arg(mime, path);
+    }
+    return args;
+}
+
 TEST_P(NotAPicture, NothingIsSavedOrShown) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     session.writeSettings(true, 0);
     ASSERT_TRUE(session.waitUntilWatching(session.startVelamo({"-hd"})));
 
-    QStringList args;
     QTemporaryDir files;
-    int n = 0;
-    for (const auto& [mime, bytes] : GetParam().offers) {
-        const QString path = files.path() + QStringLiteral("/%1").arg(n++);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        args << QStringLiteral("%1=%2").arg(mime, path);
-    }
+    const QStringList args = ownerArguments(files.path(), GetParam().offers);
     QProcess owner;
     owner.setProcessEnvironment(session.environment());
     owner.start(CLIP_OWNER_BINARY, args);
@@ -237,16 +243,7 @@ TEST(Capture, APictureWhoseOnlyTextIsItsNameOrSourceIsSaved) {
     QString said;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList args;
-        int n = 0;
-        for (const auto& [mime, bytes] : c.offers) {
-            const QString path = files.path() + QStringLiteral("/%1-%2").arg(c.name).arg(n++);
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            f.close();
-            args << QStringLiteral("%1=%2").arg(mime, path);
-        }
+        const QStringList args = ownerArguments(files.path(), c.offers);
         const qsizetype before = session.desktopFiles().size();
         const qsizetype lines = said.count("it offers text");
         QProcess owner;
