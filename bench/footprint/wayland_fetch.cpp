@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
     velamo::WaylandClipboard clipboard(std::move(control));
     qsizetype bytes = 0;
     // What the clipboard holds at start comes as a change, fetched beside the loop.
-    QObject::connect(&clipboard, &velamo::Clipboard::changed, [&] {
-        bytes = clipboard.data("image/png").size();
-        app.quit();
-    });
+    QObject::connect(&clipboard, &velamo::Clipboard::changed,
+                     [&](const velamo::ClipboardHolding& holding) {
+                         bytes = holding.bytes.size();
+                         app.quit();
+                     });
     clipboard.setFetchChooser([](const QStringList& formats) {
         return formats.contains("image/png") ? QStringList{"image/png"} : QStringList();
     });

@@ -106,12 +106,9 @@ int runVelamo(int argc, char** argv) {
     // The notes of writes under way outlive the windows: the main window's capture worker
     // may still be finishing a file while they go.
     std::unique_ptr<WriteNotes> notes;
-    struct NotesOff {
-        ~NotesOff() {
-            teardownStep("toolkit ended");
-            setTemporaryFileNotes(nullptr);
-        }
-    } notesOff;
+    struct ToolkitEnded {
+        ~ToolkitEnded() { teardownStep("toolkit ended"); }
+    } toolkitEnded;
 
     useOnlyARunningSessionBus();
     Application app(argc, argv);
@@ -137,7 +134,6 @@ int runVelamo(int argc, char** argv) {
     if (claim == SingleInstance::Claim::First) {
         notes = std::make_unique<WriteNotes>(QFile::decodeName(instance.folder().c_str()));
         notes->removeLeftovers();
-        setTemporaryFileNotes(notes.get());
     }
     try {
         removeLeftoverTemporaryFiles(desktopFolder());
@@ -145,7 +141,7 @@ int runVelamo(int argc, char** argv) {
         // No desktop to clean: the first save reports that.
     }
 
-    app.createForms();
+    app.createForms(notes.get());
 
     // `velamo --show` started later does what Ctrl+F12 does.
     ShowRequests showRequests(instance.folder());

@@ -11,7 +11,7 @@
 #include "imaging/frm_bmp_resize.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 #include "settings/frm_fayarlar.h"
 #include "settings/settings_store.h"
 #include "widgets/message_boxes.h"
@@ -23,8 +23,8 @@
 
 namespace velamo {
 
-Program::Program()
-    : window_(std::make_unique<Timg_duzenle>(document_)),
+Program::Program(TemporaryFileNotes* notes)
+    : notes_(notes), window_(std::make_unique<Timg_duzenle>(document_)),
       hosts_(std::make_unique<WindowHosts>(*window_, document_, settings_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
@@ -36,11 +36,12 @@ Program::Program()
     // A capture while the dialog is open takes the settings it shows.
     connect(fayarlarForm_.get(), &Tfayarlar::edited, this,
             [this](const Settings& shown) { settings_ = shown; });
+    window_->useWriteNotes(notes_);
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
         // as a capture.
         if (clipboard_)
-            clipboard_->readCurrent();
+            runGuarded([this] { clipboard_->readCurrent(); }); // "Cannot open clipboard"
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, &Program::exit);
     connect(window_.get(), &Timg_duzenle::closedForGood, this, &Program::end);
@@ -93,18 +94,16 @@ void Program::start() {
     // that a clipboard that cannot be opened ends the start here: no watching. A backend
     // that fetches for itself brings its first holding once the owner has answered.
     clipboard_ = makeClipboard();
+    clipboard_->setTextChooser(textToFetch);
     clipboard_->setFetchChooser(formatsToFetch);
     offer_ = makeClipboardOffer(*clipboard_);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
-    std::optional<Error> firstFailure;
-    try {
-        if (!clipboard_->fetches())
-            ReadClipboard();
-    } catch (const ClipboardOpenError&) {
-        throw;
-    } catch (const Error& e) {
-        firstFailure = e; // shown, but watching still starts
-    }
+    pipeline_->setWriteNotes(notes_);
+    // An asked backend is read now (a held clipboard ends the start here: no watching); its
+    // holding comes from the loop, as a fetching backend's first holding does once its
+    // owner has answered.
+    startReadPending_ = true;
+    clipboard_->readCurrent();
 
     // The rest of every capture runs from the toolkit's own event processing: its errors
     // end here, in the error boxes.
@@ -127,23 +126,14 @@ void Program::start() {
             return;
         runGuarded([] { showErrorBox(QStringLiteral("Panodaki resim okunamadı")); });
     });
-    if (clipboard_->fetches()) {
-        startReadPending_ = true;
-        clipboard_->readCurrent();
-    }
-    if (firstFailure)
-        throw *firstFailure;
 }
 
-void Program::ReadClipboard() {
-    pipeline_->capture();
-}
-
-void Program::clipboardChanged() {
-    // Holdings come in order: a change now is the start's read or one after it.
+void Program::clipboardChanged(const ClipboardHolding& holding) {
+    // Holdings come in order: a change now is the start's read or one after it. The first
+    // read at start comes while watching is already on.
     startReadPending_ = false;
     if (watchClipboard_)
-        ReadClipboard();
+        pipeline_->capture(holding);
 }
 
 void Program::hotkeyPressed() {

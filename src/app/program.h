@@ -6,6 +6,7 @@
 // program alone ends the run.
 #include "editor/editor_document.h"
 #include "history/history_store.h"
+#include "platform/clipboard.h"
 #include "settings/settings.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ namespace velamo {
 class CapturePipeline;
 class Clipboard;
 class ClipboardOffer;
+class TemporaryFileNotes;
 class Hotkey;
 class TBitmapChache_;
 class Tbmp_resize;
@@ -27,16 +29,17 @@ class WindowHosts;
 class Program : public QObject {
     Q_OBJECT
   public:
-    // Creates the editor window (not shown) and the resize dialog (hidden).
-    Program();
+    // Creates the editor window (not shown) and the resize dialog (hidden). notes, when
+    // given, are told of every temporary file written, and outlive the program.
+    explicit Program(TemporaryFileNotes* notes = nullptr);
     // Ctrl+F12 is given back; a file under way is finished first.
     ~Program() override;
 
     // The start: Ctrl+F12, the settings read from the settings file and the autostart
     // entry, the window's own start-up steps, then the first capture and the clipboard
     // watch. A clipboard that cannot be opened for the first capture is thrown, and the
-    // program then runs without watching; any other failure of that capture is thrown once
-    // watching has started.
+    // program then runs without watching; any other failure of that capture is shown as
+    // every capture's is.
     void start();
 
     Timg_duzenle& window() { return *window_; }
@@ -60,9 +63,8 @@ class Program : public QObject {
     void ending();
 
   private:
-    // A capture, after the one under way.
-    void ReadClipboard();
-    void clipboardChanged();
+    // A holding: captured after the one under way, while watching.
+    void clipboardChanged(const ClipboardHolding& holding);
     void setWatching(bool on);
     // The settings dialog, then the autostart entry and the settings file written.
     void editSettings();
@@ -70,6 +72,7 @@ class Program : public QObject {
     // loop told to end.
     void end();
 
+    TemporaryFileNotes* notes_;
     Settings settings_;
     HistoryStore history_;
     EditorDocument document_{history_};

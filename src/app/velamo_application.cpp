@@ -19,8 +19,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 
 Application::~Application() = default;
 
-void Application::createForms() {
-    program_ = std::make_unique<Program>();
+void Application::createForms(TemporaryFileNotes* notes) {
+    program_ = std::make_unique<Program>(notes);
     runGuarded([this] { program_->start(); });
 }
 

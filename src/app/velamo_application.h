@@ -11,6 +11,7 @@
 namespace velamo {
 
 class Program;
+class TemporaryFileNotes;
 
 class Application : public QApplication {
     Q_OBJECT
@@ -23,8 +24,9 @@ class Application : public QApplication {
     void setShowMainForm(bool show) { velamo::setShowMainForm(show); }
 
     // Creates the program's windows and runs its start; an error the start raises is
-    // shown in the error box while the windows stay.
-    void createForms();
+    // shown in the error box while the windows stay. notes, when given, are told of every
+    // temporary file written, and outlive the application.
+    void createForms(TemporaryFileNotes* notes = nullptr);
     // None before createForms.
     Program* program() { return program_.get(); }
 

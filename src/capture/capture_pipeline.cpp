@@ -43,12 +43,20 @@ CapturePipeline::~CapturePipeline() {
     thread_.wait();
 }
 
-void CapturePipeline::capture() {
+void CapturePipeline::capture(ClipboardHolding holding) {
     if (busy_) {
-        again_ = true;
+        next_.push_back(std::move(holding));
         return;
     }
-    start();
+    start(holding);
+}
+
+void CapturePipeline::startNext() {
+    if (busy_ || next_.empty())
+        return;
+    const ClipboardHolding holding = std::move(next_.front());
+    next_.pop_front();
+    start(holding);
 }
 
 void CapturePipeline::runPart(const std::function<void()>& part) {
@@ -58,21 +66,24 @@ void CapturePipeline::runPart(const std::function<void()>& part) {
         part();
 }
 
-void CapturePipeline::start() {
+void CapturePipeline::start(const ClipboardHolding& holding) {
     busy_ = true;
+    clipboard_.setCapturing(true);
     auto job = std::make_shared<Job>();
     bool started = false;
     const auto stop = [&] {
         busy_ = false;
+        clipboard_.setCapturing(false);
         emit finished();
     };
     try {
         runPart([&] {
             std::optional<CaptureRequest> request =
-                prepareCapture(host_, clipboard_, names_, folder_);
+                prepareCapture(host_, holding, names_, folder_);
             if (!request)
                 return;
             job->request = std::move(*request);
+            job->request.notes = notes_;
             if (!job->request.takeover.isEmpty())
                 job->request.previousDigest = lastDigest_;
             started = true;
@@ -83,6 +94,7 @@ void CapturePipeline::start() {
     }
     if (!started) {
         stop();
+        startNext();
         return;
     }
     handOver(job.get());
@@ -103,21 +115,21 @@ void CapturePipeline::start() {
 void CapturePipeline::finish(const std::shared_ptr<Job>& job) {
     takeOver(job.get());
     std::exception_ptr failure;
-    if (job->work.picture)
+    if (job->work.picture) {
         lastDigest_ = job->work.digest;
+        clipboard_.setCapturedFormat(job->request.format);
+    }
     try {
-        finishCapture(host_, clipboard_, job->request, std::move(job->work));
+        finishCapture(host_, job->request, std::move(job->work));
     } catch (...) {
         failure = std::current_exception();
     }
     // Done before its error is shown: captures go on while the error box is open, and
     // their failures add to it.
     busy_ = false;
+    clipboard_.setCapturing(false);
     emit finished();
-    if (again_) {
-        again_ = false;
-        start();
-    }
+    startNext();
     if (failure)
         runPart([&] { std::rethrow_exception(failure); });
 }

@@ -5,19 +5,21 @@
 // |------------|---------------------------------------------|-----------------------------------|
 // | window     | prepareCapture, finishCapture, Save As, the | the host, the clipboard and its   |
 // |            | clipboard's fetching; reads the settings,   | fetches, the editor's picture, the|
-// |            | the display's depth and the clipboard's     | last picture's digest; a Job until|
-// |            | bytes into the request                      | it is handed over and once back   |
+// |            | the display's depth and the holding's bytes | last picture's digest; a Job until|
+// |            | into the request                            | it is handed over and once back   |
 // | worker     | doCaptureWork: decoding, the usual save;    | the Job in between, and through it|
 // | (thread_)  | joins the row writer before drawing a name  | the names' generator              |
 // | row writer | writeWhileDecoded (EarlySave): draws its    | its file; reads the decoder's rows|
 // | (per PNG)  | name once the rows start, writes the file   | under RowProgress's lock          |
+// | pages      | decodeTruecolourPng (png_decoder.cpp): asks | nothing; touches only the new     |
+// | (big PNG)  | for the bitmap's pages ahead of the inflater| bitmap's memory, joined before the|
+// |            |                                             | decoder returns                   |
 //
 // A Job goes to the worker and back through queued calls, one at a time, so the window and
 // the worker never hold it together. Neither the worker nor the row writer touches a widget
-// or the screen; the one global they read, the notes of writes under way, is an atomic
-// pointer set before they start and cleared after they end. The first capture at start
-// comes through here like any other; a backend that is asked (offscreen, tests' doubles)
-// has its clipboard opened for it at once, so that a held clipboard stops the start.
+// or the screen; the notes of writes under way go with the request, and outlive them. The
+// first capture at start comes through here like any other; a backend that is asked
+// (offscreen, tests' doubles) is read at once, so that a held clipboard stops the start.
 //
 // Captures one after another, the heavy part (decoding, encoding, writing the file) on a
 // worker thread beside the window: the window keeps answering while a large picture is
@@ -29,6 +31,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,10 +53,12 @@ class CapturePipeline : public QObject {
     void setGuard(Guard guard) { guard_ = std::move(guard); }
     // Tests have automatic names drawn in folder instead of on the desktop.
     void setAutoSaveFolder(const QString& folder) { folder_ = folder; }
+    // Told of every temporary file the captures write; they outlive the pipeline.
+    void setWriteNotes(TemporaryFileNotes* notes) { notes_ = notes; }
 
-    // A capture: started now, or once the one under way has finished. The clipboard stays
-    // open from the start of a capture to its end, so the next holding waits for it.
-    void capture();
+    // A capture of a holding: started now, or once the ones under way have finished. The
+    // clipboard holds further holdings back from the start of a capture to its end.
+    void capture(ClipboardHolding holding);
     bool busy() const { return busy_; }
 
   signals:
@@ -65,8 +70,9 @@ class CapturePipeline : public QObject {
         CaptureRequest request;
         CaptureWork work;
     };
-    void start();
+    void start(const ClipboardHolding& holding);
     void finish(const std::shared_ptr<Job>& job);
+    void startNext();
     void runPart(const std::function<void()>& part);
 
     CaptureHost& host_;
@@ -76,10 +82,11 @@ class CapturePipeline : public QObject {
     // Every automatic name of this run is drawn from it (state 0 at start), beside the
     // window, by one capture at a time.
     RandomGenerator names_;
+    TemporaryFileNotes* notes_ = nullptr;
     QThread thread_;
     QObject worker_;
     bool busy_ = false;
-    bool again_ = false;
+    std::deque<ClipboardHolding> next_; // asked for while one ran
     // The picture captured last, for a takeover of the clipboard with the same one.
     std::optional<std::uint64_t> lastDigest_;
 };

@@ -44,9 +44,10 @@ bool writeAsDecoded(RowProgress& progress, OutputSink& sink, ImageFileType type,
 } // namespace
 
 void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type, int displayDepth,
-                  FileCreation creation) {
+                  FileCreation creation, TemporaryFileNotes* notes) {
     FileSinkOptions options;
     options.creation = creation;
+    options.notes = notes;
     namingTheFile(path, [&] {
         switch (type) {
         case ImageFileType::Bmp:
@@ -64,13 +65,15 @@ void writePicture(const Bitmap& bitmap, const QString& path, ImageFileType type,
 
 std::optional<QString> writeWhileDecoded(RowProgress& progress,
                                          const std::function<QString()>& nextCandidate,
-                                         ImageFileType type, int displayDepth) {
+                                         ImageFileType type, int displayDepth,
+                                         TemporaryFileNotes* notes) {
     // A picture that goes another way never starts its rows: no name is spent on it.
     if (!progress.waitStarted())
         return std::nullopt;
     const QString path = nextCandidate();
     FileSinkOptions options;
     options.creation = FileCreation::CreateNew;
+    options.notes = notes;
     try {
         namingTheFile(path, [&] {
             writeFileAtomically(path, options, [&](OutputSink& sink) {
@@ -88,12 +91,13 @@ std::optional<QString> writeWhileDecoded(RowProgress& progress,
 }
 
 QString saveUnderFreshName(const Bitmap& bitmap, ImageFileType type, int displayDepth,
-                           const std::function<QString()>& nextCandidate) {
+                           const std::function<QString()>& nextCandidate,
+                           TemporaryFileNotes* notes) {
     QString path;
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         path = nextCandidate();
         try {
-            writePicture(bitmap, path, type, displayDepth, FileCreation::CreateNew);
+            writePicture(bitmap, path, type, displayDepth, FileCreation::CreateNew, notes);
             return path;
         } catch (const FileExistsError&) {
             // Taken since the name was chosen, or a folder of that name: draw the next.

@@ -4,12 +4,15 @@
 #include "capture/picture_saver.h"
 #include "imaging/var_global.h"
 #include "platform/desktop_folder.h"
+#include "platform/display_depth.h"
 #include "platform/status_record.h"
 #include "raster/cut_off.h"
-#include "raster/display_depth.h"
+#include "raster/picture_formats.h"
 #include "raster/pixel_digest.h"
 
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -20,11 +23,6 @@ namespace velamo {
 namespace {
 
 const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilemedi: ");
-
-// The MIME type without parameters, lower-cased ("Text/Plain;charset=utf-8" -> "text/plain").
-QString baseType(const QString& mimeType) {
-    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-}
 
 // Decodes the format's bytes into the picture, a vector one drawn into a bitmap right away
 // since every later step works on a bitmap; throws (and keeps the old picture) when they
@@ -39,14 +37,14 @@ void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
 } // namespace
 
 bool isBlockingFormat(const QString& mimeType) {
-    const QString base = baseType(mimeType);
+    const QString base = mimeBaseType(mimeType);
     return base == QLatin1String("text/plain") || base == QLatin1String("audio/x-wav") ||
            base == QLatin1String("audio/wav") || base == QLatin1String("audio/wave") ||
            base == QLatin1String("audio/vnd.wave");
 }
 
 bool isReadablePictureFormat(const QString& mimeType) {
-    const QString base = baseType(mimeType);
+    const QString base = mimeBaseType(mimeType);
     if (isVectorFormat(base))
         return true;
     if (!base.startsWith(QLatin1String("image/")))
@@ -56,31 +54,94 @@ bool isReadablePictureFormat(const QString& mimeType) {
 
 namespace {
 
-// Worth of a readable format: 0 keeps every pixel, 1 may or may not (palettes, greys, one
-// bit, icons scaled down, formats whose encoding the type does not tell), 2 loses detail.
-// Toolkits fill every type they list from one picture: Qt's grey and one-bit netpbm types
-// lose its colours.
+// Rank of a readable format, best first: lossless with transparency (PNG and SVG, then
+// TIFF), lossless without, those that may or may not keep every pixel (including formats
+// the table does not know), lossy. Transparency is composed over white the same way
+// whichever owner copied the picture.
 int worthOf(const QString& base) {
-    static const QStringList kLossless{QStringLiteral("image/png"),
-                                       QStringLiteral("image/bmp"),
-                                       QStringLiteral("image/x-bmp"),
-                                       QStringLiteral("image/x-ms-bmp"),
-                                       QStringLiteral("image/tiff"),
-                                       QStringLiteral("image/x-portable-pixmap"),
-                                       QStringLiteral("image/x-portable-anymap"),
-                                       QStringLiteral("image/svg+xml")};
-    if (kLossless.contains(base))
-        return 0;
-    if (base == QLatin1String("image/jpeg") || base == QLatin1String("image/jpg"))
-        return 2;
-    return 1;
+    const PictureFormat* format = pictureFormatOfType(base);
+    if (!format)
+        return 3;
+    switch (format->fidelity) {
+    case Fidelity::Lossless:
+        if (!format->alpha)
+            return 2;
+        return format->kind == PictureKind::Tiff ? 1 : 0;
+    case Fidelity::Unsure:
+        return 3;
+    case Fidelity::Lossy:
+        return 4;
+    }
+    return 3;
 }
 
 } // namespace
 
-QStringList formatsToFetch(const QStringList& offered) {
+namespace {
+
+bool isText(const QString& mimeType) {
+    return mimeBaseType(mimeType) == QLatin1String("text/plain");
+}
+
+bool offers(const QStringList& offered, const char* base) {
+    return std::any_of(offered.begin(), offered.end(),
+                       [&](const QString& f) { return mimeBaseType(f) == QLatin1String(base); });
+}
+
+// A picture file's path, or its file URI, alone on its line.
+bool isPictureFileName(const QString& text) {
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return false;
+    QString path = text;
+    if (text.startsWith(QLatin1String("file://"))) {
+        const QUrl url(text);
+        if (!url.isValid() || !url.isLocalFile())
+            return false;
+        path = url.toLocalFile();
+    }
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return type.name().startsWith(QLatin1String("image/"));
+}
+
+bool isLossless(const QString& mimeType) {
+    const PictureFormat* format = pictureFormatOfType(mimeType);
+    return format && format->fidelity == Fidelity::Lossless;
+}
+
+bool isLossy(const QString& mimeType) {
+    const PictureFormat* format = pictureFormatOfType(mimeType);
+    return format && format->fidelity == Fidelity::Lossy;
+}
+
+} // namespace
+
+QString textToFetch(const QStringList& offered) {
+    if (!offers(offered, "text/uri-list") && !offers(offered, "image/svg+xml"))
+        return {};
+    if (std::none_of(offered.begin(), offered.end(), isReadablePictureFormat))
+        return {};
     for (const QString& format : offered) {
-        if (isBlockingFormat(format))
+        if (isText(format))
+            return format;
+    }
+    return {};
+}
+
+bool textNamesThePicture(const QByteArray& bytes, const QStringList& offered) {
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    if (offers(offered, "image/svg+xml") &&
+        (text.startsWith(QLatin1String("<?xml")) || text.startsWith(QLatin1String("<svg"))) &&
+        text.contains(QLatin1String("<svg")) && text.endsWith(QLatin1String("</svg>")))
+        return true;
+    return offers(offered, "text/uri-list") && isPictureFileName(text);
+}
+
+QStringList formatsToFetch(const QStringList& offered) {
+    const bool textMayBeTheName = !textToFetch(offered).isEmpty();
+    for (const QString& format : offered) {
+        if (isBlockingFormat(format) && !(textMayBeTheName && isText(format)))
             return {};
     }
     QStringList readable;
@@ -89,49 +150,58 @@ QStringList formatsToFetch(const QStringList& offered) {
             readable.push_back(format);
     }
     std::stable_sort(readable.begin(), readable.end(), [](const QString& a, const QString& b) {
-        return worthOf(baseType(a)) < worthOf(baseType(b));
+        return worthOf(mimeBaseType(a)) < worthOf(mimeBaseType(b));
     });
     return readable;
 }
 
-std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipboard,
+std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardHolding& holding,
                                              RandomGenerator& names,
                                              const QString& autoSaveFolder) {
-    // Asked without opening the clipboard; with text or sound on it nothing changes at all.
-    const QStringList offered = clipboard.formats();
-    for (const QString& format : offered) {
-        if (!isBlockingFormat(format))
-            continue;
-        // A picture left for this reason is said, so that the user can tell why.
-        if (std::any_of(offered.begin(), offered.end(), isReadablePictureFormat)) {
-            qWarning("Velamo: a clipboard change was skipped (%s beside the picture)",
-                     qPrintable(baseType(format)));
-            recordSkip(QStringLiteral("%1 beside the picture").arg(baseType(format)));
+    // With text or sound on the clipboard nothing changes at all, unless the text is only
+    // the picture's own name or source.
+    const bool textIsTheName =
+        !holding.textFormat.isEmpty() && textNamesThePicture(holding.text, holding.formats);
+    for (const QString& format : holding.formats) {
+        if (isBlockingFormat(format) && !(textIsTheName && isText(format))) {
+            qWarning("Velamo: a clipboard change was not captured: it offers %s (%s)",
+                     isText(format) ? "text" : "a sound", qPrintable(format));
+            // A picture left for this reason is in the status too, so that the user can
+            // tell why.
+            if (std::any_of(holding.formats.begin(), holding.formats.end(),
+                            isReadablePictureFormat))
+                recordSkip(QStringLiteral("%1 beside the picture").arg(mimeBaseType(format)));
+            return std::nullopt;
         }
-        return std::nullopt;
     }
     CaptureRequest request;
     request.settings = host.settings(); // read once, as the capture starts
-    clipboard.open();                   // "Cannot open clipboard" goes to the caller
-    // The best format whose answer may be a picture; when none looks like one, the best
+    // The backend read the best format whose answer may be a picture, or else the best
     // that answered at all, so that the capture says what is wrong with it.
-    for (const QString& format : formatsToFetch(clipboard.formats())) {
-        QByteArray bytes = clipboard.data(format);
-        if (bytes.isEmpty())
-            continue;
-        const bool decodable = looksDecodable(baseType(format), bytes);
-        if (request.format.isEmpty() || decodable) {
-            request.format = baseType(format);
-            request.bytes = std::move(bytes);
-        }
-        if (decodable)
-            break;
+    if (!holding.fetchedFormat.isEmpty()) {
+        request.format = mimeBaseType(holding.fetchedFormat);
+        request.bytes = holding.bytes;
     }
-    if (request.format.isEmpty() && !formatsToFetch(clipboard.formats()).isEmpty()) {
+    const QStringList wanted = formatsToFetch(holding.formats);
+    if (request.format.isEmpty() && !wanted.isEmpty()) {
         qWarning("Velamo: the clipboard's picture was not read: no format answered with data");
         recordSkip(QStringLiteral("no format answered with data"));
     }
-    request.takeover = clipboard.takeover();
+    // The backend passed over every lossless format for a lossy one: each arrived cut off,
+    // empty or not of its kind (Qt 5 programs on GNOME's Wayland write only what one pipe
+    // holds).
+    if (!request.format.isEmpty() && isLossy(request.format)) {
+        QStringList lossless;
+        for (const QString& format : wanted) {
+            if (isLossless(format))
+                lossless.push_back(mimeBaseType(format));
+        }
+        if (!lossless.isEmpty())
+            qWarning("Velamo: the clipboard's picture is read from its lossy %s: its lossless "
+                     "formats (%s) arrived cut off, empty or not of their kind",
+                     qPrintable(request.format), qPrintable(lossless.join(QStringLiteral(", "))));
+    }
+    request.takeover = holding.asked ? QString() : holding.takeover;
     // Read now, not once the picture is decoded: the decoding and the save run beside
     // the window, which must not be asked from there.
     if (request.settings.autoSave && !request.settings.asksFileName()) {
@@ -153,10 +223,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
 class EarlySave {
   public:
     EarlySave(RowProgress& progress, std::function<QString()> nextName, ImageFileType type,
-              int displayDepth)
-        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth] {
+              int displayDepth, TemporaryFileNotes* notes)
+        : nextName_(std::move(nextName)), thread_([this, &progress, type, displayDepth, notes] {
               try {
-                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth);
+                  written_ = writeWhileDecoded(progress, nextName_, type, displayDepth, notes);
               } catch (...) {
                   failure_ = std::current_exception();
               }
@@ -200,7 +270,7 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     if (saving && !request.folderError && request.takeover.isEmpty() &&
         request.format == QLatin1String("image/png")) {
         try {
-            early.emplace(progress, nextName, type, request.displayDepth);
+            early.emplace(progress, nextName, type, request.displayDepth, request.notes);
         } catch (const std::exception&) {
             // No thread to be had: the file is written the usual way.
         }
@@ -247,9 +317,9 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
         if (request.folderError)
             throw *request.folderError;
         const std::optional<QString> written = early ? early->result() : std::nullopt;
-        work.savedPath =
-            written ? *written
-                    : saveUnderFreshName(*work.picture, type, request.displayDepth, nextName);
+        work.savedPath = written ? *written
+                                 : saveUnderFreshName(*work.picture, type, request.displayDepth,
+                                                      nextName, request.notes);
     } catch (const Error& e) {
         work.saveError = Error(kAutoSaveFailed + e.message());
     } catch (const std::exception& e) {
@@ -265,36 +335,25 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
     return work;
 }
 
-void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest& request,
-                   CaptureWork work) {
-    if (work.repeated) {
-        // No new copy: the window stays as it is.
-        clipboard.close();
-        return;
-    }
+void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork work) {
+    if (work.repeated)
+        return; // no new copy: the window stays as it is
     std::optional<Error> saveError = std::move(work.saveError);
-    {
-        // The clipboard opened by prepareCapture is closed once, also when Save As throws.
-        struct Closer {
-            Clipboard& clipboard;
-            ~Closer() { clipboard.close(); }
-        } closer{clipboard};
-        if (work.picture) {
-            host.picture().assign(std::move(*work.picture));
-            if (!request.settings.autoSave) {
-                // A window already on screen is left where it is, not brought forward.
-                if (!host.isMainWindowVisible()) {
-                    host.setShowMainWindow(true);
-                    host.showMainWindow();
-                }
-            } else if (request.settings.asksFileName()) {
-                try {
-                    host.runSaveAs(); // with the clipboard still open
-                } catch (const Error& e) {
-                    saveError = Error(kAutoSaveFailed + e.message());
-                } catch (const std::exception& e) {
-                    saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
-                }
+    if (work.picture) {
+        host.picture().assign(std::move(*work.picture));
+        if (!request.settings.autoSave) {
+            // A window already on screen is left where it is, not brought forward.
+            if (!host.isMainWindowVisible()) {
+                host.setShowMainWindow(true);
+                host.showMainWindow();
+            }
+        } else if (request.settings.asksFileName()) {
+            try {
+                host.runSaveAs(); // the next holding still waits meanwhile
+            } catch (const Error& e) {
+                saveError = Error(kAutoSaveFailed + e.message());
+            } catch (const std::exception& e) {
+                saveError = Error(kAutoSaveFailed + QString::fromLocal8Bit(e.what()));
             }
         }
     }
@@ -313,13 +372,13 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
         throw AutoSaveError(saveError->message());
 }
 
-void ReadClipboard(CaptureHost& host, Clipboard& clipboard, RandomGenerator& names,
+void ReadClipboard(CaptureHost& host, const ClipboardHolding& holding, RandomGenerator& names,
                    const QString& autoSaveFolder) {
     const std::optional<CaptureRequest> request =
-        prepareCapture(host, clipboard, names, autoSaveFolder);
+        prepareCapture(host, holding, names, autoSaveFolder);
     if (!request)
         return;
-    finishCapture(host, clipboard, *request, doCaptureWork(*request));
+    finishCapture(host, *request, doCaptureWork(*request));
 }
 
 } // namespace velamo

@@ -1,6 +1,6 @@
 #include "capture/save_as.h"
 
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 #include "widgets/message_boxes.h"
 
 #include <QCoreApplication>
@@ -151,7 +151,7 @@ SaveAsResult SaveAsCommand::Button3Click(Picture& picture, AutoSaveFormat format
     const Bitmap& bitmap = picture.bitmap();
     if (bitmap.isEmpty())
         return SaveAsResult::NoPicture;
-    writePicture(bitmap, fileName_, *type, displayDepth());
+    writePicture(bitmap, fileName_, *type, displayDepth(), FileCreation::Replace, notes_);
     return SaveAsResult::Saved;
 }
 

@@ -45,6 +45,9 @@ class SaveAsCommand {
     // when the write fails; an existing file of that name is then left as it was.
     SaveAsResult Button3Click(Picture& picture, AutoSaveFormat format);
 
+    // Told of the temporary file of every write; they outlive the command.
+    void setWriteNotes(TemporaryFileNotes* notes) { notes_ = notes; }
+
     // The name last chosen in the dialog (offered again next time), empty before the first.
     QString fileName() const { return fileName_; }
 
@@ -57,6 +60,7 @@ class SaveAsCommand {
     QWidget* parent_;
     std::unique_ptr<QFileDialog> owned_;
     QString fileName_;
+    TemporaryFileNotes* notes_ = nullptr;
 };
 
 } // namespace velamo

@@ -28,6 +28,7 @@ class CanvasTool;
 class EditorCanvas;
 class Readouts;
 class SaveAsCommand;
+class TemporaryFileNotes;
 class TBitmapChache_;
 class Tbmp_resize;
 class WindowView;
@@ -48,6 +49,8 @@ class Timg_duzenle : public QWidget {
                                Tbmp_resize& resize);
     // While set (the clipboard is watched), closing the window only hides it.
     void setClosingHides(bool hides) { closingHides_ = hides; }
+    // Told of the temporary file of every Save As; they outlive the window.
+    void useWriteNotes(TemporaryFileNotes* notes) { writeNotes_ = notes; }
 
     // The caption prefix: "Velamo v.1.1 - ", the maker's web address (none here), two spaces.
     static QString captionPrefix();
@@ -213,6 +216,7 @@ class Timg_duzenle : public QWidget {
     bool fitFramePending_ = false;
     bool closingHides_ = false;
     std::unique_ptr<SaveAsCommand> saveAs_;
+    TemporaryFileNotes* writeNotes_ = nullptr;
 };
 
 } // namespace velamo

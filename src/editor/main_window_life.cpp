@@ -45,8 +45,10 @@ void Timg_duzenle::showInFront() {
 
 void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
-    if (!saveAs_)
+    if (!saveAs_) {
         saveAs_ = std::make_unique<SaveAsCommand>(this);
+        saveAs_->setWriteNotes(writeNotes_);
+    }
     saveAs_->Button3Click(document_.picture,
                           settings_ ? settings_->autoSaveType : Settings().autoSaveType);
 }

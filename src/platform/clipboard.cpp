@@ -1,32 +1,12 @@
 #include "platform/clipboard.h"
 
-#include "raster/error.h"
+#include "raster/picture_formats.h"
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace velamo {
-
-void Clipboard::open() {
-    if (openCount_ == 0 && !openNow())
-        throw ClipboardOpenError();
-    ++openCount_;
-}
-
-void Clipboard::close() {
-    if (openCount_ == 0)
-        return;
-    if (--openCount_ > 0)
-        return;
-    closeNow();
-    current_.reset();
-    if (!waiting_.empty())
-        QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
-    if (changePending_) {
-        changePending_ = false;
-        // Queued, so that the code that closed finishes before a new capture starts.
-        QMetaObject::invokeMethod(this, &Clipboard::emitIfOffered, Qt::QueuedConnection);
-    }
-}
 
 bool Clipboard::isSystemTarget(const QString& format) {
     static const QStringList kTargets{QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
@@ -45,30 +25,23 @@ QStringList Clipboard::withoutSystemTargets(const QStringList& formats) {
     return kept;
 }
 
-QStringList Clipboard::formats() const {
-    return current().formats;
-}
-
-QByteArray Clipboard::data(const QString& mimeType) const {
-    const ClipboardHolding& holding = current();
-    return mimeType == holding.fetchedFormat ? holding.bytes : QByteArray();
-}
-
-const ClipboardHolding& Clipboard::current() const {
-    // Outside a delivered holding a fetching backend knows nothing without asking.
-    static const ClipboardHolding kNothing;
-    return current_ ? *current_ : kNothing;
-}
-
-void Clipboard::readCurrent() {
-    // Asking backends read when the capture asks: the capture is all there is to start.
-    QMetaObject::invokeMethod(this, &Clipboard::changed, Qt::QueuedConnection);
+void Clipboard::setCapturing(bool on) {
+    if (capturing_ == on)
+        return;
+    capturing_ = on;
+    if (on)
+        return;
+    // From the loop, so that the code that ended the capture finishes before a new one.
+    if (!waiting_.empty())
+        QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
+    roomMade();
+    captureEnded();
 }
 
 std::int64_t Clipboard::bytesWaiting() const {
     std::int64_t bytes = 0;
     for (const ClipboardHolding& h : waiting_)
-        bytes += h.bytes.size();
+        bytes += h.byteCount();
     return bytes;
 }
 
@@ -80,37 +53,25 @@ void Clipboard::deliverHolding(ClipboardHolding holding) {
 }
 
 void Clipboard::deliverNext() {
-    // A capture reads a content that does not change under it: the next one waits until
-    // the clipboard is closed.
-    if (waiting_.empty() || openCount_ > 0)
+    // A capture reads one holding at a time: the next one waits until it has ended.
+    if (waiting_.empty() || capturing_)
         return;
-    current_ = std::move(waiting_.front());
+    const ClipboardHolding holding = std::move(waiting_.front());
     waiting_.pop_front();
     if (!waiting_.empty())
         QMetaObject::invokeMethod(this, &Clipboard::deliverNext, Qt::QueuedConnection);
-    if (!current_->formats.isEmpty() || current_->asked)
-        emit changed();
-    if (openCount_ == 0)
-        current_.reset();
+    roomMade();
+    if (!holding.formats.isEmpty() || holding.asked)
+        emit changed(holding);
 }
 
-void Clipboard::reportChange() {
-    if (openCount_ > 0) {
-        changePending_ = true;
-        return;
-    }
-    emitIfOffered();
-}
-
-void Clipboard::emitIfOffered() {
-    // When the owner exits, X11 drops its data and Qt reports a change to nothing: that is
-    // no new content, so it starts no capture.
-    if (openCount_ > 0) {
-        changePending_ = true;
-        return;
-    }
-    if (!formats().isEmpty())
-        emit changed();
+QStringList capturedFirst(QStringList wanted, const QString& captured) {
+    const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const QString& f) {
+        return !captured.isEmpty() && mimeBaseType(f) == captured;
+    });
+    if (it != wanted.end())
+        std::rotate(wanted.begin(), it, it + 1);
+    return wanted;
 }
 
 } // namespace velamo

@@ -1,7 +1,7 @@
 #pragma once
-// The system clipboard as capture sees it: counted opening and closing, the offered formats
-// (MIME types) in the clipboard's own order, their bytes, and a change notice for the
-// CLIPBOARD selection.
+// The system clipboard as capture sees it: one finished holding of the CLIPBOARD selection
+// per change, with the offered formats (MIME types) in the clipboard's own order and the
+// bytes of the one format read.
 #include "raster/error.h"
 
 #include <QByteArray>
@@ -15,7 +15,8 @@
 
 namespace velamo {
 
-// The refusal of a clipboard held by another program: "Cannot open clipboard".
+// The refusal of a clipboard held by another program: "Cannot open clipboard" (asking
+// backends, see AskedClipboard).
 class ClipboardOpenError : public Error {
   public:
     ClipboardOpenError() : Error(QStringLiteral("Cannot open clipboard")) {}
@@ -31,94 +32,97 @@ struct ClipboardHolding {
     // Read for readCurrent(), not for a change: handed over even when it offers nothing.
     bool asked = false;
     // Why this holding may be no new copy: another program (a clipboard manager, the
-    // compositor) took the clipboard over as its owner went away. Empty for a copy.
+    // compositor) took the clipboard over as its owner went away. Empty for a copy, and
+    // for a read that was asked for (the paste button).
     QString takeover;
+
+    // The text offered beside the picture, read when it may be only the picture's own
+    // name or source (see Clipboard::TextChooser); empty otherwise.
+    QString textFormat;
+    QByteArray text;
+
+    // What the holding keeps, as the byte bound counts it.
+    std::int64_t byteCount() const { return bytes.size() + text.size(); }
 };
 
-// Two kinds of backend fit here:
-//  - asking ones (Qt's clipboard, test doubles) override formats() and data() and call
-//    reportChange() for every change;
-//  - fetching ones (our X11 and Wayland backends) read each holding themselves as soon as
-//    it is announced and hand it over whole with deliverHolding(), once per holding, in
-//    holding order, without ever waiting on its owner. They leave formats() and data()
-//    alone; what the clipboard holds at start comes as a change.
+// Every backend hands over finished holdings: changed() carries one, once per holding, in
+// holding order. Fetching backends (our X11 and Wayland ones) read each holding themselves
+// as soon as it is announced, without ever waiting on its owner; asking ones (Qt's
+// clipboard, test doubles) read it when told of the change. While a capture runs
+// (setCapturing), further holdings wait here, within the fetching backends' byte bound,
+// and come one by one once it ends.
 class Clipboard : public QObject {
     Q_OBJECT
   public:
     explicit Clipboard(QObject* parent = nullptr) : QObject(parent) {}
     ~Clipboard() override = default;
 
-    // Counted: only the first open of a nesting opens the clipboard; a refusal throws
-    // Error("Cannot open clipboard") and leaves the count as it was.
-    void open();
-    // Only the close that brings the count back to zero closes; a close at zero does
-    // nothing. A delivered holding's bytes are let go here: a capture keeps no clipboard
-    // bytes, and the next read asks the clipboard anew.
-    void close();
-    int openCount() const { return openCount_; }
-
-    // The offered formats in the clipboard's order, without the windowing system's own
-    // targets (see isSystemTarget). Needs no open clipboard.
-    virtual QStringList formats() const;
-    bool hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
-    // The bytes offered under a format; empty when it is not offered.
-    virtual QByteArray data(const QString& mimeType) const;
-
-    // Which offered formats capture will read, best first, told in advance to a backend
-    // that fetches the bytes before it reports a change (empty: none). Such a backend
-    // fetches the first, and passes on to the next when its answer is empty or cannot be
-    // that format (see looksDecodable). Others ignore it.
+    // Which offered formats capture will read, best first (empty: none). A backend asks for
+    // the first, and passes on to the next when its answer is empty or cannot be that
+    // format (see FormatPicker).
     using FetchChooser = std::function<QStringList(const QStringList& formats)>;
     virtual void setFetchChooser(FetchChooser chooser) { chooser_ = std::move(chooser); }
+
+    // Which offered text format is read beside the picture (empty: none), once the picture
+    // is: text that may be only the picture's own name or source, for the capture to judge.
+    using TextChooser = std::function<QString(const QStringList& formats)>;
+    virtual void setTextChooser(TextChooser chooser) { textChooser_ = std::move(chooser); }
 
     // Whether this backend fetches each holding itself (see above).
     virtual bool fetches() const { return false; }
 
     // A read that is no change (the paste button, the first read at start): what the clipboard
-    // holds now is reported as changed() once it is read, even when it offers nothing, or
-    // readFailed() when it cannot be read. Never waits. Asking backends report at once.
-    virtual void readCurrent();
+    // holds now comes as changed() once it is read, marked asked, even when it offers
+    // nothing, or readFailed() when it cannot be read. Fetching backends never wait.
+    virtual void readCurrent() = 0;
 
-    // Why the current holding may be no new copy (see ClipboardHolding::takeover). A read
-    // that was asked for (the paste button) is never one.
-    QString takeover() const { return current().asked ? QString() : current().takeover; }
+    // The format (a MIME type without parameters) the picture captured last was read in. A
+    // holding that may be a takeover of it is read in that format first where it is
+    // offered, so that telling it from the picture before does not depend on the format
+    // (a BMP without transparency against a PNG with it).
+    void setCapturedFormat(const QString& format) { capturedFormat_ = format; }
+    const QString& capturedFormat() const { return capturedFormat_; }
+
+    // A capture runs (on) or has ended (off): holdings wait meanwhile.
+    void setCapturing(bool on);
+    bool capturing() const { return capturing_; }
 
     // X11's bookkeeping targets and Qt's in-process image type: never a picture format.
     static bool isSystemTarget(const QString& format);
     static QStringList withoutSystemTargets(const QStringList& formats);
 
   signals:
-    // The CLIPBOARD selection changed and now offers at least one format. A change that
-    // happens while the clipboard is open is reported once, after the close that brings
-    // the count back to zero, from the event loop (the clipboard being "held" meanwhile).
-    void changed();
+    // A holding of the CLIPBOARD selection that offers at least one format, or one that
+    // was asked for.
+    void changed(const velamo::ClipboardHolding& holding);
     // A readCurrent() whose content could not be read; why, for the log, was logged.
     void readFailed();
 
   protected:
-    // Backend hooks: really open (false: another program holds it) and really close.
-    virtual bool openNow() = 0;
-    virtual void closeNow() = 0;
-    // Asking backends call this for every change of the CLIPBOARD selection.
-    void reportChange();
-
-    // Fetching backends: one holding, whole. It is reported as changed() when the
-    // clipboard is closed, after the holdings delivered before it.
+    // One holding, whole. It is handed over from the event loop, after the holdings
+    // delivered before it, once no capture runs.
     void deliverHolding(ClipboardHolding holding);
-    // The bytes of holdings delivered and not yet read by a capture.
+    // The bytes of holdings delivered and not yet handed over.
     std::int64_t bytesWaiting() const;
     const FetchChooser& chooser() const { return chooser_; }
+    const TextChooser& textChooser() const { return textChooser_; }
+    // A holding was handed over or a capture ended: room for more.
+    virtual void roomMade() {}
+    // A capture ended (asking backends read a change that came meanwhile).
+    virtual void captureEnded() {}
 
   private:
-    void emitIfOffered();
     void deliverNext();
-    const ClipboardHolding& current() const;
 
-    int openCount_ = 0;
-    bool changePending_ = false;
+    bool capturing_ = false;
+    QString capturedFormat_;
     FetchChooser chooser_;
+    TextChooser textChooser_;
     std::deque<ClipboardHolding> waiting_;
-    std::optional<ClipboardHolding> current_;
 };
+
+// The formats to read, with the one named captured (see Clipboard::setCapturedFormat) moved
+// to the front where it is among them.
+QStringList capturedFirst(QStringList wanted, const QString& captured);
 
 } // namespace velamo

@@ -22,7 +22,8 @@ namespace velamo {
 
 // How a fetch ended.
 struct FetchEnd {
-    enum class Kind { Fetched, Failed, Skipped };
+    // Repeated: given up for a later announcement of the same holding, which reads it.
+    enum class Kind { Fetched, Failed, Skipped, Repeated };
     Kind kind = Kind::Failed;
     ClipboardHolding holding; // when fetched
     QString why;              // when failed or skipped, for the log
@@ -62,17 +63,21 @@ template <class Fetch> class FetchQueue {
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     // A new holding, or none (start empty: the clipboard was cleared). A holding still
-    // waiting for room is skipped. A fetch that ends as it starts is handed over at the
-    // next settle().
-    void announce(Start start) {
+    // waiting for room is skipped, unless this is the same holding announced again. A
+    // fetch that ends as it starts is handed over at the next settle().
+    void announce(Start start, bool repeat = false) {
         ++latest_;
         if (waiting_) {
+            const bool asked = waiting_->asked;
             waiting_.reset();
-            skip("replaced while the queue was full");
+            if (!repeat)
+                skip("replaced while the queue was full");
+            else if (asked)
+                askedAgain_ = true;
         }
         if (!start)
             return;
-        waiting_.emplace(Waiting{std::move(start), latest_, false});
+        waiting_.emplace(Waiting{std::move(start), latest_, std::exchange(askedAgain_, false)});
         startWaiting();
     }
     // The newest holding went away with its owner before its fetch began: it is nothing
@@ -124,6 +129,11 @@ template <class Fetch> class FetchQueue {
             case FetchEnd::Kind::Skipped:
                 skip(qPrintable(end.why));
                 break;
+            case FetchEnd::Kind::Repeated:
+                // Its later announcement reads it, also for a read that was asked for.
+                if (flight.asked)
+                    markLatestAsked();
+                continue;
             }
             if (flight.asked && sink_.askedFailed)
                 sink_.askedFailed();
@@ -150,6 +160,12 @@ template <class Fetch> class FetchQueue {
         bool asked;
     };
 
+    void markLatestAsked() {
+        if (!fetching_.empty() && fetching_.back().id == latest_)
+            fetching_.back().asked = true;
+        else if (waiting_ && waiting_->id == latest_)
+            waiting_->asked = true;
+    }
     void begin(Waiting w) {
         fetching_.push_back(Flight{w.start(), w.id, w.asked});
         tick_.start();
@@ -191,6 +207,7 @@ template <class Fetch> class FetchQueue {
     std::deque<Flight> fetching_;
     std::optional<Waiting> waiting_;
     std::uint64_t latest_ = 0; // the newest holding announced
+    bool askedAgain_ = false;  // a read asked of a holding announced again
     int skipped_ = 0;
     QElapsedTimer clock_;
     QTimer tick_;

@@ -7,6 +7,11 @@
 
 namespace velamo {
 
+// A clipboard manager (or the compositor) takes the content of an owner or source that
+// went away within this long: by the X server's clock however late this process gets to
+// see the two events, by ours in a Wayland session.
+inline constexpr std::int64_t kTakeoverMs = 500;
+
 struct TransferLimits {
     // Time without any answer or piece from an owner that still holds the clipboard before
     // it is given up: a busy owner (a screenshot tool on a loaded desktop) may take many

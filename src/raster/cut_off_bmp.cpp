@@ -1,5 +1,6 @@
 // BMP and icon files: the headers alone tell how many bytes the pixels take (for RLE, the
 // codes are walked without decoding them).
+#include "raster/bmp_header.h"
 #include "raster/cut_off_formats.h"
 
 #include <algorithm>
@@ -58,32 +59,21 @@ std::uint64_t rowBytes(std::uint64_t width, std::uint64_t bits) {
 } // namespace
 
 bool bmpCutOff(ByteReader b) {
-    // File header (14 bytes: "BM", size, reserved, pixel offset), then the info header.
-    constexpr std::size_t dib = 14;
+    constexpr std::size_t dib = kBmpFileHeaderBytes;
     if (!b.has(0, dib + 4))
         return true;
     const std::uint32_t headerSize = b.le32(dib);
     if (!b.has(dib, headerSize))
         return true;
-    std::int64_t width, height;
-    std::uint32_t bits, compression = kRgb, coloursUsed = 0, entryBytes = 4;
-    if (headerSize == 12) { // OS/2 core header: 16-bit sizes, 3-byte palette entries
-        width = b.le16(dib + 4);
-        height = std::int16_t(b.le16(dib + 6));
-        bits = b.le16(dib + 10);
-        entryBytes = 3;
-    } else if (headerSize >= 40) {
-        width = std::int32_t(b.le32(dib + 4));
-        height = std::int32_t(b.le32(dib + 8));
-        bits = b.le16(dib + 14);
-        compression = b.le32(dib + 16);
-        coloursUsed = b.le32(dib + 32);
-    } else {
+    const std::optional<BmpHeader> header = readBmpHeader(b);
+    if (!header)
         return false; // no header Qt reads
-    }
-    if (width <= 0 || height == 0)
+    const std::int64_t width = header->width;
+    const std::uint32_t bits = header->bits, compression = header->compression;
+    const std::uint32_t coloursUsed = header->coloursUsed, entryBytes = header->paletteEntryBytes;
+    if (width <= 0 || header->height == 0)
         return false;
-    const std::uint64_t rows = std::uint64_t(height < 0 ? -height : height);
+    const std::uint64_t rows = header->rows();
 
     // Masks after a plain info header, then the palette of a picture of 8 bits or fewer.
     std::uint64_t paletteEnd = dib + headerSize;
@@ -97,7 +87,7 @@ bool bmpCutOff(ByteReader b) {
         return true;
     // The pixels start at the file header's offset, or right after the palette when that
     // offset points into it (as Qt reads them).
-    const std::uint64_t start = std::max<std::uint64_t>(paletteEnd, b.le32(10));
+    const std::uint64_t start = std::max<std::uint64_t>(paletteEnd, header->pixelOffset);
 
     switch (compression) {
     case kRgb:

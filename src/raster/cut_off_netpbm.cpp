@@ -76,6 +76,8 @@ bool plainCutOff(ByteReader b, std::size_t at, std::uint64_t samples, bool bitma
 
 bool pnmCutOff(ByteReader b) {
     const int kind = b.data[1] - '0'; // P1..P3 plain, P4..P6 binary; 1 and 4 are bitmaps
+    if (kind > 6)
+        return false; // PAM: a header of another kind, left to the decoder
     const bool bitmap = kind == 1 || kind == 4;
     std::size_t at = 2;
     std::uint64_t width = 0, height = 0, maxValue = 1;

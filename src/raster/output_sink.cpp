@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,20 +52,6 @@ bool stillAt(int dir, const QByteArray& path) {
            opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
 }
 
-// Set before the threads that write files start, and cleared after they have ended.
-std::atomic<TemporaryFileNotes*> temporaryNotes = nullptr;
-
-void noteWriting(const QByteArray& path) {
-    if (TemporaryFileNotes* notes = temporaryNotes.load(std::memory_order_acquire))
-        notes->writing(path);
-}
-
-void noteDone(const QByteArray& path) {
-    TemporaryFileNotes* notes = temporaryNotes.load(std::memory_order_acquire);
-    if (notes && !path.isEmpty())
-        notes->done(path);
-}
-
 void closeQuietly(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -74,10 +59,6 @@ void closeQuietly(int& fd) {
 }
 
 } // namespace
-
-void setTemporaryFileNotes(TemporaryFileNotes* notes) {
-    temporaryNotes.store(notes, std::memory_order_release);
-}
 
 bool isTemporaryFileName(const QString& name) {
     if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
@@ -171,7 +152,8 @@ AtomicFileSink::AtomicFileSink(const QString& path, FileSinkOptions options)
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = temporaryName();
         // Noted before it exists: a kill right after the create still leaves a note.
-        noteWriting(folder_ + '/' + temporary_);
+        if (options_.notes)
+            options_.notes->writing(folder_ + '/' + temporary_);
         fd_ = ::openat(dir_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int error = errno;
         if (fd_ < 0)
@@ -306,8 +288,8 @@ void AtomicFileSink::abort() noexcept {
 }
 
 void AtomicFileSink::forgetTemporary() noexcept {
-    if (!temporary_.isEmpty())
-        noteDone(folder_ + '/' + temporary_);
+    if (options_.notes && !temporary_.isEmpty())
+        options_.notes->done(folder_ + '/' + temporary_);
     temporary_.clear();
 }
 

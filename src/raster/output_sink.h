@@ -64,11 +64,23 @@ enum class FileCreation {
     CreateNew, // the name must be free when the file is put in place (automatic names)
 };
 
+// Told of every temporary file of AtomicFileSink before it is created and once it is gone,
+// so that one left by a process killed mid-write can be found and removed at the next
+// start, in whatever folder it was written.
+class TemporaryFileNotes {
+  public:
+    virtual ~TemporaryFileNotes() = default;
+    virtual void writing(const QByteArray& path) noexcept = 0;
+    virtual void done(const QByteArray& path) noexcept = 0;
+};
+
 struct FileSinkOptions {
     FileCreation creation = FileCreation::Replace;
     // Flush the data to the disk before the file is put in place: a write error that the
     // file system reports only then (full disk, quota, network file systems) is caught.
     bool syncToDisk = true;
+    // Told of the temporary file (none: nobody is); they outlive the sink.
+    TemporaryFileNotes* notes = nullptr;
 };
 
 // Writes into a temporary file in the target's folder and renames it over the target on
@@ -124,19 +136,6 @@ class AtomicFileSink : public OutputSink {
 // aborted and the exception goes on. An existing target is untouched by a failure.
 void writeFileAtomically(const QString& path, FileSinkOptions options,
                          const std::function<void(OutputSink&)>& write);
-
-// Told of every temporary file of AtomicFileSink before it is created and once it is gone,
-// so that one left by a process killed mid-write can be found and removed at the next
-// start, in whatever folder it was written.
-class TemporaryFileNotes {
-  public:
-    virtual ~TemporaryFileNotes() = default;
-    virtual void writing(const QByteArray& path) noexcept = 0;
-    virtual void done(const QByteArray& path) noexcept = 0;
-};
-// The notes every sink uses from now on; none by default. The caller keeps them alive
-// while they are set, and sets nullptr before they go and only once no thread writes.
-void setTemporaryFileNotes(TemporaryFileNotes* notes);
 
 // Whether a file name is that of a temporary file of AtomicFileSink (".velamo-" followed by
 // ten letters or digits and ".tmp").

@@ -2,6 +2,7 @@
 
 #include "raster/cut_off.h"
 #include "raster/error.h"
+#include "raster/picture_formats.h"
 #include "raster/picture_limits.h"
 #include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"
@@ -70,13 +71,18 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     return fromQImage(image);
 }
 
+bool isOfKind(const QString& mimeType, PictureKind kind) {
+    const PictureFormat* format = pictureFormatOfType(mimeType);
+    return format && format->kind == kind;
+}
+
 Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
     // Before anything is allocated: a header may promise far more than the data holds.
     if (isCutOff(bytes))
         throw Error(QStringLiteral("Resim eksik (%1): verisi pikselleri bitmeden sona "
                                    "eriyor.")
                         .arg(mimeType));
-    if (mimeType == QLatin1String("image/png")) {
+    if (isOfKind(mimeType, PictureKind::Png)) {
         if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress))
             return std::move(*bitmap);
     }
@@ -86,7 +92,7 @@ Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgres
 } // namespace
 
 bool isVectorFormat(const QString& mimeType) {
-    return mimeType == QLatin1String("image/svg+xml");
+    return isOfKind(mimeType, PictureKind::Svg);
 }
 
 Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {

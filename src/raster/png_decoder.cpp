@@ -5,6 +5,7 @@
 #include "raster/error.h"
 #include "raster/pixel_pages.h"
 #include "raster/pixel_shuffle.h"
+#include "raster/png_chunks.h"
 
 #include <QRgb>
 
@@ -137,23 +138,22 @@ bool isChunkType(const std::uint8_t* type) {
 // (gamma, colour profile, background) to the pixels unless asked.
 std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
     const ByteReader b = ByteReader::of(bytes);
-    const std::uint8_t* data = b.data;
-    const std::size_t size = b.size;
-    if (size < 8 + 25 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+    if (b.size < kPngSignatureBytes + 25 ||
+        std::memcmp(b.data, kPngSignature, kPngSignatureBytes) != 0)
         return std::nullopt;
     WholeLayout layout;
     std::vector<std::pair<const std::uint8_t*, std::size_t>> idat;
     bool idatEnded = false, ended = false, first = true;
-    for (std::size_t at = 8; at + 12 <= size;) {
-        const std::uint32_t length = b.be32(at);
-        const std::uint8_t* type = data + at + 4;
-        if (length > 0x7FFFFFFFu || length > size - at - 12)
+    PngChunks chunks(b);
+    while (const std::optional<PngChunk> chunk = chunks.next()) {
+        const std::uint32_t length = chunk->length;
+        const std::uint8_t* type = chunk->type;
+        if (length > 0x7FFFFFFFu || !chunk->crcThere)
             return std::nullopt;
-        const std::size_t bodyAt = at + 8;
-        const std::uint8_t* body = data + bodyAt;
+        const std::size_t bodyAt = chunk->at + 8;
+        const std::uint8_t* body = chunk->body;
         if (!isChunkType(type) || libdeflate_crc32(0, type, length + 4) != b.be32(bodyAt + length))
             return std::nullopt;
-        at += 12 + std::size_t(length);
         if (first != (std::memcmp(type, "IHDR", 4) == 0))
             return std::nullopt;
         if (first) {
@@ -211,16 +211,17 @@ std::optional<WholeLayout> layoutOf(const QByteArray& bytes, qint64 maxPixels) {
 // when they follow the pixel data, and past the first kind anywhere.
 bool hasChunkLibpngRefuses(const QByteArray& bytes) {
     const ByteReader b = ByteReader::of(bytes);
-    for (std::size_t at = 8; at + 12 <= b.size;) {
-        const std::uint8_t* type = b.data + at + 4;
-        if (!isChunkType(type))
-            return true;
-        if (std::memcmp(type, "IEND", 4) == 0)
+    PngChunks chunks(b);
+    while (const std::optional<PngChunk> chunk = chunks.next()) {
+        if (!b.has(chunk->at, 12))
             return false;
-        if (isCritical(type) && std::memcmp(type, "IHDR", 4) != 0 &&
-            std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IDAT", 4) != 0)
+        if (!isChunkType(chunk->type))
             return true;
-        at += 12 + std::size_t(b.be32(at));
+        if (chunk->is("IEND"))
+            return false;
+        if (isCritical(chunk->type) && !chunk->is("IHDR") && !chunk->is("PLTE") &&
+            !chunk->is("IDAT"))
+            return true;
     }
     return false;
 }

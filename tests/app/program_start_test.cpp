@@ -79,9 +79,11 @@ TEST_F(ProgramStart, HeldClipboardAtTheStartMeansNoWatching) {
     EXPECT_FALSE(program.watchClipboard());
     ASSERT_TRUE(clipboard);
     clipboard->refuseOpen = false;
-    // A watched change would open the clipboard at once.
+    // Read, but not watched: nothing is captured (a check that nothing happens: the loop
+    // is run for a fixed time).
     clipboard->changeContent({{QStringLiteral("image/png"), png(4, 9)}});
-    EXPECT_EQ(clipboard->systemOpens, 0);
+    QTest::qWait(300);
+    EXPECT_NE(pictureSize(program), QSize(4, 9));
 }
 
 // A backend that fetches for itself and cannot read what the clipboard holds (an empty

@@ -1,6 +1,6 @@
 // Captures through the pipeline: the heavy part runs beside the window thread, the window's
-// parts come back in the order the captures were asked for, and the clipboard stays open
-// from a capture's start to its end.
+// parts come back in the order the captures were asked for, and the clipboard holds further
+// holdings back from a capture's start to its end.
 #include "capture/capture_pipeline.h"
 #include "capture/read_clipboard_fixtures.h"
 
@@ -23,6 +23,12 @@ QImage coloured(QRgb colour, int width, int height) {
     return image;
 }
 
+// What the program hands the pipeline: the double's holding, read.
+ClipboardHolding holdingOf(FakeClipboard& clipboard) {
+    clipboard.setFetchChooser(formatsToFetch);
+    return clipboard.read(false);
+}
+
 } // namespace
 
 TEST(CapturePipeline, SavesBesideTheWindowAndFinishesOnTheWindowThread) {
@@ -36,15 +42,15 @@ TEST(CapturePipeline, SavesBesideTheWindowAndFinishesOnTheWindowThread) {
     pipeline.setAutoSaveFolder(folder.path());
     QSignalSpy finished(&pipeline, &CapturePipeline::finished);
 
-    pipeline.capture();
-    // Only the settings were read so far; the clipboard stays open until the end.
+    pipeline.capture(holdingOf(clipboard));
+    // Only the settings were read so far; further holdings wait until the end.
     EXPECT_TRUE(pipeline.busy());
     EXPECT_EQ(host.actions(), Log{});
-    EXPECT_EQ(clipboard.openCount(), 1);
+    EXPECT_TRUE(clipboard.capturing());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_FALSE(pipeline.busy());
-    EXPECT_EQ(clipboard.openCount(), 0);
+    EXPECT_FALSE(clipboard.capturing());
     EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 6x5",
                                    "caption Velamo v.1.1 -   [ 6 x 5 pix ]", "tick 6"}));
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
@@ -63,8 +69,8 @@ TEST(CapturePipeline, CapturesAskedMeanwhileRunAfterwardsInOrder) {
     QSignalSpy finished(&pipeline, &CapturePipeline::finished);
 
     clipboard.setContent({{"image/png", encode(coloured(qRgb(200, 0, 0), 7, 3), "PNG")}});
-    pipeline.capture();
-    pipeline.capture(); // the paste button while the first still runs
+    pipeline.capture(holdingOf(clipboard));
+    pipeline.capture(holdingOf(clipboard)); // the paste button while the first still runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
     EXPECT_FALSE(pipeline.busy());
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
@@ -78,9 +84,10 @@ TEST(CapturePipeline, TextOnTheClipboardStopsBeforeTheWorker) {
     clipboard.setContent({{"text/plain", "words"}, {"image/png", encode(fImage(), "PNG")}});
     CapturePipeline pipeline(host, clipboard);
     QSignalSpy finished(&pipeline, &CapturePipeline::finished);
-    pipeline.capture();
+    pipeline.capture(holdingOf(clipboard));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(pipeline.busy());
+    EXPECT_FALSE(clipboard.capturing());
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(clipboard.systemOpens, 0);
 }
@@ -102,9 +109,31 @@ TEST(CapturePipeline, AFailedSaveReachesTheGuardAfterTheWindowIsUpToDate) {
         }
     });
     QSignalSpy finished(&pipeline, &CapturePipeline::finished);
-    pipeline.capture();
+    pipeline.capture(holdingOf(clipboard));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_TRUE(caught.startsWith("Resim otomatik olarak kaydedilemedi: ")) << caught.toStdString();
     EXPECT_EQ(host.actions().back(), "error box");
-    EXPECT_EQ(clipboard.openCount(), 0);
+    EXPECT_FALSE(clipboard.capturing());
+}
+
+TEST(CapturePipeline, AChangeDuringSaveAsIsReadOnceTheCaptureHasEnded) {
+    RecordingHost host;
+    host.autoSave = true;
+    host.prompt = true;
+    FakeClipboard clipboard;
+    clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
+    CapturePipeline pipeline(host, clipboard);
+    QList<ClipboardHolding> seen;
+    QObject::connect(&clipboard, &Clipboard::changed,
+                     [&](const ClipboardHolding& holding) { seen.push_back(holding); });
+    host.onSaveAs = [&] {
+        EXPECT_TRUE(clipboard.capturing());
+        clipboard.changeContent({{"image/png", encode(smallImage(), "PNG")}});
+    };
+    QSignalSpy finished(&pipeline, &CapturePipeline::finished);
+    pipeline.capture(holdingOf(clipboard));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    EXPECT_TRUE(seen.isEmpty()) << "held back while the Save dialog is open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 10000));
+    EXPECT_EQ(seen.front().bytes, encode(smallImage(), "PNG"));
 }

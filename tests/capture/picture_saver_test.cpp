@@ -1,6 +1,6 @@
 #include "capture/picture_saver.h"
 #include "capture_fixtures.h"
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 #include "raster/palettes.h"
 
 #include "support/unprivileged.h"

@@ -83,6 +83,15 @@ class RecordingHost : public CaptureHost {
     Picture picture_;
 };
 
+// The capture of what the double holds now, read as the program reads an asked clipboard
+// (throws "Cannot open clipboard" when it refuses).
+inline void readClipboard(RecordingHost& host, FakeClipboard& clipboard,
+                          const QString& autoSaveFolder = {}) {
+    clipboard.setTextChooser(textToFetch);
+    clipboard.setFetchChooser(formatsToFetch);
+    ReadClipboard(host, clipboard.read(false), host.names, autoSaveFolder);
+}
+
 // The 6x5 "F" of the engine's fixtures as a QImage (red on blue).
 inline QImage fImage() {
     QImage image(kFWidth, kFHeight, QImage::Format_RGB32);

@@ -1,8 +1,8 @@
 // Saving right after a capture, its failures, and the clipboard's open count on every road.
 #include "capture/read_clipboard.h"
 #include "capture/read_clipboard_fixtures.h"
+#include "platform/display_depth.h"
 #include "raster/bmp_writer.h"
-#include "raster/display_depth.h"
 #include "raster/error.h"
 #include "raster/jpeg_writer.h"
 #include "support/png_chunks.h"
@@ -63,7 +63,7 @@ TEST(ReadClipboardAutoSave, FormatIndexPicksFileTypeAndName) {
         host.formatIndex = c.index;
         FakeClipboard clipboard;
         offerF(clipboard);
-        ReadClipboard(host, clipboard, host.names, folder.path());
+        readClipboard(host, clipboard, folder.path());
 
         const QStringList files = filesIn(folder.path());
         ASSERT_EQ(files.size(), 1);
@@ -136,7 +136,7 @@ TEST(ReadClipboardAutoSave, TheFileIsTheWritersFileOfThePictureWhicheverWayItWas
             host.formatIndex = index;
             FakeClipboard clipboard;
             clipboard.setContent({{c.mime, c.bytes}});
-            ReadClipboard(host, clipboard, host.names, folder.path());
+            readClipboard(host, clipboard, folder.path());
 
             const QStringList files = filesIn(folder.path()); // temporary files too
             if (!c.saved) {
@@ -188,26 +188,23 @@ TEST(ReadClipboardAutoSave, FirstSavesOfARunTakeTheFirstNamesWhateverThePicture)
             host.formatIndex = index;
             FakeClipboard clipboard;
             clipboard.setContent({{c.mime, c.bytes}});
-            ReadClipboard(host, clipboard, host.names, folder.path());
-            ReadClipboard(host, clipboard, host.names, folder.path());
+            readClipboard(host, clipboard, folder.path());
+            readClipboard(host, clipboard, folder.path());
             EXPECT_EQ(filesIn(folder.path()).join(' ').toStdString(),
                       ("01x79hw5ry2" + extension + " o2x2qbrlwjx" + extension).toStdString());
         }
     }
 }
 
-TEST(ReadClipboardAutoSave, PromptRunsSaveAsWithTheClipboardOpenAndWritesNothingElse) {
+TEST(ReadClipboardAutoSave, PromptRunsSaveAsAndWritesNothingElse) {
     QTemporaryDir folder;
     RecordingHost host;
     host.autoSave = true;
     host.prompt = true;
     FakeClipboard clipboard;
     offerF(clipboard);
-    int openDuringSaveAs = -1;
-    host.onSaveAs = [&] { openDuringSaveAs = clipboard.openCount(); };
-    ReadClipboard(host, clipboard, host.names, folder.path());
+    readClipboard(host, clipboard, folder.path());
 
-    EXPECT_EQ(openDuringSaveAs, 1);
     EXPECT_TRUE(filesIn(folder.path()).isEmpty());
     EXPECT_EQ(host.actions(), (Log{"picture changed", "save as", "cut back", "size 6x5",
                                    kCaption + "[ 6 x 5 pix ]", "tick 6"}));
@@ -220,8 +217,8 @@ TEST(ReadClipboardAutoSave, EveryCaptureWritesAFreshFile) {
     host.formatIndex = 1;
     FakeClipboard clipboard;
     offerF(clipboard);
-    ReadClipboard(host, clipboard, host.names, folder.path());
-    ReadClipboard(host, clipboard, host.names, folder.path());
+    readClipboard(host, clipboard, folder.path());
+    readClipboard(host, clipboard, folder.path());
     EXPECT_EQ(filesIn(folder.path()).size(), 2);
 }
 
@@ -236,7 +233,7 @@ TEST(ReadClipboardAutoSave, FailedSaveIsRaisedAfterTheWindowIsUpToDate) {
         FakeClipboard clipboard;
         offerF(clipboard);
         try {
-            ReadClipboard(host, clipboard, host.names, folder);
+            readClipboard(host, clipboard, folder);
             ADD_FAILURE() << "a failed automatic save must be reported";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().startsWith("Resim otomatik olarak kaydedilemedi: "))
@@ -262,7 +259,7 @@ TEST(ReadClipboardAutoSave, FailedSaveAsWriteIsRaisedToo) {
     FakeClipboard clipboard;
     offerF(clipboard);
     try {
-        ReadClipboard(host, clipboard, host.names);
+        readClipboard(host, clipboard);
         FAIL() << "the Save As failure must be reported";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Resim otomatik olarak kaydedilemedi: Cannot write file "
@@ -305,12 +302,14 @@ TEST(ReadClipboardAutoSave, OpenCountIsBalancedOnEveryRoad) {
             for (int i = 0; i < outerOpens; ++i)
                 clipboard.open();
             try {
-                ReadClipboard(host, clipboard, host.names, c.folder);
+                readClipboard(host, clipboard, c.folder);
             } catch (const Error&) {
             }
+            // Opened only to read a format, and closed once read.
+            const bool reads = !formatsToFetch(clipboard.formats()).isEmpty();
             EXPECT_EQ(clipboard.openCount(), outerOpens);
-            EXPECT_EQ(clipboard.systemOpens, 1);
-            EXPECT_EQ(clipboard.systemCloses, outerOpens ? 0 : 1);
+            EXPECT_EQ(clipboard.systemOpens, reads || outerOpens ? 1 : 0);
+            EXPECT_EQ(clipboard.systemCloses, outerOpens || !reads ? 0 : 1);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "capture/read_clipboard_fixtures.h"
 #include "platform/status_record.h"
 #include "raster/error.h"
+#include "support/log_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ void preload(RecordingHost& host) {
 
 testing::AssertionResult stillPreloaded(RecordingHost& host) {
     return hasColours(host.picture().bitmap(), {{kRed, kGreen, kBlue}, {kWhite, kBlack, kRed}});
+}
+
+// Whether a capture of these offers replaces the picture a host held.
+bool capturesAPicture(const Offers& offers) {
+    RecordingHost host;
+    preload(host);
+    FakeClipboard clipboard;
+    clipboard.setContent(offers);
+    readClipboard(host, clipboard);
+    return !stillPreloaded(host);
 }
 
 } // namespace
@@ -77,8 +88,12 @@ TEST(CaptureFormats, LosslessFormatsComeFirstAndEqualsKeepTheOwnersOrder) {
          {"image/x-xpixmap", "image/jpeg", "image/png", "image/bmp", "image/x-portable-pixmap"},
          {"image/png", "image/bmp", "image/x-portable-pixmap", "image/x-xpixmap", "image/jpeg"}},
         {"Mutter bridging GTK",
-         {"image/tiff", "image/vnd.microsoft.icon", "image/jpeg", "image/bmp", "image/png"},
-         {"image/bmp", "image/png", "image/vnd.microsoft.icon", "image/jpeg"}},
+         {"image/tiff", "image/vnd.microsoft.icon", "image/x-MS-bmp", "image/x-bmp", "image/bmp",
+          "image/jpeg", "image/png"},
+         {"image/png", "image/bmp", "image/vnd.microsoft.icon", "image/jpeg"}},
+        {"transparency first, then the owner's order",
+         {"image/x-portable-pixmap", "image/bmp", "image/svg+xml", "image/png"},
+         {"image/svg+xml", "image/png", "image/x-portable-pixmap", "image/bmp"}},
         {"manager re-offering", {"image/jpeg", "image/png"}, {"image/png", "image/jpeg"}},
         {"system targets and text", {"TARGETS", "image/png", "text/plain"}, {}},
         {"nothing readable", {"text/html", "image/x-velamo"}, {}},
@@ -116,7 +131,7 @@ TEST(ReadClipboard, TextOrSoundOnTheClipboardChangesNothing) {
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
         clipboard.refuseOpen = true; // the test never opens the clipboard
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard, host.names));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
         EXPECT_EQ(host.log, Log{});
         EXPECT_EQ(clipboard.systemOpens, 0);
         EXPECT_TRUE(clipboard.dataRequests.isEmpty());
@@ -141,8 +156,8 @@ TEST(ReadClipboard, LoadsTheFirstReadableFormatAndShowsAHiddenWindow) {
                           {"text/html", "<img>"},
                           {"x-special/gnome-copied-files", "copy"},
                           {"image/bmp", encode(fImage(), "BMP")},
-                          {"image/png", encode(smallImage(), "PNG")}});
-    ReadClipboard(host, clipboard, host.names);
+                          {"image/x-portable-pixmap", encode(smallImage(), "PPM")}});
+    readClipboard(host, clipboard);
 
     EXPECT_EQ(clipboard.dataRequests, QStringList{"image/bmp"});
     EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
@@ -156,7 +171,7 @@ TEST(ReadClipboard, VisibleWindowIsNotShownAgain) {
     host.visible = true;
     FakeClipboard clipboard;
     clipboard.setContent({{"image/png", encode(smallImage(), "PNG")}});
-    ReadClipboard(host, clipboard, host.names);
+    readClipboard(host, clipboard);
     EXPECT_EQ(host.actions(), (Log{"picture changed", "cut back", "size 3x2",
                                    kCaption + "[ 3 x 2 pix ]", "tick 6"}));
 }
@@ -181,7 +196,7 @@ TEST(ReadClipboard, AnAnswerThatCannotBeItsFormatFallsThroughToTheNext) {
         preload(host);
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard, host.names));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
         EXPECT_EQ(clipboard.dataRequests.size(), 2);
         EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
     }
@@ -210,7 +225,7 @@ TEST(ReadClipboard, FailedLoadKeepsOldPictureAndSavesNothing) {
         preload(host);
         FakeClipboard clipboard;
         clipboard.setContent(c.offers);
-        EXPECT_NO_THROW(ReadClipboard(host, clipboard, host.names));
+        EXPECT_NO_THROW(readClipboard(host, clipboard));
 
         EXPECT_TRUE(stillPreloaded(host));
         // The save settings are read as the capture starts; nothing is saved.
@@ -227,18 +242,18 @@ TEST(ReadClipboard, NoReadableFormatStillCutsBackAndWritesCaption) {
     host.log.clear();
     FakeClipboard clipboard;
     clipboard.setContent({{"text/uri-list", "file:///x"}, {"x-special/gnome-copied-files", "c"}});
-    ReadClipboard(host, clipboard, host.names);
+    readClipboard(host, clipboard);
     EXPECT_EQ(host.log,
               (Log{"read settings", "cut back", "size 0x0", kCaption + "[ 0 x 0 pix ]", "tick 6"}));
     EXPECT_TRUE(clipboard.dataRequests.isEmpty());
-    EXPECT_EQ(clipboard.systemCloses, 1);
+    EXPECT_EQ(clipboard.systemOpens, 0) << "nothing to read: the clipboard is not opened";
 }
 
 TEST(ReadClipboard, SvgIsDrawnIntoABitmapOfItsSizeOnWhite) {
     RecordingHost host;
     FakeClipboard clipboard;
     clipboard.setContent({{"image/svg+xml", svgBytes()}, {"image/png", encode(fImage(), "PNG")}});
-    ReadClipboard(host, clipboard, host.names);
+    readClipboard(host, clipboard);
     ASSERT_TRUE(host.picture().holdsBitmap());
     EXPECT_TRUE(hasColours(host.picture().bitmap(), {{kRed, kRed, kWhite, kWhite},
                                                      {kRed, kRed, kWhite, kWhite},
@@ -253,7 +268,7 @@ TEST(ReadClipboard, CaptionNumbersArePlainDecimal) {
     QImage wide(1234, 1, QImage::Format_RGB32);
     wide.fill(Qt::white);
     clipboard.setContent({{"image/png", encode(wide, "PNG")}});
-    ReadClipboard(host, clipboard, host.names);
+    readClipboard(host, clipboard);
     EXPECT_TRUE(host.logged(kCaption + "[ 1234 x 1 pix ]"));
 }
 
@@ -274,25 +289,108 @@ TEST(ReadClipboard, TickFollowsThePicturesColourDepth) {
         host.picture().assign(bitmap);
         FakeClipboard clipboard; // nothing readable: the picture is kept as it is
         clipboard.setContent({{"text/html", "<p>"}});
-        ReadClipboard(host, clipboard, host.names);
+        readClipboard(host, clipboard);
         EXPECT_EQ(host.log.back(), "tick " + std::to_string(c.entry));
     }
 }
 
-TEST(ReadClipboard, HeldClipboardStopsEverythingAfterTheOpen) {
+TEST(ReadClipboard, HeldClipboardStopsEverything) {
     RecordingHost host;
     preload(host);
     FakeClipboard clipboard;
     clipboard.setContent({{"image/png", encode(fImage(), "PNG")}});
     clipboard.refuseOpen = true;
     try {
-        ReadClipboard(host, clipboard, host.names);
+        readClipboard(host, clipboard);
         FAIL() << "a held clipboard must raise its error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Cannot open clipboard");
     }
-    EXPECT_EQ(host.log, Log{"read settings"});
+    EXPECT_EQ(host.log, Log{});
     EXPECT_TRUE(clipboard.dataRequests.isEmpty());
     EXPECT_TRUE(stillPreloaded(host));
     EXPECT_EQ(clipboard.openCount(), 0);
+}
+
+TEST(CaptureFormats, TextThatIsOnlyThePicturesNameOrSource) {
+    const QStringList viewer{"text/uri-list", "text/plain", "image/png"};
+    const QStringList editor{"image/svg+xml", "text/plain", "image/png"};
+    const QByteArray svg = svgBytes();
+    const struct {
+        const char* name;
+        QByteArray text;
+        QStringList offered;
+        bool isTheName;
+    } cases[] = {
+        {"a picture's path", "/home/u/Pictures/logo.png", viewer, true},
+        {"its file URI", "file:///home/u/Pictures/logo%20big.png\r\n", viewer, true},
+        {"a path of no picture", "/home/u/notes.txt", viewer, false},
+        {"a relative name", "logo.png", viewer, false},
+        {"two paths", "/a/one.png\n/a/two.png", viewer, false},
+        {"words", "hello", viewer, false},
+        {"a path without a list of files", "/home/u/logo.png", {"text/plain", "image/png"}, false},
+        {"the SVG source", "<?xml version=\"1.0\"?>\n" + svg + "\n", editor, true},
+        {"SVG source without an SVG offered", svg, {"text/plain", "image/png"}, false},
+        {"other markup", "<p>hello</p>", editor, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textNamesThePicture(c.text, c.offered), c.isTheName) << c.name;
+
+    EXPECT_EQ(textToFetch(viewer), "text/plain");
+    EXPECT_EQ(textToFetch(editor), "text/plain");
+    EXPECT_EQ(textToFetch({"text/plain", "image/png"}), "") << "text beside a picture blocks";
+    EXPECT_EQ(textToFetch({"text/uri-list", "text/plain"}), "") << "no picture";
+    EXPECT_EQ(formatsToFetch(viewer), QStringList{"image/png"});
+}
+
+// Before: Eye of GNOME's copies (the picture with its path and URI) and Inkscape's (with
+// the SVG source as text) were taken for text copies, and nothing said why.
+TEST(ReadClipboard, APictureWhoseOnlyTextIsItsNameOrSourceIsCaptured) {
+    const QByteArray png = encode(fImage(), "PNG");
+    const struct {
+        const char* name;
+        Offers offers;
+        bool captured;
+    } cases[] = {
+        {"image viewer",
+         {{"text/uri-list", "file:///tmp/f.png\r\n"},
+          {"text/plain", "/tmp/f.png"},
+          {"image/png", png}},
+         true},
+        {"vector editor",
+         {{"image/svg+xml", svgBytes()}, {"text/plain", svgBytes()}, {"image/png", png}},
+         true},
+        {"text with a picture and a file list",
+         {{"text/uri-list", "file:///tmp/f.png\r\n"},
+          {"text/plain", "some words"},
+          {"image/png", png}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCatcher log;
+        EXPECT_EQ(capturesAPicture(c.offers), c.captured);
+        EXPECT_EQ(log.count("was not captured: it offers text"), c.captured ? 0 : 1);
+    }
+}
+
+// Before: a JPEG taken because every lossless format arrived cut off was saved without a
+// word.
+TEST(ReadClipboard, ALossyPictureTakenForCutLosslessOnesIsSaidOnce) {
+    const QByteArray png = encode(fImage(), "PNG"), jpeg = encode(fImage(), "JPEG");
+    const struct {
+        const char* name;
+        Offers offers;
+        int lines;
+    } cases[] = {
+        {"every lossless one cut", {{"image/png", png.left(60)}, {"image/jpeg", jpeg}}, 1},
+        {"a whole PNG", {{"image/jpeg", jpeg}, {"image/png", png}}, 0},
+        {"only a JPEG offered", {{"image/jpeg", jpeg}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCatcher log;
+        EXPECT_TRUE(capturesAPicture(c.offers));
+        EXPECT_EQ(log.count("read from its lossy image/jpeg"), c.lines);
+    }
 }

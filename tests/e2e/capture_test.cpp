@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,22 +156,28 @@ void PrintTo(const IgnoredCase& c, std::ostream* os) {
 
 class NotAPicture : public testing::TestWithParam<IgnoredCase> {};
 
+// clip_owner's arguments for these offers, each written to a file of its own in folder.
+template <class Offers> QStringList ownerArguments(const QString& folder, const Offers& offers) {
+    static int n = 0;
+    QStringList args;
+    for (const auto& [mime, bytes] : offers) {
+        const QString path = folder + QStringLiteral("/offer-%1").arg(++n);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        args << QStringLiteral("%1=%2").arg(mime, path);
+    }
+    return args;
+}
+
 TEST_P(NotAPicture, NothingIsSavedOrShown) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
     ASSERT_TRUE(session.startWatching({.autoSaveType = 0}));
 
-    QStringList args;
     QTemporaryDir files;
-    int n = 0;
-    for (const auto& [mime, bytes] : GetParam().offers) {
-        const QString path = files.path() + QStringLiteral("/%1").arg(n++);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        args << QStringLiteral("%1=%2").arg(mime, path);
-    }
+    const QStringList args = ownerArguments(files.path(), GetParam().offers);
     QProcess owner;
     owner.setProcessEnvironment(session.environment());
     owner.start(CLIP_OWNER_BINARY, args);
@@ -199,6 +208,64 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"image/png", encoded(quadrants(), "png")}, {"text/plain", "hello"}}},
         IgnoredCase{"Wave", {{"audio/x-wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)}}}),
     [](const testing::TestParamInfo<IgnoredCase>& info) { return info.param.name; });
+
+// Before: an image viewer's copy (Eye of GNOME: the picture with its file's URI and path)
+// and a vector editor's (Inkscape: with the SVG source as text) were taken for text copies,
+// and a skip for text said nothing.
+TEST(Capture, APictureWhoseOnlyTextIsItsNameOrSourceIsSaved) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    session.writeSettings(true, 1);
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    QTemporaryDir files;
+    const QString picturePath = files.path() + "/shot.png";
+    // A picture of its own for each: a copy right after an owner went away may be a
+    // takeover, which the same picture again would be.
+    const QByteArray png = encoded(quadrants(30, 20, 10), "png");
+    const QByteArray otherPng = encoded(quadrants(30, 20, 20), "png");
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\">"
+                           "<rect width=\"4\" height=\"3\" fill=\"#ff0000\"/></svg>";
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> offers;
+        bool saved;
+    } cases[] = {
+        {"image viewer",
+         {{"text/uri-list", QUrl::fromLocalFile(picturePath).toEncoded() + "\r\n"},
+          {"text/plain", picturePath.toUtf8()},
+          {"image/png", png}},
+         true},
+        {"vector editor",
+         {{"image/svg+xml", svg}, {"text/plain", svg}, {"image/png", otherPng}},
+         true},
+        {"text with a picture",
+         {{"text/uri-list", QUrl::fromLocalFile(picturePath).toEncoded() + "\r\n"},
+          {"text/plain", "a few words"},
+          {"image/png", png}},
+         false},
+    };
+    QString said;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = ownerArguments(files.path(), c.offers);
+        const qsizetype before = session.desktopFiles().size();
+        const qsizetype lines = said.count("it offers text");
+        QProcess owner;
+        owner.setProcessEnvironment(session.environment());
+        owner.start(CLIP_OWNER_BINARY, args);
+        ASSERT_TRUE(owner.waitForStarted());
+        EXPECT_TRUE(E2eSession::waitUntil([&] {
+            velamo.waitForReadyRead(20);
+            said += QString::fromLocal8Bit(velamo.readAllStandardError());
+            return session.desktopFiles().size() > before || said.count("it offers text") > lines;
+        }));
+        EXPECT_EQ(session.desktopFiles().size(), before + (c.saved ? 1 : 0));
+        EXPECT_EQ(said.count("it offers text"), lines + (c.saved ? 0 : 1)) << qPrintable(said);
+        owner.kill();
+        owner.waitForFinished();
+    }
+}
 
 TEST(Capture, WithoutAutoSaveShowsTheWindowWithThePictureSize) {
     E2eSession session;

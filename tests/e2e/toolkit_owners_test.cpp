@@ -419,6 +419,55 @@ bool saidWhyNothingWasSaved(ErrorLines& errors, const DesktopSession& session, q
     return said && errors.count() > lines;
 }
 
+// Before: Mutter lists BMP before PNG, and gdk-pixbuf's BMP has no alpha: transparency came
+// out black, and the copy Mutter keeps when the program quits (read again, now white) was
+// saved as a second file.
+TEST(ToolkitUnderMutterTransparent, AHalfTransparentCopyIsComposedOverWhiteOnce) {
+    MutterSession session;
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
+
+    // Transparent on the left, half-transparent blue on the right, one opaque red pixel.
+    QImage image(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, x < 20 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 255, 128));
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    const QString path = writePicture(session.home(), "half.png", image);
+    Owner gtk(session.start(kPython, {kGtk3, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(gtk.ready());
+    ASSERT_EQ(gtk.tell("copy " + path), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    const QStringList files = session.desktopFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved =
+        QImage(session.desktop() + "/" + files[0]).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), image.size());
+    EXPECT_EQ(saved.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(saved.pixel(5, 10), qRgb(255, 255, 255)) << "transparency over white";
+    const QRgb half = saved.pixel(30, 10);
+    EXPECT_NEAR(qRed(half), 127, 1);
+    EXPECT_NEAR(qGreen(half), 127, 1);
+    EXPECT_EQ(qBlue(half), 255);
+
+    const qsizetype lines = errors.count();
+    ASSERT_TRUE(gtk.quit());
+    // Mutter's own copy of the picture, kept after its owner left: no new copy.
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] {
+            return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+                       .out.split('\n')
+                       .first() == "image/png";
+        },
+        30s))
+        << "no takeover seen";
+    settleAfterTakeover(
+        errors, [&] { return int(session.desktopFiles().size()); }, 1, lines);
+    EXPECT_EQ(session.desktopFiles().size(), 1) << "the kept copy was saved again";
+}
+
 // A picture cut short by its owner (our Qt 5 program, a Wayland client of Mutter, offers
 // the first 64 KiB of a PNG): nothing whole can be had, so no file, and a line on standard
 // error says why.
@@ -488,6 +537,53 @@ TEST(ToolkitUnderMutterCutShort, AQt5CopyIsSavedExactlyOrSaidCutAsThisQtWritesIt
         EXPECT_EQ(session.desktopFiles().size(), 1);
         EXPECT_EQ(filesWith(session.desktop(), session.desktopFiles(), big), 1);
     }
+}
+
+// A smooth picture with a little grain: its PNG, BMP and PPM are larger than one pipe holds,
+// its JPEG is not.
+QImage grainy(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            image.setPixel(x, y,
+                           qRgb(qBound(0, x * 255 / width + grain, 255),
+                                qBound(0, y * 255 / height + grain, 255), 128));
+        }
+    return image;
+}
+
+// A Qt 5 that cuts every format at 64 KiB (before 5.15.15) leaves only the JPEG whole: it
+// is saved, with a line saying so. A later Qt copies the PNG whole: that is saved exactly.
+// (Mutter then takes the clipboard over with its own copy, the PNG alone and cut, and the
+// program's next copy does not reach X: that is Qt's and Mutter's doing.)
+TEST(ToolkitUnderMutterCutShort, WhenOnlyTheLossyFormatArrivesWholeItIsSavedAndSaidSo) {
+    MutterSession session;
+    QProcess* velamo = startSavingVelamo(session);
+    ASSERT_TRUE(velamo);
+    ErrorLines errors(*velamo);
+    Owner qt(session.start(kPython, {kQt5, "--window"}, session.waylandEnvironment()));
+    ASSERT_TRUE(qt.ready());
+    const QImage image = grainy(320, 240, 41);
+    ASSERT_GT(encoded(image, "png").size(), 70 * 1024);
+    ASSERT_LT(encoded(image, "jpg").size(), 56 * 1024);
+    const QString path = writePicture(session.home(), "grainy.png", image);
+    ASSERT_EQ(qt.tell("copy " + path), "copied");
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return !session.desktopFiles().isEmpty(); }, 30s))
+        << qPrintable(errors.all().join('\n'));
+    const QStringList files = session.desktopFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved(session.desktop() + "/" + files[0]);
+    EXPECT_EQ(saved.size(), image.size());
+    const bool whole = filesWith(session.desktop(), files, image) == 1;
+    std::printf("[ Qt5Wayland ] %s\n",
+                whole ? "its PNG arrived whole (Qt 5.15.15 and later): saved exactly"
+                      : "its lossless formats arrived cut (Qt 5 before 5.15.15): the JPEG saved");
+    if (!whole)
+        EXPECT_TRUE(
+            E2eSession::waitUntil([&] { return errors.all().filter("lossy").size() == 1; }, 5s))
+            << qPrintable(errors.all().join('\n'));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -210,6 +211,22 @@ TEST_P(EveryCompositor, PicturesOfWlCopyQtAndGtkAreSavedWholeOnceEach) {
         ASSERT_TRUE(program.copy(second));
         expectSaved(second, "the same picture copied again");
         program.quit();
+    }
+}
+
+// Before: after wl-copy --clear, the same copy a moment later was taken for a manager's
+// takeover, so a script that empties the clipboard before each copy lost all but the
+// first.
+TEST_P(EveryCompositor, CopyClearAndCopyAgainGivesTwoFiles) {
+    startWatching();
+    const QImage shot = quadrants(40, 30, 90);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        session_.copy("image/png", encoded(shot));
+        expectSaved(shot, round == 1 ? "the copy" : "the copy after the clipboard was emptied");
+        ASSERT_EQ(session_.run("wl-copy", {"--clear"}).exitCode, 0);
+        // The script's pause before its next copy: part of the sequence under test.
+        QThread::msleep(100);
     }
 }
 

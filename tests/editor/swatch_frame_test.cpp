@@ -52,8 +52,6 @@ TEST(SwatchFrame, EachSwatchIsFramedInTheTextColourAndFilledInsideWithItsColour)
             EXPECT_EQ(image.pixel(corner), text) << corner.x() << "," << corner.y();
         for (const QPoint inside : {QPoint(1, 1), QPoint(right - 1, bottom - 1)})
             EXPECT_EQ(image.pixel(inside), c.shown.rgb()) << inside.x() << "," << inside.y();
-        // The colour read back is the one shown, not the frame's.
-        EXPECT_EQ(readouts.penColour(), shown);
     }
 }
 

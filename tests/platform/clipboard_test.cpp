@@ -1,7 +1,7 @@
 #include "platform/clipboard.h"
-#include "raster/error.h"
 #include "platform/platform_services.h"
 #include "platform/qt/clipboard.h"
+#include "raster/error.h"
 #include "support/fake_clipboard.h"
 
 #include <QBuffer>
@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTest>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using velamo::Clipboard;
@@ -123,32 +123,56 @@ TEST(ClipboardChange, ReportedOnlyWhenSomethingIsOffered) {
     EXPECT_EQ(spy.count(), 1);
 }
 
-TEST(ClipboardChange, ChangeWhileOpenIsReportedOnceAfterTheLastClose) {
+TEST(ClipboardChange, ChangesDuringACaptureAreReadOnceAfterItsEnd) {
     FakeClipboard clipboard;
-    QSignalSpy spy(&clipboard, &Clipboard::changed);
-    clipboard.open();
-    clipboard.open();
+    clipboard.setFetchChooser([](const QStringList& formats) { return formats; });
+    QList<velamo::ClipboardHolding> seen;
+    QObject::connect(&clipboard, &Clipboard::changed,
+                     [&](const velamo::ClipboardHolding& h) { seen.push_back(h); });
+    clipboard.setCapturing(true);
     clipboard.changeContent({{"image/png", "a"}});
     clipboard.changeContent({{"image/bmp", "b"}});
-    clipboard.close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(spy.count(), 0) << "still open";
+    EXPECT_TRUE(seen.isEmpty()) << "a capture runs";
+    EXPECT_EQ(clipboard.systemOpens, 0) << "not read while a capture runs";
 
-    clipboard.close();
-    EXPECT_EQ(spy.count(), 0) << "the closer finishes before a new capture starts";
+    clipboard.setCapturing(false);
+    EXPECT_TRUE(seen.isEmpty()) << "the code that ended the capture finishes first";
     QCoreApplication::processEvents();
-    EXPECT_EQ(spy.count(), 1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.front().formats, QStringList{"image/bmp"});
+    EXPECT_EQ(seen.front().fetchedFormat, "image/bmp");
+    EXPECT_EQ(seen.front().bytes, QByteArray("b"));
+    EXPECT_EQ(clipboard.openCount(), 0);
 }
 
 TEST(ClipboardChange, HeldChangeToNothingIsNotReported) {
     FakeClipboard clipboard;
     QSignalSpy spy(&clipboard, &Clipboard::changed);
-    clipboard.open();
+    clipboard.setCapturing(true);
     clipboard.changeContent({{"image/png", "a"}});
     clipboard.setContent({});
-    clipboard.close();
+    clipboard.setCapturing(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(ClipboardChange, AnAskedReadIsHandedOverFromTheLoopEvenWhenEmpty) {
+    FakeClipboard clipboard;
+    QList<velamo::ClipboardHolding> seen;
+    QObject::connect(&clipboard, &Clipboard::changed,
+                     [&](const velamo::ClipboardHolding& h) { seen.push_back(h); });
+    clipboard.readCurrent();
+    EXPECT_TRUE(seen.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.front().asked);
+    EXPECT_TRUE(seen.front().formats.isEmpty());
+
+    clipboard.setContent({{"image/png", "p"}});
+    clipboard.refuseOpen = true;
+    clipboard.setFetchChooser([](const QStringList& formats) { return formats; });
+    EXPECT_THROW(clipboard.readCurrent(), velamo::ClipboardOpenError);
 }
 
 TEST_F(QtClipboardTest, FormatsFollowTheOfferWithoutSystemTargets) {

@@ -787,3 +787,37 @@ TEST(TransferWait, AnOwnerStillHoldingTheClipboardIsWaitedForAndAReplacedOneForT
     silent.tick(20001);
     EXPECT_EQ(silent.state(), State::Failed);
 }
+
+// Before: only the answer under way was counted, so a fetch could keep a guess in pieces
+// and a fallback answer beside it past the byte bound.
+TEST_F(Guessing, EveryByteKeptCountsTowardsTheBound) {
+    transfer.setChooser([](const QStringList&) { return QStringList{"image/jpeg", "image/png"}; });
+    start();
+    link.properties[kGuessProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kGuessProp, kTime, 10);
+    link.setBytes(kGuessProp, "abcd");
+    transfer.propertyNewValue(kGuessProp, 20);
+    EXPECT_EQ(transfer.bytesHeld(), 4) << "the guess's piece, before TARGETS has answered";
+    answerTargets({kJpeg, kPng});
+    EXPECT_EQ(transfer.bytesHeld(), 0) << "let go: JPEG comes first, once the guess has ended";
+
+    link.setBytes(kGuessProp, "");
+    transfer.propertyNewValue(kGuessProp, 30);
+    ASSERT_EQ(link.conversions.back().target, kJpeg);
+    // An answer that is no JPEG is kept while PNG is asked for.
+    link.setBytes(kProp, "not a jpeg!", kJpeg);
+    transfer.selectionNotify(kJpeg, kProp, kTime, 40);
+    ASSERT_EQ(transfer.state(), State::Data);
+    ASSERT_EQ(link.conversions.back().target, kPng);
+    link.properties[kProp] = {true, kIncr, 32, QByteArray(4, '\0')};
+    transfer.selectionNotify(kPng, kProp, kTime, 50);
+    link.setBytes(kProp, "abcdef");
+    transfer.propertyNewValue(kProp, 60);
+    EXPECT_EQ(transfer.bytesHeld(), 11 + 6) << "the kept answer and the pieces so far";
+
+    link.setBytes(kProp, "");
+    transfer.propertyNewValue(kProp, 70);
+    ASSERT_EQ(transfer.state(), State::Done);
+    EXPECT_EQ(transfer.content().fetchedFormat, "image/jpeg") << "no PNG either: the first kept";
+    EXPECT_EQ(transfer.bytesHeld(), 11);
+}

@@ -7,6 +7,7 @@
 #include "platform/wayland/clipboard.h"
 #include "platform/wayland/data_control.h"
 #include "support/e2e_session.h"
+#include "support/log_catcher.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@ namespace velamo {
 namespace {
 
 using test::encoded;
+using test::LogCatcher;
 
 class ExtCompositor {
   public:
@@ -85,29 +87,6 @@ class ExtCompositor {
     int offers_ = 0;
 };
 
-// Warnings logged while it lives.
-class LogCatcher {
-  public:
-    LogCatcher() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type >= QtWarningMsg)
-                    lines().push_back(message);
-            });
-    }
-    ~LogCatcher() { qInstallMessageHandler(previous_); }
-    int count(const QString& part) const { return lines().filter(part).size(); }
-    QString text() const { return lines().join('\n'); }
-
-  private:
-    static QStringList& lines() {
-        static QStringList kept;
-        return kept;
-    }
-    QtMessageHandler previous_;
-};
-
 // Bytes that no picture format takes for its own, and no run of one byte.
 QByteArray noise(int size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -130,6 +109,11 @@ QImage pattern() {
 
 QStringList pickPng(const QStringList& formats) {
     return formats.contains("image/png") ? QStringList{QStringLiteral("image/png")} : QStringList();
+}
+
+// The bytes a holding brings under a format: none when it read another.
+QByteArray bytesUnder(const ClipboardHolding& holding, const QString& format) {
+    return holding.fetchedFormat == format ? holding.bytes : QByteArray();
 }
 
 class WaylandClipboardTest : public testing::Test {
@@ -156,8 +140,9 @@ class WaylandClipboardTest : public testing::Test {
     std::unique_ptr<WaylandClipboard> watched(TransferLimits limits, QList<QByteArray>& seen) {
         auto made = clipboard(limits);
         WaylandClipboard* board = made.get();
-        QObject::connect(board, &Clipboard::changed,
-                         [board, &seen] { seen.push_back(board->data("image/png")); });
+        QObject::connect(board, &Clipboard::changed, [&seen](const ClipboardHolding& h) {
+            seen.push_back(bytesUnder(h, "image/png"));
+        });
         return made;
     }
 
@@ -175,9 +160,9 @@ TEST_F(WaylandClipboardTest, BindsTheExtProtocolAndReadsWhatIsThereAtStart) {
     WaylandClipboard board(std::move(control));
     QStringList formats;
     QByteArray bytes;
-    QObject::connect(&board, &Clipboard::changed, [&] {
-        formats = board.formats();
-        bytes = board.data("image/png");
+    QObject::connect(&board, &Clipboard::changed, [&](const ClipboardHolding& h) {
+        formats = h.formats;
+        bytes = bytesUnder(h, "image/png");
     });
     board.setFetchChooser(pickPng);
     // What is there at start comes as a change, read beside the loop.
@@ -189,8 +174,9 @@ TEST_F(WaylandClipboardTest, BindsTheExtProtocolAndReadsWhatIsThereAtStart) {
 TEST_F(WaylandClipboardTest, EachSelectionIsReportedOnceWithItsBytes) {
     auto board = clipboard();
     QList<QByteArray> seen; // as the capture reads them, during the change
-    QObject::connect(board.get(), &Clipboard::changed,
-                     [&] { seen.push_back(board->data("image/png")); });
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back(bytesUnder(h, "image/png"));
+    });
     struct Case {
         const char* mode;
         const char* mime;
@@ -240,12 +226,8 @@ TEST_F(WaylandClipboardTest, AFormatThatAnswersNoPictureFallsThroughToTheNext) {
         bool operator==(const Seen&) const = default;
     };
     QList<Seen> seen;
-    QObject::connect(board.get(), &Clipboard::changed, [&] {
-        for (const QString& format : board->formats()) {
-            if (!board->data(format).isEmpty())
-                return seen.push_back({format, board->data(format)});
-        }
-        seen.push_back({});
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back(h.bytes.isEmpty() ? Seen{} : Seen{h.fetchedFormat, h.bytes});
     });
     const QByteArray png = encoded(pattern(), "png"), bmp = encoded(pattern(), "bmp");
     using Part = ExtCompositor::Part;
@@ -361,14 +343,13 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     limits.maxWaitingBytes = 1000;
     auto board = clipboard(limits);
     QList<QByteArray> seen;
-    // As capture does: the clipboard is opened in answer to the change, and closed once
-    // read; the first is held.
+    // As the capture does: each holding is captured in answer to the change; the first
+    // capture runs on.
     bool held = false;
-    QObject::connect(board.get(), &Clipboard::changed, [&] {
-        board->open();
-        seen.push_back(board->data("image/png"));
-        if (std::exchange(held, true))
-            board->close();
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back(bytesUnder(h, "image/png"));
+        if (!std::exchange(held, true))
+            board->setCapturing(true);
     });
     const QByteArray a(600, 'a'), b(600, 'b'), c(600, 'c'), d(600, 'd'), e(600, 'e');
     const LogCatcher log;
@@ -384,7 +365,7 @@ TEST_F(WaylandClipboardTest, TheByteBoundIsKeptBeforeAFetchStarts) {
     compositor_.offer("good", "image/png", e);
     QTest::qWait(400);
     EXPECT_EQ(seen.size(), 1);
-    board->close();
+    board->setCapturing(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 4; }, 10000)) << seen.size();
     QTest::qWait(300);
     EXPECT_EQ(seen, (QList<QByteArray>{a, b, c, e}));
@@ -422,8 +403,8 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
         bool operator==(const Seen&) const = default;
     };
     QList<Seen> seen;
-    QObject::connect(board.get(), &Clipboard::changed, [&] {
-        seen.push_back({board->data("image/png"), board->takeover()});
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back({bytesUnder(h, "image/png"), h.asked ? QString() : h.takeover});
     });
     auto next = [&](const char* what) {
         const qsizetype before = seen.size();
@@ -434,14 +415,20 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
 
     compositor_.offer("good", "image/png", "one");
     EXPECT_EQ(next("a first copy"), (Seen{"one", {}}));
-    compositor_.offer("good", "image/png", "two");
+    compositor_.offer({{"good", "image/png", "two"}, {"good", "image/bmp", "two as bmp"}});
     EXPECT_EQ(next("a copy replacing it"), (Seen{"two", {}}));
-    // The source went away (the compositor cleared the selection) and another took it once
-    // it heard of that.
+    // The source went away (the compositor cleared the selection) and a manager took it
+    // once it heard of that, with some of its formats.
     compositor_.clear();
     QTest::qWait(100);
     compositor_.offer("good", "image/png", "two");
     EXPECT_EQ(next("right after a clear"), (Seen{"two", gone}));
+    // Before: a script that empties the clipboard before each copy lost every copy after
+    // the first. A copy with all the formats of the one before is a copy.
+    compositor_.clear();
+    QTest::qWait(100);
+    compositor_.offer("good", "image/png", "two");
+    EXPECT_EQ(next("copied again right after a clear"), (Seen{"two", {}}));
     // The paste button reads the same selection: a read of the user's, no takeover.
     board->readCurrent();
     EXPECT_EQ(next("pasted"), (Seen{"two", {}}));
@@ -455,14 +442,39 @@ TEST_F(WaylandClipboardTest, ASelectionRightAfterAClearMayBeATakeoverButNotWhenP
     EXPECT_EQ(next("long after a clear"), (Seen{"three", {}}));
 }
 
+// Before: a manager's copy was read in the best format it offered, so a picture captured
+// from a PNG and kept as BMP (without its transparency) was not known as the same.
+TEST_F(WaylandClipboardTest, AMaybeTakeoverIsReadInTheFormatCapturedLast) {
+    auto board = clipboard();
+    board->setFetchChooser([](const QStringList& formats) { return formats; });
+    QList<QPair<QString, QString>> seen; // format read, takeover
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        seen.push_back({h.fetchedFormat, h.takeover});
+    });
+    const QImage p = pattern();
+    board->setCapturedFormat("image/bmp");
+    compositor_.offer({{"good", "image/png", encoded(p, "png")},
+                       {"good", "image/bmp", encoded(p, "bmp")},
+                       {"good", "image/x-portable-pixmap", encoded(p, "ppm")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 10000));
+    EXPECT_EQ(seen.back().first, "image/png") << "a copy: the chooser's order";
+    compositor_.clear();
+    QTest::qWait(100);
+    compositor_.offer(
+        {{"good", "image/png", encoded(p, "png")}, {"good", "image/bmp", encoded(p, "bmp")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 10000));
+    EXPECT_FALSE(seen.back().second.isEmpty()) << "a manager's takeover";
+    EXPECT_EQ(seen.back().first, "image/bmp");
+}
+
 TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmpty) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);
     QStringList formats;
     QByteArray bytes;
-    QObject::connect(board.get(), &Clipboard::changed, [&] {
-        formats = board->formats();
-        bytes = board->data("text/plain");
+    QObject::connect(board.get(), &Clipboard::changed, [&](const ClipboardHolding& h) {
+        formats = h.formats;
+        bytes = bytesUnder(h, "text/plain");
     });
     compositor_.offer("good", "text/plain", "words");
     ASSERT_TRUE(changed.wait(5000));
@@ -478,24 +490,26 @@ TEST_F(WaylandClipboardTest, TextIsReportedWithoutBytesAndAClearedClipboardIsEmp
     EXPECT_TRUE(formats.isEmpty());
 }
 
-TEST_F(WaylandClipboardTest, AContentFetchedWhileCaptureHoldsTheClipboardWaitsForTheClose) {
+TEST_F(WaylandClipboardTest, AContentFetchedWhileACaptureRunsWaitsForItsEnd) {
     auto board = clipboard();
     QSignalSpy changed(board.get(), &Clipboard::changed);
-    // As capture does: the clipboard is opened in answer to the change and held.
+    // As the capture does: a capture starts in answer to the change and runs on.
     bool held = false;
     QObject::connect(board.get(), &Clipboard::changed, [&] {
         if (!std::exchange(held, true))
-            board->open();
+            board->setCapturing(true);
     });
     QByteArray last;
-    QObject::connect(board.get(), &Clipboard::changed, [&] { last = board->data("image/png"); });
+    QObject::connect(board.get(), &Clipboard::changed,
+                     [&](const ClipboardHolding& h) { last = bytesUnder(h, "image/png"); });
     compositor_.offer("good", "image/png", "one");
     ASSERT_TRUE(changed.wait(5000));
     compositor_.offer("good", "image/png", "two");
+    // Nothing comes meanwhile (a check that nothing happens: a fixed wait).
     QTest::qWait(500);
-    EXPECT_EQ(board->data("image/png"), QByteArray("one"));
+    EXPECT_EQ(last, QByteArray("one"));
     EXPECT_EQ(changed.count(), 1);
-    board->close();
+    board->setCapturing(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
     EXPECT_EQ(last, QByteArray("two"));
 }

@@ -36,8 +36,9 @@ TEST(WriteNotes, AWriteKilledInAnyFolderIsRemovedAtTheNextStart) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         WriteNotes notes(runtime.path());
-        setTemporaryFileNotes(&notes);
-        AtomicFileSink sink(target);
+        FileSinkOptions options;
+        options.notes = &notes;
+        AtomicFileSink sink(target, options);
         const QByteArray half(100000, 'x');
         sink.write(half.constData(), size_t(half.size()));
         [[maybe_unused]] const ssize_t n = ::write(ready[1], "w", 1);
@@ -63,13 +64,13 @@ TEST(WriteNotes, AWriteKilledInAnyFolderIsRemovedAtTheNextStart) {
 TEST(WriteNotes, FinishedAndFailedWritesLeaveNoNote) {
     QTemporaryDir runtime, elsewhere;
     WriteNotes notes(runtime.path());
-    setTemporaryFileNotes(&notes);
-    writeFileAtomically(elsewhere.filePath("done.jpg"), {},
+    FileSinkOptions options;
+    options.notes = &notes;
+    writeFileAtomically(elsewhere.filePath("done.jpg"), options,
                         [](OutputSink& out) { out.write("abc", 3); });
-    EXPECT_THROW(writeFileAtomically(elsewhere.filePath("failed.jpg"), {},
+    EXPECT_THROW(writeFileAtomically(elsewhere.filePath("failed.jpg"), options,
                                      [](OutputSink&) { throw Error("stop"); }),
                  Error);
-    setTemporaryFileNotes(nullptr);
     EXPECT_TRUE(QDir(runtime.path() + "/velamo-writes")
                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());

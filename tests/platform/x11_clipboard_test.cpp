@@ -29,12 +29,11 @@ class X11ClipboardTest : public testing::Test {
         clipboard_->setFetchChooser([](const QStringList& formats) {
             return formats.contains(kPng) ? QStringList{kPng} : QStringList();
         });
-        // As the capture reads: open, the bytes, close.
-        QObject::connect(clipboard_.get(), &velamo::Clipboard::changed, [this] {
-            clipboard_->open();
-            captured_.push_back(clipboard_->data(kPng));
-            clipboard_->close();
-        });
+        // As the capture reads: the holding's bytes.
+        QObject::connect(clipboard_.get(), &velamo::Clipboard::changed,
+                         [this](const velamo::ClipboardHolding& h) {
+                             captured_.push_back(h.fetchedFormat == kPng ? h.bytes : QByteArray());
+                         });
     }
 
     QString file(const QByteArray& bytes) {
@@ -118,6 +117,17 @@ TEST_F(X11ClipboardTest, OneWindowRetakingWithTheSameContentIsTwoHoldings) {
     owner.kill();
 }
 
+// Before: the first of Mutter's two announcements of one copy was skipped and said so, for
+// a copy that was not lost.
+TEST_F(X11ClipboardTest, TheSameHoldingAnnouncedTwiceIsNoSkip) {
+    QProcess& owner = badOwner({"twice", kPng, file("once")});
+    ASSERT_TRUE(pumpUntil([&] { return !captured_.empty(); }));
+    settle();
+    EXPECT_EQ(captured_.front(), QByteArray("once"));
+    EXPECT_EQ(clipboard_->skipped(), 0);
+    owner.kill();
+}
+
 TEST_F(X11ClipboardTest, AnOlderRequestAnsweredWithNewerContentIsNotTakenForTheOlderHolding) {
     // The window takes the clipboard again before it answers our first request, and answers
     // it with the newer content: only the newer holding brings it.
@@ -169,11 +179,9 @@ TEST_F(X11ClipboardTest, ARunningTransferIsFinishedWhenAnotherOwnerTakesOver) {
     owner.kill();
 }
 
-TEST_F(X11ClipboardTest, ACaptureKeepsNoBytesAndALaterReadAsksTheClipboardAnew) {
+TEST_F(X11ClipboardTest, ALaterReadAsksTheClipboardAnew) {
     QProcess& owner = xclip("picture");
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 1; }));
-    // Outside a change nothing is kept.
-    EXPECT_TRUE(clipboard_->formats().isEmpty());
     // The paste button: read again while the owner still holds it.
     clipboard_->readCurrent();
     ASSERT_TRUE(pumpUntil([&] { return captured_.size() == 2; }));

@@ -1,6 +1,5 @@
 #include "raster/bmp_writer.h"
 
-#include "raster/display_depth.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -270,30 +269,14 @@ TEST(BmpWriter, SaveBmpFile_UsesTheDisplaysDepthAndWritesTheFile) {
     QTemporaryDir dir;
     const Bitmap device = makeFixture();
     for (int depth : {24, 16}) {
-        ScopedDisplayDepth display(depth);
         const QString path = dir.filePath(QStringLiteral("d%1.bmp").arg(depth));
-        saveBmpFile(device, path, displayDepth());
+        saveBmpFile(device, path, depth);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         const std::vector<std::uint8_t> written(bytes.begin(), bytes.end());
         EXPECT_EQ(written, bmpBytes(device, depth)) << "depth " << depth;
     }
-}
-
-TEST(DisplayDepth, OffscreenIs24AndOverridesNest) {
-    setDisplayDepthOverride(std::nullopt);
-    EXPECT_EQ(displayDepth(), 24); // the tests run on the offscreen platform
-    {
-        ScopedDisplayDepth outer(16);
-        EXPECT_EQ(displayDepth(), 16);
-        {
-            ScopedDisplayDepth inner(15);
-            EXPECT_EQ(displayDepth(), 15);
-        }
-        EXPECT_EQ(displayDepth(), 16);
-    }
-    EXPECT_EQ(displayDepth(), 24);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #pragma once
 // A clipboard double: offers whatever a test puts on it, can refuse to open (as when
 // another program holds the clipboard), and counts what reached the "system".
-#include "platform/clipboard.h"
+#include "platform/qt/clipboard.h"
 
 #include <utility>
 #include <vector>
 
 namespace velamo::test {
 
-class FakeClipboard : public Clipboard {
+class FakeClipboard : public AskedClipboard {
   public:
     struct Offer {
         QString mimeType;
@@ -17,7 +17,8 @@ class FakeClipboard : public Clipboard {
 
     // Replaces the content without a change notice.
     void setContent(std::vector<Offer> offers) { offers_ = std::move(offers); }
-    // Replaces the content and reports the change, as the system would.
+    // Replaces the content and reports the change, as the system would (read at once, or
+    // once the capture under way has ended).
     void changeContent(std::vector<Offer> offers) {
         offers_ = std::move(offers);
         reportChange();

@@ -25,6 +25,8 @@
  *   huge-claim      sends its data in INCR pieces under a claim of 2 GB, and serves one
  *                   request at a time: none is heard until the pieces are taken to the
  *                   end (prints "incr done" then)
+ *   twice           takes the clipboard twice at once, with the same window and time (as
+ *                   Mutter announces many copies), answering like "good"
  * Prints "ready" once it owns the clipboard, "incr" when an INCR transfer starts; exits when it loses it, unless an
  * INCR transfer is under way. */
 #include <xcb/xcb.h>
@@ -77,6 +79,8 @@ static unsigned char* read_file(const char* path, long* size);
 
 /* Takes the clipboard with a real timestamp, from a property change of our own. Events
  * met on the way are dropped. */
+static xcb_timestamp_t taken_at = XCB_CURRENT_TIME; /* of the last take */
+
 static int take_clipboard(void) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 9,
                         "bad owner");
@@ -93,6 +97,7 @@ static int take_clipboard(void) {
         free(e);
     }
     xcb_set_selection_owner(c, win, CLIPBOARD, now);
+    taken_at = now;
     xcb_get_selection_owner_reply_t* o =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), NULL);
     const int ok = o && o->owner == win;
@@ -242,6 +247,10 @@ int main(int argc, char** argv) {
     } else {
         if (!take_clipboard())
             return 3;
+        if (strcmp(mode, "twice") == 0) {
+            xcb_set_selection_owner(c, win, CLIPBOARD, taken_at);
+            xcb_flush(c);
+        }
         printf("ready\n");
         fflush(stdout);
         if (strcmp(mode, "busy") == 0)

@@ -17,6 +17,7 @@ class WaylandClipboard : public Clipboard {
     // The first call also starts fetching: what the clipboard holds already comes as a
     // change.
     void setFetchChooser(FetchChooser chooser) override;
+    void setTextChooser(TextChooser chooser) override;
     void readCurrent() override { fetcher_.readNow(); }
 
     bool fetches() const override { return true; }
@@ -29,9 +30,7 @@ class WaylandClipboard : public Clipboard {
     DataControl& dataControl() { return fetcher_.control(); }
 
   protected:
-    bool openNow() override { return true; }
-    // A capture has read its holding: room for one more.
-    void closeNow() override { fetcher_.roomMade(); }
+    void roomMade() override { fetcher_.roomMade(); }
 
   private:
     SelectionFetcher fetcher_;

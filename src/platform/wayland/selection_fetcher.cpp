@@ -1,23 +1,24 @@
 #include "platform/wayland/selection_fetcher.h"
 
+#include "platform/format_picker.h"
 #include "platform/wayland/pipe_read.h"
-#include "raster/cut_off.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace velamo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 
-// A clipboard manager takes the content of a source that went away within this long.
-constexpr std::int64_t kTakeoverMs = 500;
-
-// The MIME type without parameters, lower-cased, as the format checks know it.
-QString baseType(const QString& mimeType) {
-    return mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+// Whether formats are fewer than those before, and all among them.
+bool someOf(const QStringList& formats, const QStringList& before) {
+    return formats.size() < before.size() &&
+           std::all_of(formats.begin(), formats.end(),
+                       [&](const QString& f) { return before.contains(f); });
 }
 
 // Let go from the loop: it may be the one whose signal is being handled.
@@ -39,14 +40,21 @@ class SelectionFetcher::Fetch {
         if (!offer_)
             return; // an asked read of an empty selection: the capture then finds nothing
         content_.formats = offer_->formats();
-        const QStringList chosen =
-            owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        QStringList chosen = owner.chooser_ ? owner.chooser_(offer_->formats()) : QStringList();
+        if (!content_.takeover.isEmpty() && owner.capturedFormat)
+            chosen = capturedFirst(chosen, owner.capturedFormat());
+        QStringList wanted;
         for (const QString& format : chosen) {
             if (offer_->formats().contains(format))
-                wanted_.push_back(format);
+                wanted.push_back(format);
         }
+        picker_ = FormatPicker(wanted);
+        if (owner.textChooser_)
+            textWanted_ = owner.textChooser_(content_.formats);
+        if (!content_.formats.contains(textWanted_))
+            textWanted_.clear();
         // Nothing wanted (text, no picture): handed over with its formats alone.
-        if (!wanted_.isEmpty()) {
+        if (picker_.more()) {
             done_ = false;
             askNext();
         }
@@ -54,7 +62,7 @@ class SelectionFetcher::Fetch {
 
     bool running() const { return !done_; }
     std::int64_t bytesHeld() const {
-        return content_.bytes.size() + best_.size() + (read_ ? read_->bytes().size() : 0);
+        return content_.bytes.size() + picker_.bytesHeld() + (read_ ? read_->bytes().size() : 0);
     }
     void tick(std::int64_t nowMs) {
         if (!underWay())
@@ -80,15 +88,16 @@ class SelectionFetcher::Fetch {
     void giveWay(const QString& why) {
         dropNotifier(notifier_);
         read_.reset();
-        best_.clear();
+        picker_ = FormatPicker();
         skipped_ = why;
         done_ = true;
     }
 
   private:
-    void askNext() {
+    void askNext() { startRead(picker_.next()); }
+    void startRead(const QString& format) {
         dropNotifier(notifier_);
-        reading_ = wanted_.takeFirst();
+        reading_ = format;
         // Asked at once: the offer is readable only until the next selection.
         read_ = std::make_unique<PipeRead>(offer_->receive(reading_), owner_.limits_,
                                            owner_.queue_.nowMs());
@@ -110,48 +119,49 @@ class SelectionFetcher::Fetch {
         dropNotifier(notifier_);
         std::unique_ptr<PipeRead> read = std::move(read_);
         done_ = true;
-        if (read->state() == PipeRead::State::Failed) {
-            // A source that fails one format is not asked for more.
-            if (best_.isEmpty())
-                failure_ = read->failure();
-        } else if (looksDecodable(baseType(reading_), read->bytes())) {
-            content_.fetchedFormat = reading_;
-            content_.bytes = read->bytes();
-            best_.clear();
+        if (readingText_) {
+            // Without it (a failed read) the capture judges the holding as text.
+            readingText_ = false;
+            content_.textFormat = reading_;
+            if (read->state() != PipeRead::State::Failed)
+                content_.text = read->bytes();
             return;
-        } else {
-            if (best_.isEmpty() && !read->bytes().isEmpty()) {
-                bestFormat_ = reading_;
-                best_ = read->bytes();
-            }
-            // A newer selection has taken the offer's place: it can no longer be read.
-            if (!wanted_.isEmpty() && offer_ == owner_.latest_) {
-                qCDebug(lcClipboard)
-                    << "no picture under" << reading_ << "(" << read->bytes().size()
-                    << "bytes ): asking for" << wanted_.front();
-                done_ = false;
-                askNext();
-                return;
-            }
-            if (best_.isEmpty())
-                failure_ = QStringLiteral("the source answered the picture with nothing");
         }
-        // None looked like its picture: the best answer goes, and the capture says what is
-        // wrong.
-        content_.fetchedFormat = bestFormat_;
-        content_.bytes = std::move(best_);
+        // A source that fails one format is not asked for more.
+        const bool failed = read->state() == PipeRead::State::Failed;
+        if (!failed && !picker_.answer(reading_, read->bytes()) && picker_.more() &&
+            offer_ == owner_.latest_) {
+            // (A newer selection has taken the offer's place: it can no longer be read.)
+            qCDebug(lcClipboard) << "no picture under" << reading_ << "(" << read->bytes().size()
+                                 << "bytes )";
+            done_ = false;
+            askNext();
+            return;
+        }
+        if (std::optional<PickedFormat> picked = picker_.result()) {
+            content_.fetchedFormat = std::move(picked->format);
+            content_.bytes = std::move(picked->bytes);
+            // The text beside it, while the offer can still be read.
+            if (!textWanted_.isEmpty() && offer_ == owner_.latest_) {
+                readingText_ = true;
+                done_ = false;
+                startRead(textWanted_);
+            }
+        } else {
+            failure_ = failed ? read->failure()
+                              : QStringLiteral("the source answered the picture with nothing");
+        }
     }
 
     SelectionFetcher& owner_;
     std::shared_ptr<DataOffer> offer_;
     ClipboardHolding content_;
-    QStringList wanted_; // the formats still to ask for, best first
-    QString reading_;    // the format of the read under way
+    FormatPicker picker_; // the formats still to ask for, and the best answer so far
+    QString reading_;     // the format of the read under way
+    QString textWanted_;  // read once the picture is
+    bool readingText_ = false;
     std::unique_ptr<PipeRead> read_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    // The best answer that was not empty, kept while better formats are asked for.
-    QString bestFormat_;
-    QByteArray best_;
     bool done_ = true;
     QString failure_; // why nothing could be read, when done without content
     std::optional<QString> skipped_;
@@ -203,9 +213,15 @@ void SelectionFetcher::selected(std::shared_ptr<DataOffer> offer) {
     // came with the clear, in the same read, is a program replacing its own copy (GTK
     // drops its source before it sets the next): a manager answers the clear only after
     // it has heard of it.
+    // A manager offers what it kept of that content: some of its formats, not all (it keeps
+    // one or a few). A program that copies after the clipboard was emptied (a script that
+    // clears it before each copy) offers all of its own: that is a copy.
     QString takeover;
-    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs)
+    if (offer && clearedMs_ && !clearedInThisRead_ && now - *clearedMs_ <= kTakeoverMs &&
+        someOf(offer->formats(), clearedFormats_))
         takeover = QStringLiteral("its source had just gone away");
+    if (!offer && latest_)
+        clearedFormats_ = latest_->formats();
     clearedMs_ = offer ? std::nullopt : std::optional<std::int64_t>(now);
     if (!offer && !clearedInThisRead_) {
         clearedInThisRead_ = true;

@@ -30,6 +30,8 @@ class SelectionFetcher : public QObject {
     // Told once, before the first capture; the selection there until then is fetched as
     // any later one.
     void start(Chooser chooser);
+    // The text read once a picture is (see Clipboard::TextChooser).
+    void setTextChooser(Clipboard::TextChooser chooser) { textChooser_ = std::move(chooser); }
 
     // What the selection holds now, read outside any change (the paste button): handed
     // over as asked, or told as failed. One being fetched or waiting is only marked.
@@ -50,6 +52,8 @@ class SelectionFetcher : public QObject {
     std::function<void()> onAskedFailed;
     // The bytes of fetched holdings not yet read by the capture.
     std::function<std::int64_t()> bytesHeld;
+    // The format the picture captured last was read in (see Clipboard::setCapturedFormat).
+    std::function<QString()> capturedFormat;
 
   private:
     class Fetch;
@@ -61,11 +65,13 @@ class SelectionFetcher : public QObject {
     std::unique_ptr<DataControl> control_;
     TransferLimits limits_;
     Chooser chooser_;
+    Clipboard::TextChooser textChooser_;
     bool started_ = false;
     std::shared_ptr<DataOffer> latest_; // what the selection holds now
     // When the selection was cleared, while that is the last event: a selection soon
     // after it may be a takeover of the content whose source went away.
     std::optional<std::int64_t> clearedMs_;
+    QStringList clearedFormats_;     // of the selection the clear took away
     bool clearedInThisRead_ = false; // until the loop runs again after the clear
     FetchQueue<Fetch> queue_;
 };

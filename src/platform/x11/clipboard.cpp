@@ -20,9 +20,6 @@ Q_LOGGING_CATEGORY(lcClipboard, "velamo.clipboard", QtWarningMsg)
 // Two per transfer in flight (TARGETS, then the picture; and the guessed format), and a
 // few more so that late pieces of a dropped transfer never land in a new one's.
 constexpr int kProperties = 2 * (int(FetchQueue<int>::kMaxFetching) + 4);
-// A clipboard manager takes the content of an owner that went away within this long, by
-// the server's clock: however late this process gets to see the two events.
-constexpr XTime kTakeoverMs = 500;
 // Target names kept: a flood of new names per change is not kept for ever.
 constexpr std::size_t kMaxAtomNames = 4096;
 
@@ -145,8 +142,13 @@ X11Clipboard::fetchOf(Ownership holding, XTime time, QString takeover, bool reta
                    retakenByCompositor,
                    &lastFormats_,
                    {}});
-        flight->transfer.setChooser([this](const QStringList& formats) {
-            return chooser() ? chooser()(formats) : QStringList();
+        const bool mayBeTakeover = !takeover.isEmpty() || retakenByCompositor;
+        flight->transfer.setChooser([this, mayBeTakeover](const QStringList& formats) {
+            const QStringList wanted = chooser() ? chooser()(formats) : QStringList();
+            return mayBeTakeover ? capturedFirst(wanted, capturedFormat()) : wanted;
+        });
+        flight->transfer.setTextChooser([this](const QStringList& formats) {
+            return textChooser() ? textChooser()(formats) : QString();
         });
         const XAtom property = properties_[nextProperty_++ % properties_.size()];
         const XAtom guessProperty = properties_[nextProperty_++ % properties_.size()];
@@ -167,8 +169,7 @@ void X11Clipboard::readCurrent() {
     queue_.readLatest(fetchOf(latest_, XCB_CURRENT_TIME));
 }
 
-void X11Clipboard::closeNow() {
-    // A capture has read its holding: room for one more in flight.
+void X11Clipboard::roomMade() {
     queue_.settle();
 }
 
@@ -289,17 +290,29 @@ void X11Clipboard::noticeOwner(XWindowId owner, XTime since, XTime eventTime,
                          sameClient(latest_.owner, owner);
     gone_.reset();
     // Every notice is a holding of its own, also one that names the same window and time
-    // as the last: a window may take the clipboard twice within a millisecond.
+    // as the last: a window may take the clipboard twice within a millisecond. But a fetch
+    // that gives way to such a notice before the owner could have heard from it is no
+    // skip: Mutter announces many copies twice, and the second notice's fetch reads what
+    // the first would have. (An owner that took it again on hearing us may have changed
+    // its content: that stays a skip.)
+    const bool repeat = owner && holding == latest_;
     latest_ = holding;
     // Requests go to whoever owns the clipboard when the server deals with them. A request
     // dealt with before this change reached the older owner, which goes on answering with
     // its content, unless it is the same window: that one may answer with what it holds
     // now, which belongs to the new holding.
-    queue_.forEach(
-        [&](Flight& f) { f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs()); });
+    queue_.forEach([&](Flight& f) {
+        if (repeat && f.holding == holding && f.running() && !f.transfer.askedBy(lastDealt)) {
+            // Read by the later notice's fetch alone: once, and whole.
+            f.repeated = true;
+            f.transfer.abandon();
+            return;
+        }
+        f.transfer.replacedAfter(lastDealt, f.holding.owner == owner, nowMs());
+    });
     // Nothing to fetch when the clipboard was cleared, or holds our own copy.
     const bool fetched = owner && owner != ownWindow_;
-    queue_.announce(fetched ? fetchOf(holding, eventTime, takeover, retaken) : nullptr);
+    queue_.announce(fetched ? fetchOf(holding, eventTime, takeover, retaken) : nullptr, repeat);
 }
 
 XWindowId X11Clipboard::selectionOwner(XAtom selection) const {
@@ -320,7 +333,7 @@ QString X11Clipboard::takeoverBy(XWindowId owner, XTime eventTime) const {
         return QStringLiteral("the clipboard manager took it over");
     // A manager that is none by the protocol takes the content as its owner goes.
     // Unsigned: the server's clock wraps.
-    if (gone_ && XTime(eventTime - gone_->second) <= kTakeoverMs &&
+    if (gone_ && XTime(eventTime - gone_->second) <= XTime(kTakeoverMs) &&
         !sameClient(gone_->first, owner))
         return QStringLiteral("its owner had just gone away");
     return {};
@@ -341,6 +354,8 @@ FetchEnd X11Clipboard::Flight::end() {
     using State = SelectionTransfer::State;
     if (transfer.state() == State::Failed)
         return {FetchEnd::Kind::Failed, {}, transfer.failure()};
+    if (transfer.state() != State::Done && repeated)
+        return {FetchEnd::Kind::Repeated, {}, {}};
     if (transfer.state() != State::Done)
         return {FetchEnd::Kind::Skipped,
                 {},

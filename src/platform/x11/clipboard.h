@@ -37,8 +37,7 @@ class X11Clipboard : public Clipboard, private SelectionLink {
     void ignoreOwner(XWindowId window) { ownWindow_ = window; }
 
   protected:
-    bool openNow() override { return true; }
-    void closeNow() override;
+    void roomMade() override;
 
   private:
     // One holding's transfer, with what its owner's arrival told.
@@ -51,9 +50,11 @@ class X11Clipboard : public Clipboard, private SelectionLink {
         bool retakenByCompositor = false;
         QStringList* lastFormats; // of the holding handed over last
         QString gaveWay;          // why it was stopped, when the queue stopped it
+        // The same holding was announced again: given up, it is no skip.
+        bool repeated = false;
 
         bool running() const { return transfer.running(); }
-        std::int64_t bytesHeld() const { return transfer.content().bytes.size(); }
+        std::int64_t bytesHeld() const { return transfer.bytesHeld(); }
         void tick(std::int64_t nowMs) { transfer.tick(nowMs); }
         void giveWay(const QString& why) {
             transfer.abandon();

@@ -32,6 +32,8 @@ class GuessedAnswer {
     // Asked, and nothing has come yet.
     bool awaitingAnswer() const { return at_.state == State::Asked; }
     RequestSequence sequence() const { return at_.sequence; }
+    // What has come of the answer so far.
+    std::int64_t bytesHeld() const { return at_.bytes.size(); }
 
     // Events of the server; true when the event was this answer's.
     bool selectionNotify(XAtom target, XAtom property, XTime time);

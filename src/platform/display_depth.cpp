@@ -1,4 +1,4 @@
-#include "raster/display_depth.h"
+#include "platform/display_depth.h"
 
 #include <QGuiApplication>
 #include <QScreen>
