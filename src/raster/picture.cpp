@@ -70,14 +70,15 @@ Bitmap decodeWithQt(const QString& mimeType, const QByteArray& bytes) {
     return fromQImage(image);
 }
 
-Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
+Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress,
+                    std::optional<std::uint64_t>* digest = nullptr) {
     // Before anything is allocated: a header may promise far more than the data holds.
     if (isCutOff(bytes))
         throw Error(QStringLiteral("Resim eksik (%1): verisi pikselleri bitmeden sona "
                                    "eriyor.")
                         .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
-        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress))
+        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress, digest))
             return std::move(*bitmap);
     }
     return decodeWithQt(mimeType, bytes);
@@ -89,9 +90,10 @@ bool isVectorFormat(const QString& mimeType) {
     return mimeType == QLatin1String("image/svg+xml");
 }
 
-Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
+Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress,
+                       std::optional<std::uint64_t>* digest) {
     if (!isVectorFormat(mimeType))
-        return decodeRaster(mimeType, bytes, progress);
+        return decodeRaster(mimeType, bytes, progress, digest);
     const VectorPicture vector = VectorPicture::fromSvg(bytes); // refuses one too large
     if (vector.size().isEmpty())
         throw Error(QStringLiteral("Vektör resmin boyutu yok."));
