@@ -78,7 +78,8 @@ Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgres
                                    "eriyor.")
                         .arg(mimeType));
     if (mimeType == QLatin1String("image/png")) {
-        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress, digest))
+        if (std::optional<Bitmap> bitmap =
+                decodeTruecolourPng(bytes, kMaxPicturePixels, progress, digest))
             return std::move(*bitmap);
     }
     return decodeWithQt(mimeType, bytes);

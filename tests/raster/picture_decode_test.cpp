@@ -287,8 +287,8 @@ TEST(PictureDecode, DigestTakenWhileDecoding_IsThePictureDigest) {
     const QByteArray rgb = filteredNoise(13, 7, 3, 31, {0, 1, 2, 3, 4});
     const QByteArray rgba = filteredNoise(13, 7, 4, 32, {0, 1, 2, 3, 4});
     // One colour of the noise made transparent (16 bits a channel).
-    const QByteArray transparent = pngChunk(
-        "tRNS", QByteArray::fromRawData("\0\x10\0\x20\0\x30", 6));
+    const QByteArray transparent =
+        pngChunk("tRNS", QByteArray::fromRawData("\0\x10\0\x20\0\x30", 6));
     const struct {
         const char* name;
         QByteArray png;
