@@ -8,6 +8,7 @@
 #include "imaging/frm_bmp_resize.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
+#include "raster/pixel_pages.h"
 #include "settings/frm_fayarlar.h"
 #include "widgets/message_boxes.h"
 
@@ -56,6 +57,9 @@ void Program::start() {
     clipboard_ = makeClipboard();
     clipboard_->setFetchChooser(formatsToFetch);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
+    // Queued: a capture waiting for this one has started by then.
+    connect(pipeline_.get(), &CapturePipeline::finished, this, &Program::captureEnded,
+            Qt::QueuedConnection);
     std::optional<Error> firstFailure;
     try {
         if (!clipboard_->fetches())
@@ -95,6 +99,16 @@ void Program::ReadClipboard() {
 void Program::clipboardChanged() {
     if (watchClipboard_)
         ReadClipboard();
+}
+
+void Program::captureEnded() {
+    if (pipeline_->busy())
+        return;
+    // Hidden, the program keeps no picture's pixels: the next capture maps fresh pages,
+    // faulted in beside its decoding.
+    window_->putPictureAway();
+    if (!window_->isShownOnScreen())
+        releaseSparePixelBlocks();
 }
 
 void Program::hotkeyPressed() {

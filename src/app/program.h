@@ -47,6 +47,7 @@ class Program : public QObject {
     // A capture, after the one under way.
     void ReadClipboard();
     void clipboardChanged();
+    void captureEnded();
     void setWatching(bool on);
     void giveUp();
 

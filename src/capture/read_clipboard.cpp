@@ -265,7 +265,7 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
             ~Closer() { clipboard.close(); }
         } closer{clipboard};
         if (work.picture) {
-            host.picture().assign(std::move(*work.picture));
+            host.replacePicture(std::move(*work.picture));
             if (!request.settings.autoSave) {
                 // A window already on screen is left where it is, not brought forward.
                 if (!host.isMainWindowVisible()) {

@@ -187,6 +187,8 @@ void Timg_duzenle::SpeedButton5Click() {
 // Window ----------------------------------------------------------------------------------
 
 void Timg_duzenle::showEvent(QShowEvent* event) {
+    // Whole again before anything is painted or can be done to it.
+    hiddenPicture_.whole(imgx->picture());
     QWidget::showEvent(event);
     // Its frame too must lie on the screen, known only once the window manager has put
     // the window in it (a move follows).

@@ -2,6 +2,7 @@
 // The editor window img_duzenle: the program's main window and its only editing surface.
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
+#include "editor/hidden_picture.h"
 #include "editor/selection_rules.h"
 #include "raster/colour.h"
 
@@ -77,6 +78,9 @@ class Timg_duzenle : public QWidget {
     bool isShownOnScreen() const;
     // Makes the window visible and brings it to the front, restoring it when minimised.
     void showInFront();
+    // While the window is hidden, its picture is kept coded until the window shows again:
+    // for after a capture, once no other capture is under way.
+    void putPictureAway();
     // Whether the program has been told to end (the window was closed for good). Set also
     // when that happens during the program's start, before the message loop runs.
     bool ending() const { return ending_; }
@@ -124,6 +128,7 @@ class Timg_duzenle : public QWidget {
     EditorCanvas* ScrollBox1 = nullptr;
     ImageControl* imgx = nullptr; // ScrollBox1's picture and frame
     ShapeFrame* Shape1 = nullptr;
+    HiddenPicture hiddenPicture_; // imgx's picture while the window is hidden
 
     // The tool column.
     QToolButton* SpeedButton3 = nullptr; // read the clipboard

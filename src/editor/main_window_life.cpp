@@ -41,6 +41,13 @@ void Timg_duzenle::showInFront() {
     showWindowInFront(*this);
 }
 
+void Timg_duzenle::putPictureAway() {
+    // Only a window the program itself hid: one the window manager withdrew may come back
+    // without telling the toolkit.
+    if (!isVisible())
+        hiddenPicture_.putAway(imgx->picture());
+}
+
 void Timg_duzenle::AddHistory(const QString& label) {
     historyForm->addHistory(label, imgx->picture().bitmap());
 }

@@ -19,7 +19,10 @@ AutoSaveFormat WindowHosts::defaultFormatIndex() const {
     return window_.fayarlarForm->settings().autoSaveType;
 }
 Picture& WindowHosts::picture() {
-    return window_.imgx->picture();
+    return window_.hiddenPicture_.whole(window_.imgx->picture());
+}
+void WindowHosts::replacePicture(Bitmap&& bitmap) {
+    window_.hiddenPicture_.replace(window_.imgx->picture(), std::move(bitmap));
 }
 bool WindowHosts::isMainWindowVisible() const {
     return window_.isShownOnScreen();
@@ -54,7 +57,7 @@ void WindowHosts::tickColourDepthEntry(int entry) {
 }
 
 Bitmap& WindowHosts::pictureBitmap() {
-    return window_.imgx->picture().bitmap();
+    return picture().bitmap();
 }
 void WindowHosts::setImageHeight(int height) {
     window_.imgx->resize(window_.imgx->width(), height);

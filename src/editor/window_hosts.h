@@ -18,6 +18,7 @@ class WindowHosts final : public CaptureHost, public HistoryHost {
     AutoSaveFormat defaultFormatIndex() const override;
     RandomGenerator& autoSaveNames() override { return names_; }
     Picture& picture() override;
+    void replacePicture(Bitmap&& bitmap) override;
     bool isMainWindowVisible() const override;
     void setShowMainWindow(bool on) override;
     void showMainWindow() override;
