@@ -40,7 +40,8 @@ std::optional<QPoint> pictureCorner(const QImage& s) {
     for (int y = 0; y + 3 < s.height(); ++y)
         for (int x = 0; x + 5 < s.width(); ++x)
             if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 5, y) == colourAt(5, 0) &&
-                s.pixel(x, y + 3) == colourAt(0, 3) && (x == 0 || s.pixel(x - 1, y) != colourAt(0, 0)))
+                s.pixel(x, y + 3) == colourAt(0, 3) &&
+                (x == 0 || s.pixel(x - 1, y) != colourAt(0, 0)))
                 return QPoint(x, y);
     return std::nullopt;
 }
