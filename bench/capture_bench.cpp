@@ -8,6 +8,7 @@
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
 #include "raster/picture.h"
+#include "raster/pixel_digest.h"
 #include "raster/png_decoder.h"
 #include "raster/picture_limits.h"
 #include "raster/qimage_bridge.h"
@@ -105,6 +106,15 @@ void BM_CaptureWriteBmpFile(benchmark::State& state) {
     writeFile(state, false);
 }
 
+// The same-picture digest in a pass of its own, as decoders that cannot take it on the way
+// leave it.
+void BM_CapturePixelDigest(benchmark::State& state) {
+    if (!haveScreenshot(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixelDigest(screenshotBitmap()));
+}
+
 // As a capture does it: the rows encoded by a second thread as the decoder finishes them,
 // the same-picture digest taken on the way.
 void BM_CaptureToJpeg(benchmark::State& state) {
@@ -146,6 +156,7 @@ BENCHMARK(BM_CaptureDecodePng_Baseline)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_CaptureEncodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureWriteJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureWriteBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CapturePixelDigest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureToJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Decoding straight into the bitmap's rows holds one picture less at its peak; inflating
