@@ -8,9 +8,9 @@
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
 #include "raster/picture.h"
+#include "raster/picture_limits.h"
 #include "raster/pixel_digest.h"
 #include "raster/png_decoder.h"
-#include "raster/picture_limits.h"
 #include "raster/qimage_bridge.h"
 #include "ratios.h"
 

@@ -27,7 +27,8 @@ TEST(PixelDigest, EveryChangeOfWhatShowsChangesIt_TheUnusedByteDoesNot) {
     } changes[] = {
         {"neighbours swapped", [&](Bitmap& b) { swapPixels(b, 2, 1, 3, 1); }},
         {"pixels of two groups swapped", [&](Bitmap& b) { swapPixels(b, 0, 2, 8, 2); }},
-        {"rows swapped", [&](Bitmap& b) { std::swap_ranges(b.scanLine(1), b.scanLine(2), b.scanLine(3)); }},
+        {"rows swapped",
+         [&](Bitmap& b) { std::swap_ranges(b.scanLine(1), b.scanLine(2), b.scanLine(3)); }},
         {"the last pixel", [](Bitmap& b) { b.setPixel(12, 4, rgb(1, 2, 3)); }},
         {"one channel by one", [](Bitmap& b) { b.scanLine(3)[4 * 9 + 1] ^= 1; }},
         {"another format", [](Bitmap& b) { b.setPixelFormat(PixelFormat::Bits24); }},
