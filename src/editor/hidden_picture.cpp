@@ -1,5 +1,6 @@
 #include "editor/hidden_picture.h"
 
+#include <new>
 #include <utility>
 
 namespace velamo {
@@ -8,7 +9,11 @@ void HiddenPicture::putAway(Picture& picture) {
     const Bitmap* bitmap = picture.heldBitmap();
     if (coded_ || !bitmap || bitmap->isEmpty())
         return;
-    coded_.emplace(*bitmap);
+    try {
+        coded_.emplace(*bitmap);
+    } catch (const std::bad_alloc&) {
+        return; // no memory to code it: the picture simply stays whole
+    }
     picture.clear();
 }
 
