@@ -40,9 +40,10 @@ public:
             if (m == medians_.end() || b == medians_.end() || b->second <= 0)
                 continue;
             const double ratio = m->second / b->second;
-            std::printf("  %-34s / %-34s %6.2fx  (goal <= %.2fx) %s\n", goal.measured.c_str(),
+            std::printf("  %-34s / %-34s %6.2fx  (goal <= %.2fx) %s%s%s\n", goal.measured.c_str(),
                         goal.baseline.c_str(), ratio, goal.atMost,
-                        ratio <= goal.atMost ? "met" : "NOT MET");
+                        ratio <= goal.atMost ? "met" : "NOT MET", goal.note.empty() ? "" : ", ",
+                        goal.note.c_str());
         }
     }
 

@@ -2,14 +2,20 @@
 // footprint/make_screenshot.sh; its path in VELAMO_SCREENSHOT_PNG, the cases skip without
 // it), each on its own: decoding into the picture (against Qt's reader and a conversion
 // into a bitmap, the way it was done before), JPEG encoding in memory, and writing each
-// file to the disk with its sync; and the PNG auto-save as a whole (decoding with the file
+// file to the disk with its sync; the PNG auto-save as a whole (decoding with the file
 // written beside it) against `vips copy in.png out.png` with vips's default compression.
+// Then the capture's own path to a JPEG in memory against its floor: the decoding alone on
+// one thread while another encodes an already decoded copy, which no pipeline of the two
+// on two threads can beat.
 // Before any Qt header: glib names a struct member after a Qt keyword macro.
 #include <vips/vips.h>
 
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
 #include "raster/picture.h"
+#include "raster/picture_limits.h"
+#include "raster/pixel_digest.h"
+#include "raster/png_decoder.h"
 #include "raster/png_writer.h"
 #include "raster/qimage_bridge.h"
 #include "ratios.h"
@@ -23,6 +29,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace velamo {
@@ -185,6 +192,51 @@ void BM_CapturePngAutoSave_Baseline(benchmark::State& state) {
     state.counters["bytes"] = double(QFileInfo(QString::fromLocal8Bit(out)).size());
 }
 
+// The same-picture digest in a pass of its own, as decoders that cannot take it on the way
+// leave it.
+void BM_CapturePixelDigest(benchmark::State& state) {
+    if (!haveScreenshot(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixelDigest(screenshotBitmap()));
+}
+
+// As a capture does it: the rows encoded by a second thread as the decoder finishes them,
+// the same-picture digest taken on the way.
+void BM_CaptureToJpeg(benchmark::State& state) {
+    if (!haveScreenshot(state))
+        return;
+    for (auto _ : state) {
+        RowProgress progress;
+        MemorySink sink;
+        sink.reserve(8u << 20);
+        std::thread encoder([&] { writeJpegAsDecoded(progress, sink); });
+        std::optional<std::uint64_t> digest;
+        const Bitmap bitmap = clipboardBitmap("image/png", screenshotPng(), &progress, &digest);
+        progress.stop();
+        encoder.join();
+        benchmark::DoNotOptimize(sink.bytes().data());
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
+// Inflating and unfiltering on one thread, encoding an already decoded copy on another, at
+// the same time: the slower of the two is the floor of the capture above.
+void BM_CaptureFloor(benchmark::State& state) {
+    if (!haveScreenshot(state))
+        return;
+    const Bitmap& decoded = screenshotBitmap();
+    for (auto _ : state) {
+        MemorySink sink;
+        sink.reserve(8u << 20);
+        std::thread encoder([&] { writeJpeg(decoded, sink); });
+        const std::optional<Bitmap> bitmap = decodeWholePng(screenshotPng(), kMaxPicturePixels);
+        encoder.join();
+        benchmark::DoNotOptimize(sink.bytes().data());
+        benchmark::DoNotOptimize(bitmap->scanLine(0));
+    }
+}
+
 BENCHMARK(BM_CaptureDecodePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureDecodePng_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -193,9 +245,13 @@ BENCHMARK(BM_CaptureWriteBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CapturePngAutoSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CapturePngAutoSave_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 VELAMO_RATIO(BM_CapturePngAutoSave, BM_CapturePngAutoSave_Baseline, 0.60);
+BENCHMARK(BM_CapturePixelDigest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureToJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Decoding straight into the bitmap's rows holds one picture less at its peak; inflating
 // the data takes most of the time either way, so it must simply be no slower.
 VELAMO_RATIO(BM_CaptureDecodePng, BM_CaptureDecodePng_Baseline, 1.05);
+VELAMO_RATIO(BM_CaptureToJpeg, BM_CaptureFloor, 1.2);
 
 } // namespace
 } // namespace velamo

@@ -1,6 +1,8 @@
 // The format menu, resize and margins on a 4K screenshot-like picture, each against copying
-// the picture's bytes and against libvips doing the same work on the same pixels (its
-// result written to memory, so that the work is really done).
+// the picture's bytes (or, for an enlargement, writing an output of its size) and against
+// libvips doing the same work on the same pixels (its result written to memory, so that the
+// work is really done). Our routines run on one thread; each libvips case runs twice, on one
+// thread and on as many as libvips takes by default, and its ratio says which.
 // Before any Qt header: glib names a struct member after a Qt keyword macro.
 #include <vips/vips.h>
 
@@ -11,8 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace velamo::bench {
@@ -70,6 +76,19 @@ void BM_Stretch150_Picture(benchmark::State& s) {
 BENCHMARK(BM_Stretch50_Picture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stretch150_Picture)->Unit(benchmark::kMillisecond);
 
+// What an enlargement cannot do without: a new bitmap of the enlarged size, every byte of it
+// written (its pages faulted in, as the stretch's are).
+void BM_Write_Stretch150Size(benchmark::State& state) {
+    const Bitmap& source = screenshot();
+    const int w = source.width() * 150 / 100, h = source.height() * 150 / 100;
+    for (auto _ : state) {
+        Bitmap output = Bitmap::unwritten(w, h);
+        std::memset(output.scanLine(0), 0x80, output.byteSize());
+        benchmark::DoNotOptimize(output.scanLine(0));
+    }
+}
+BENCHMARK(BM_Write_Stretch150Size)->Unit(benchmark::kMillisecond);
+
 // libvips ---------------------------------------------------------------------------------
 
 bool vipsReady() {
@@ -80,6 +99,14 @@ bool vipsReady() {
         return true;
     }();
     return ready;
+}
+
+// The threads libvips takes unless told: VIPS_CONCURRENCY, else every hardware thread.
+int vipsDefaultThreads() {
+    const char* set = std::getenv("VIPS_CONCURRENCY");
+    const int given = set ? std::atoi(set) : 0;
+    const int threads = given > 0 ? given : int(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, 1024);
 }
 
 // The screenshot's pixels as a four-band image (B, G, R, X), without a copy.
@@ -178,11 +205,15 @@ void BM_Vips_Invert(benchmark::State& state) {
     });
 }
 
+// The grey written back as three bands: the 24-bit picture the grey command leaves.
 void BM_Vips_Grey(benchmark::State& state) {
     runVips(state, [](std::vector<VipsImage*>& made) {
         VipsImage* rgb = colourBands(made);
-        VipsImage* out = nullptr;
-        return rgb ? keep(made, vips_bandmean(rgb, &out, nullptr), out) : nullptr;
+        VipsImage *grey = nullptr, *out = nullptr;
+        if (!rgb || !keep(made, vips_bandmean(rgb, &grey, nullptr), grey))
+            return static_cast<VipsImage*>(nullptr);
+        VipsImage* bands[3] = {grey, grey, grey};
+        return keep(made, vips_bandjoin(bands, &out, 3, nullptr), out);
     });
 }
 
@@ -265,36 +296,56 @@ void BM_Vips_To32Bit(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_Vips_Invert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_Grey)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_Margins10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_Stretch50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_Stretch150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To1Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To4Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To8Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To15Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To16Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To24Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vips_To32Bit)->Unit(benchmark::kMillisecond);
+// Each libvips case on one thread and on libvips's default, with the ratio of our routine
+// to each; the note says how many threads each side had.
+struct VipsCase {
+    const char* ours;
+    const char* vips;
+    void (*run)(benchmark::State&);
+};
+const VipsCase kVipsCases[] = {
+    {"BM_Invert_Picture", "BM_Vips_Invert", BM_Vips_Invert},
+    {"BM_Grey_Picture", "BM_Vips_Grey", BM_Vips_Grey},
+    {"BM_Margins10_Picture", "BM_Vips_Margins10", BM_Vips_Margins10},
+    {"BM_Stretch50_Picture", "BM_Vips_Stretch50", BM_Vips_Stretch50},
+    {"BM_Stretch150_Picture", "BM_Vips_Stretch150", BM_Vips_Stretch150},
+    {"BM_Convert_To1Bit", "BM_Vips_To1Bit", BM_Vips_To1Bit},
+    {"BM_Convert_To4Bit", "BM_Vips_To4Bit", BM_Vips_To4Bit},
+    {"BM_Convert_To8Bit", "BM_Vips_To8Bit", BM_Vips_To8Bit},
+    {"BM_Convert_To15Bit", "BM_Vips_To15Bit", BM_Vips_To15Bit},
+    {"BM_Convert_To16Bit", "BM_Vips_To16Bit", BM_Vips_To16Bit},
+    {"BM_Convert_To24Bit", "BM_Vips_To24Bit", BM_Vips_To24Bit},
+    {"BM_Convert_To32Bit", "BM_Vips_To32Bit", BM_Vips_To32Bit},
+};
+
+const bool kVipsRegistered = [] {
+    const int threadCounts[] = {1, vipsDefaultThreads()};
+    for (const VipsCase& c : kVipsCases) {
+        for (const int threads : threadCounts) {
+            const std::string name = std::string(c.vips) + "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [run = c.run, threads](benchmark::State& state) {
+                                             vips_concurrency_set(threads);
+                                             run(state);
+                                         })
+                ->Unit(benchmark::kMillisecond);
+            ratioGoals().push_back(
+                {c.ours, name, 1.0,
+                 threads == 1 ? "one thread against libvips's one"
+                              : "one thread against libvips's " + std::to_string(threads) +
+                                    " (its default)"});
+            if (threadCounts[1] == 1)
+                break; // the default is one thread: one row says it all
+        }
+    }
+    return true;
+}();
 
 VELAMO_RATIO(BM_Invert_Picture, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Grey_Picture, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Margins10_Picture, BM_Memcpy_Picture, 4.0);
 VELAMO_RATIO(BM_Stretch50_Picture, BM_Memcpy_Picture, 4.0);
-VELAMO_RATIO(BM_Stretch150_Picture, BM_Memcpy_Picture, 4.0);
-VELAMO_RATIO(BM_Invert_Picture, BM_Vips_Invert, 1.0);
-VELAMO_RATIO(BM_Grey_Picture, BM_Vips_Grey, 1.0);
-VELAMO_RATIO(BM_Margins10_Picture, BM_Vips_Margins10, 1.0);
-VELAMO_RATIO(BM_Stretch50_Picture, BM_Vips_Stretch50, 1.0);
-VELAMO_RATIO(BM_Stretch150_Picture, BM_Vips_Stretch150, 1.0);
-VELAMO_RATIO(BM_Convert_To1Bit, BM_Vips_To1Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To4Bit, BM_Vips_To4Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To8Bit, BM_Vips_To8Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To15Bit, BM_Vips_To15Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To16Bit, BM_Vips_To16Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To24Bit, BM_Vips_To24Bit, 1.0);
-VELAMO_RATIO(BM_Convert_To32Bit, BM_Vips_To32Bit, 1.0);
+VELAMO_RATIO(BM_Stretch150_Picture, BM_Write_Stretch150Size, 4.0);
 
 } // namespace
 } // namespace velamo::bench

@@ -10,6 +10,7 @@ struct RatioGoal {
     std::string measured;
     std::string baseline;
     double atMost;
+    std::string note = {}; // what the reader must know to read the ratio (threads, ...)
 };
 
 std::vector<RatioGoal>& ratioGoals();
@@ -17,7 +18,7 @@ std::vector<RatioGoal>& ratioGoals();
 // Registers a goal at static-initialisation time: VELAMO_RATIO(BM_Case, BM_Baseline, 1.10).
 struct RatioRegistrar {
     RatioRegistrar(std::string measured, std::string baseline, double atMost) {
-        ratioGoals().push_back({std::move(measured), std::move(baseline), atMost});
+        ratioGoals().push_back({std::move(measured), std::move(baseline), atMost, {}});
     }
 };
 

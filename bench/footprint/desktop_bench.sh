@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
-# Whole-program figures on a private Xvfb, each against a baseline measured in the same run:
+# Whole-program figures on an X display, each against a baseline measured in the same run:
 #  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, with the ancillary
 #    chunks screenshot tools write; made by make_screenshot.sh) put on the clipboard by xclip
 #    until the complete JPEG (then BMP) is on the desktop, against
 #    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp, out.png at vips's default
-#    compression, whose file size is compared too) and against the clipboard transfer alone,
-#    each ratio taken within one run;
-#  - memory: resident size after every capture and its peak during one, above the idle size;
+#    compression, whose file size is compared too) with libvips on one thread and on its
+#    default, and against the floor: the clipboard transfer alone plus the pixel data
+#    inflated and unfiltered on one thread while another encodes (capture_floor), each ratio
+#    taken within one run;
+#  - memory: resident size after every capture (hidden) and its peak during one, above the
+#    idle size;
+#  - showing: Ctrl+F12 after a hidden capture until the window is on screen, its picture
+#    brought back whole before it maps;
 #  - catch rate: 20 different 3840x2160 screenshots each held 150 ms, 100 different 800x600
 #    pictures back to back, and the same picture copied twice in three ways;
 #  - start to ready: start with a small picture on the clipboard until its file is saved;
 #  - waiting hidden: resident memory against a minimal hidden Qt Widgets program, and
 #    context switches over 10 s of idling.
+# The display is a private Xvfb, or the one VELAMO_BENCH_DISPLAY names (an X server kept for
+# the bench alone). Every goal line ends in "met" or "NOT MET".
 set -euo pipefail
 shopt -s nullglob
 build=${1:-build-bench}
 velamo="$(cd "$build" && pwd)/velamo"
 minimal="$(cd "$build" && pwd)/bench/minimal_hidden"
+floor="$(cd "$build" && pwd)/bench/capture_floor"
 here="$(cd "$(dirname "$0")" && pwd)"
 runs=${RUNS:-7}
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    exec 3>&- 9<&- # lets the readers on them end, so that the wait below returns
+    exec 9<&- # lets the reader on it end, so that the wait below returns
     # The programs first, the X server last: a client that sees its server go complains.
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -34,11 +42,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3> >(cat >"$work/displayfd")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/displayfd")"
+# -displayfd picks a number whose lock file is free, which another server starting at the
+# same time may pick too: the loser exits, or a client reaches the other server. A server is
+# taken only once it is still running and answers with its own, unusual screen size.
+screen=1288x1016
+start_display() {
+    local try xvfb
+    for try in 1 2 3 4 5; do
+        : >"$work/displayfd"
+        Xvfb -displayfd 3 -screen 0 ${screen}x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
+        if [[ -s "$work/displayfd" ]] && kill -0 $xvfb 2>/dev/null; then
+            export DISPLAY=":$(head -1 "$work/displayfd")"
+            if [[ "$(xdotool getdisplaygeometry 2>/dev/null)" == "${screen/x/ }" ]]; then
+                pids+=($xvfb)
+                return 0
+            fi
+        fi
+        echo "Xvfb try $try found its display taken; again" >&2
+        kill $xvfb 2>/dev/null || true
+        wait $xvfb 2>/dev/null || true
+    done
+    echo "no private Xvfb could be started" >&2
+    return 1
+}
+if [[ -n ${VELAMO_BENCH_DISPLAY:-} ]]; then
+    export DISPLAY=$VELAMO_BENCH_DISPLAY
+else
+    start_display
+fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CONFIG_DIRS="$work/etc-xdg"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -55,6 +88,9 @@ exec 9<> <(:)
 pause() { read -r -t "$1" -u 9 || true; }
 now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+same() { [[ $1 -eq $2 ]] && echo met || echo "NOT MET"; } # $1 == $2?
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "met" : "NOT MET" }'; } # $1 <= $2?
+vips_threads=${VIPS_CONCURRENCY:-$(nproc)}
 files=0
 count_files() { # $1 = extension
     local f=("$HOME/Desktop/"*."$1")
@@ -96,7 +132,7 @@ for r in $(seq "$runs"); do
     wait $vp $owner 2>/dev/null || true
 done
 start_med=$(printf '%s\n' "${starts[@]}" | median)
-echo "  runs (ms): ${starts[*]}   median: ${start_med} ms (goal < 150 ms)"
+echo "  runs (ms): ${starts[*]}   median: ${start_med} ms (goal < 150 ms) $(verdict "$start_med" 149)"
 
 # One program per output format: capture timings against the two baselines, and memory.
 capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options,
@@ -109,13 +145,13 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
     sleep 1
     local idle
     idle=$(rss $vp)
-    local vt=() pt=() xt=() rp=() rx=() after=() peaks=()
+    local vt=() pt=() p1=() xt=() ft=() rp=() r1=() rf=() after=() peaks=()
     # One capture first, untimed: the first use of the decoder and writer loads their code.
     for r in $(seq 0 "$runs"); do
         count_files "$ext"
         local n=$files
         echo 5 >"/proc/$vp/clear_refs" # the peak counts from here
-        local t0 t1 t2 t3
+        local t0 t1 t2 t3 t4 t5
         t0=$(now_us)
         offer "$work/shot.png" & local owner=$!
         wait_for_files "$ext" $((n + 1))
@@ -128,16 +164,23 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
         xclip -o -selection clipboard -t image/png >/dev/null
         t3=$(now_us)
         xclip -o -selection clipboard -t image/png | vips copy stdin "$out"
-        local t4
         t4=$(now_us)
+        xclip -o -selection clipboard -t image/png | VIPS_CONCURRENCY=1 vips copy stdin "$out"
+        t5=$(now_us)
+        local f
+        f=$("$floor" "$work/shot.png" "$ext")
         kill $owner 2>/dev/null || true
         wait $owner 2>/dev/null || true
         [[ $r -eq 0 ]] && continue
-        vt+=($(((t1 - t0) / 1000)))
-        xt+=($(((t3 - t2) / 1000)))
-        pt+=($(((t4 - t3) / 1000)))
-        rp+=($(awk -v a=$((t1 - t0)) -v b=$((t4 - t3)) 'BEGIN { printf "%.2f", a / b }'))
-        rx+=($(awk -v a=$((t1 - t0)) -v b=$((t3 - t2)) 'BEGIN { printf "%.2f", a / b }'))
+        local v=$((t1 - t0)) x=$((t3 - t2)) p=$((t4 - t3)) q=$((t5 - t4))
+        vt+=($((v / 1000)))
+        xt+=($((x / 1000)))
+        pt+=($((p / 1000)))
+        p1+=($((q / 1000)))
+        ft+=($((x / 1000 + f)))
+        rp+=($(awk -v a=$v -v b=$p 'BEGIN { printf "%.2f", a / b }'))
+        r1+=($(awk -v a=$v -v b=$q 'BEGIN { printf "%.2f", a / b }'))
+        rf+=($(awk -v a=$v -v b=$((x + f * 1000)) 'BEGIN { printf "%.2f", a / b }'))
         after+=($(((now - idle) / 1024)))
         peaks+=($(((peak - idle) / 1024)))
         sleep 0.2
@@ -146,17 +189,25 @@ capture_case() { # $1 = extension, $2 = auto-save type, $3 = vips output options
     wait $vp 2>/dev/null || true
     local m
     echo "Capture to file, 3840x2160 PNG -> ${ext^^} on the desktop (${#vt[@]} runs):"
-    echo "  velamo           (ms): ${vt[*]}   median: $(printf '%s\n' "${vt[@]}" | median)"
-    echo "  xclip | vips     (ms): ${pt[*]}   median: $(printf '%s\n' "${pt[@]}" | median)"
-    echo "  transfer alone   (ms): ${xt[*]}   median: $(printf '%s\n' "${xt[@]}" | median)"
+    echo "  velamo             (ms): ${vt[*]}   median: $(printf '%s\n' "${vt[@]}" | median)"
+    echo "  xclip | vips, ${vips_threads} threads (ms): ${pt[*]}   median: $(printf '%s\n' "${pt[@]}" | median)"
+    echo "  xclip | vips, 1 thread (ms): ${p1[*]}   median: $(printf '%s\n' "${p1[@]}" | median)"
+    echo "  transfer alone     (ms): ${xt[*]}   median: $(printf '%s\n' "${xt[@]}" | median)"
+    echo "  floor: transfer + decoding beside encoding (ms): ${ft[*]}   median: $(printf '%s\n' "${ft[@]}" | median)"
+    m=$(printf '%s\n' "${rf[@]}" | median)
+    echo "  ratio velamo / floor: ${rf[*]}   median: ${m}x (goal <= 1.20x) $(verdict "$m" 1.20)"
     m=$(printf '%s\n' "${rp[@]}" | median)
-    echo "  ratio velamo / (xclip | vips): ${rp[*]}   median: ${m}x (goal <= 0.60x)"
-    m=$(printf '%s\n' "${rx[@]}" | median)
-    echo "  ratio velamo / transfer:       ${rx[*]}   median: ${m}x (goal <= 1.60x)"
-    echo "  resident above idle ($((idle / 1024)) MB) after each capture (MB): ${after[*]}" \
-        "(goal <= $((picture_kb * 115 / 100 / 1024)) MB, not growing)"
+    echo "  ratio velamo / (xclip | vips), vips on its default ${vips_threads} threads: ${rp[*]}" \
+        "  median: ${m}x (goal <= 0.25x) $(verdict "$m" 0.25)"
+    m=$(printf '%s\n' "${r1[@]}" | median)
+    echo "  ratio velamo / (xclip | vips), vips on 1 thread: ${r1[*]}   median: ${m}x (no goal)"
+    local most
+    most=$(printf '%s\n' "${after[@]}" | sort -g | tail -1)
+    echo "  resident above idle ($((idle / 1024)) MB) after each capture, hidden (MB): ${after[*]}" \
+        "(goal <= $((picture_kb * 3 / 10 / 1024)) MB, 0.3 pictures) $(verdict "$most" $((picture_kb * 3 / 10 / 1024)))"
+    most=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
     echo "  peak above idle during each capture (MB): ${peaks[*]}" \
-        "(goal <= $((picture_kb * 25 / 10 / 1024)) MB)"
+        "(goal <= $((picture_kb * 2 / 1024)) MB, 2 pictures) $(verdict "$most" $((picture_kb * 2 / 1024)))"
     if [[ -n $size_goal ]]; then
         local mine=("$HOME/Desktop/"*."$ext")
         awk -v a="$(stat -c %s "${mine[0]}")" -v b="$(stat -c %s "$work/pipe.$ext")" -v g="$size_goal" \
@@ -203,8 +254,10 @@ catch_rate() {
     done
     settle bmp
     kill $owner 2>/dev/null || true
-    echo "  20 screenshots 3840x2160, each held 150 ms: $files saved, $(distinct bmp) different" \
-        "(goal 20 of 20)"
+    local different
+    different=$(distinct bmp)
+    echo "  20 screenshots 3840x2160, each held 150 ms: $files saved, $different different" \
+        "(goal 20 of 20) $(same $((files == 20 && different == 20)) 1)"
     rm -f "$HOME/Desktop"/*
     for i in $(seq 0 99); do
         convert -size 800x600 xc:"rgb($((i * 2)),$((255 - i)),$((i * 37 % 256)))" \
@@ -221,8 +274,8 @@ catch_rate() {
     settle bmp
     kill $owner 2>/dev/null || true
     awk -v n=100 -v us=$((t1 - t0)) -v f="$files" -v d="$(distinct bmp)" 'BEGIN {
-        printf "  100 pictures 800x600 back to back (%.0f a second): %d saved, %d different (goal 100)\n",
-            n / (us / 1e6), f, d }'
+        printf "  100 pictures 800x600 back to back (%.0f a second): %d saved, %d different (goal 100) %s\n",
+            n / (us / 1e6), f, d, (f == 100 && d == 100) ? "met" : "NOT MET" }'
     rm -f "$HOME/Desktop"/*
     # The same picture twice: two owners one after the other, an owner leaving and a new
     # one, and one window taking the clipboard again (a bridge of another clipboard).
@@ -231,7 +284,7 @@ catch_rate() {
     offer "$work/small-1.png" & owner=$!
     wait_for_files bmp 2 || true
     count_files bmp
-    echo "  same picture, two owners: $files files (goal 2)"
+    echo "  same picture, two owners: $files files (goal 2) $(same "$files" 2)"
     kill $owner 2>/dev/null || true
     wait $owner 2>/dev/null || true
     rm -f "$HOME/Desktop"/*
@@ -241,7 +294,7 @@ catch_rate() {
     offer "$work/small-2.png" & owner=$!
     wait_for_files bmp 2 || true
     count_files bmp
-    echo "  same picture, owner left then a new one: $files files (goal 2)"
+    echo "  same picture, owner left then a new one: $files files (goal 2) $(same "$files" 2)"
     kill $owner 2>/dev/null || true
     rm -f "$HOME/Desktop"/*
     local retaker="$build/tests/bad_owner"
@@ -249,7 +302,7 @@ catch_rate() {
         "$retaker" retake image/png "$work/small-3.png" >/dev/null & owner=$!
         wait_for_files bmp 2 || true
         count_files bmp
-        echo "  same picture, one window taking the clipboard again: $files files (goal 2)"
+        echo "  same picture, one window taking the clipboard again: $files files (goal 2) $(same "$files" 2)"
         kill $owner 2>/dev/null || true
     else
         echo "  same picture, one window taking the clipboard again: needs tests/bad_owner in $build"
@@ -261,6 +314,39 @@ catch_rate() {
 }
 catch_rate
 
+# Ctrl+F12 after a hidden capture: the picture, kept coded while hidden, comes back whole
+# before the window maps; timed until the window is on screen.
+show_after_capture() {
+    settings 0
+    local shows=() r
+    for r in $(seq 0 "$runs"); do
+        rm -f "$HOME/Desktop"/*
+        "$velamo" -hd & local vp=$!
+        pids+=($vp)
+        sleep 1
+        offer "$work/shot.png" & local owner=$!
+        wait_for_files jpg 1
+        pause 0.5
+        local t0 t1
+        t0=$(now_us)
+        xdotool key ctrl+F12
+        for _ in $(seq 5000); do
+            xdotool search --onlyvisible --name '^Velamo v' >/dev/null 2>&1 && break
+            pause 0.001
+        done
+        t1=$(now_us)
+        kill $vp $owner 2>/dev/null || true
+        wait $vp $owner 2>/dev/null || true
+        [[ $r -eq 0 ]] && continue
+        shows+=($(((t1 - t0) / 1000)))
+    done
+    local m
+    m=$(printf '%s\n' "${shows[@]}" | median)
+    echo "Ctrl+F12 after a hidden 3840x2160 capture, until the window is on screen:"
+    echo "  runs (ms): ${shows[*]}   median: ${m} ms (goal <= 100 ms) $(verdict "$m" 100)"
+}
+show_after_capture
+
 echo "Waiting hidden:"
 "$velamo" -hd & vp=$!; pids+=($vp)
 "$minimal" & mp=$!; pids+=($mp)
@@ -268,6 +354,7 @@ sleep 3
 switches() { awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$1/status"; }
 vr=$(rss $vp); mr=$(rss $mp)
 echo "  resident: velamo ${vr} kB, minimal Qt program ${mr} kB"
-awk -v a="$vr" -v b="$mr" 'BEGIN { printf "  ratio: %.2fx (goal <= 1.20x)\n", a / b }'
+ratio=$(awk -v a="$vr" -v b="$mr" 'BEGIN { printf "%.2f", a / b }')
+echo "  ratio: ${ratio}x (goal <= 1.20x) $(verdict "$ratio" 1.20)"
 c0=$(switches $vp); sleep 10; c1=$(switches $vp)
-echo "  context switches over 10 s idle: $((c1 - c0)) (goal 0)"
+echo "  context switches over 10 s idle: $((c1 - c0)) (goal 0) $(verdict $((c1 - c0)) 0)"

@@ -68,4 +68,4 @@ echo "wayland capture of a 3840x2160 PNG ($bytes bytes), median of $runs:"
 echo "  velamo fetch        ${ours_median} us"
 echo "  wl-paste > /dev/null ${theirs_median} us"
 awk -v a="$ours_median" -v b="$theirs_median" \
-    'BEGIN { r = a / b; printf "  ratio %.2f (target at most 1.6)\n", r; exit (r <= 1.6 ? 0 : 1) }'
+    'BEGIN { r = a / b; printf "  ratio %.2f (target at most 1.6) %s\n", r, (r <= 1.6 ? "met" : "NOT MET"); exit (r <= 1.6 ? 0 : 1) }'

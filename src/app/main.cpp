@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     velamo::useFreshPagesForLargeBlocks();
+    velamo::reusePictureMemory();
     return velamo::runVelamo(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
 #include "platform/display_depth.h"
+#include "raster/pixel_pages.h"
 #include "settings/frm_fayarlar.h"
 #include "settings/settings_store.h"
 #include "widgets/message_boxes.h"
@@ -31,7 +32,10 @@ Program::Program(TemporaryFileNotes* notes)
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
     window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
     connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
-            [this](int index) { restoreHistoryEntry(document_, index); });
+            [this](int index) {
+                window_->picture(); // whole again, were it put away while hidden
+                restoreHistoryEntry(document_, index);
+            });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
     // A capture while the dialog is open takes the settings it shows.
     connect(fayarlarForm_.get(), &Tfayarlar::edited, this,
@@ -98,6 +102,9 @@ void Program::start() {
     clipboard_->setFetchChooser(formatsToFetch);
     offer_ = makeClipboardOffer(*clipboard_);
     pipeline_ = std::make_unique<CapturePipeline>(*hosts_, *clipboard_);
+    // Queued: a capture waiting for this one has started by then.
+    connect(pipeline_.get(), &CapturePipeline::finished, this, &Program::captureEnded,
+            Qt::QueuedConnection);
     pipeline_->setWriteNotes(notes_);
     // An asked backend is read now (a held clipboard ends the start here: no watching); its
     // holding comes from the loop, as a fetching backend's first holding does once its
@@ -134,6 +141,16 @@ void Program::clipboardChanged(const ClipboardHolding& holding) {
     startReadPending_ = false;
     if (watchClipboard_)
         pipeline_->capture(holding);
+}
+
+void Program::captureEnded() {
+    if (pipeline_->busy())
+        return;
+    // Hidden, the program keeps no picture's pixels: the next capture maps fresh pages,
+    // faulted in beside its decoding.
+    window_->putPictureAway();
+    if (!window_->isShownOnScreen())
+        releaseSparePixelBlocks();
 }
 
 void Program::hotkeyPressed() {

@@ -65,6 +65,8 @@ class Program : public QObject {
   private:
     // A holding: captured after the one under way, while watching.
     void clipboardChanged(const ClipboardHolding& holding);
+    // Once no capture is under way: a hidden window keeps no picture's pixels.
+    void captureEnded();
     void setWatching(bool on);
     // The settings dialog, then the autostart entry and the settings file written.
     void editSettings();

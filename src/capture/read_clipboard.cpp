@@ -26,12 +26,12 @@ const QString kAutoSaveFailed = QStringLiteral("Resim otomatik olarak kaydedilem
 
 // Decodes the format's bytes into the picture, a vector one drawn into a bitmap right away
 // since every later step works on a bitmap; throws (and keeps the old picture) when they
-// are unreadable, empty or too large to hold.
+// are unreadable, empty or too large to hold. The digest is set when the decoder took it.
 void loadPicture(Picture& picture, const QString& base, const QByteArray& bytes,
-                 RowProgress* progress = nullptr) {
+                 RowProgress* progress = nullptr, std::optional<std::uint64_t>* digest = nullptr) {
     if (bytes.isEmpty())
         throw Error(QStringLiteral("Pano %1 için veri vermiyor").arg(base));
-    picture.assign(clipboardBitmap(base, bytes, progress));
+    picture.assign(clipboardBitmap(base, bytes, progress, digest));
 }
 
 } // namespace
@@ -275,10 +275,11 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
             // No thread to be had: the file is written the usual way.
         }
     }
+    std::optional<std::uint64_t> digest;
     try {
         Picture loaded;
         // Rows are told only when something is waiting for them.
-        loadPicture(loaded, request.format, request.bytes, early ? &progress : nullptr);
+        loadPicture(loaded, request.format, request.bytes, early ? &progress : nullptr, &digest);
         progress.stop();
         work.picture = std::move(loaded.bitmap());
     } catch (const std::exception& e) {
@@ -289,8 +290,15 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
                        .arg(request.format, QString::fromLocal8Bit(e.what())));
         return work; // the old picture stays
     }
+    // Decoders that cannot take it as they make the rows leave it to a pass of its own,
+    // after the file is written (which waits for nothing more) unless a takeover needs it.
+    const auto digestOnce = [&] {
+        if (!digest)
+            digest = pixelDigest(*work.picture);
+        work.digest = *digest;
+    };
     if (request.previousDigest) {
-        work.digest = pixelDigest(*work.picture);
+        digestOnce();
         if (work.digest == *request.previousDigest) {
             qWarning("Velamo: a clipboard change was not counted: %s, with the picture "
                      "captured last",
@@ -302,11 +310,6 @@ CaptureWork doCaptureWork(const CaptureRequest& request) {
             return work;
         }
     }
-    // Told after the file is written, which waits for nothing more.
-    const auto digestOnce = [&] {
-        if (!request.previousDigest)
-            work.digest = pixelDigest(*work.picture);
-    };
     const QSize size(work.picture->width(), work.picture->height());
     if (!saving) {
         recordCapture(request.format, size, {});
@@ -340,7 +343,7 @@ void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork
         return; // no new copy: the window stays as it is
     std::optional<Error> saveError = std::move(work.saveError);
     if (work.picture) {
-        host.picture().assign(std::move(*work.picture));
+        host.replacePicture(std::move(*work.picture));
         if (!request.settings.autoSave) {
             // A window already on screen is left where it is, not brought forward.
             if (!host.isMainWindowVisible()) {

@@ -26,6 +26,8 @@ class CaptureHost {
 
     // The editor's picture.
     virtual Picture& picture() = 0;
+    // A captured bitmap becomes the picture of imgx.
+    virtual void replacePicture(Bitmap&& bitmap) { picture().assign(std::move(bitmap)); }
 
     // Whether the main window is on screen (a window the window manager unmapped behind
     // Qt's back counts as hidden).

@@ -207,6 +207,8 @@ void Timg_duzenle::changeEvent(QEvent* event) {
 // Window ----------------------------------------------------------------------------------
 
 void Timg_duzenle::showEvent(QShowEvent* event) {
+    // Whole again before anything is painted or can be done to it.
+    hiddenPicture_.whole(document_.picture);
     QWidget::showEvent(event);
     // Its frame too must lie on the screen, known only once the window manager has put
     // the window in it (a move follows).

@@ -3,6 +3,7 @@
 // The picture shows 1:1 in a scroll box; a narrow column at the left holds the buttons of
 // every command and the read-outs of the cursor, the pixel colour and the selection.
 #include "editor/editor_document.h"
+#include "editor/hidden_picture.h"
 #include "editor/selection_rules.h"
 #include "raster/bitmap.h"
 #include "raster/colour.h"
@@ -83,6 +84,13 @@ class Timg_duzenle : public QWidget {
     void saveAs();
     // Ticks eren1..eren7 of the format menu (entry 1..7); the others untick.
     void tickColourDepth(int entry);
+    // While the window is hidden, its picture is kept coded until the window shows again:
+    // for after a capture, once no other capture is under way.
+    void putPictureAway();
+    // The document's picture, whole again if it was put away.
+    Picture& picture();
+    // A capture's bitmap takes the picture's place; a picture put away is dropped unread.
+    void replacePicture(Bitmap&& bitmap);
 
     // The start-up steps: the caption, the editor state.
     void FormCreate();
@@ -115,6 +123,7 @@ class Timg_duzenle : public QWidget {
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
     EditorCanvas* ScrollBox1 = nullptr; // the picture imgx and the frame Shape1
+    HiddenPicture hiddenPicture_; // the document's picture while the window is hidden
 
     // The tool column.
     QToolButton* SpeedButton3 = nullptr; // read the clipboard

@@ -43,6 +43,21 @@ void Timg_duzenle::showInFront() {
     showWindowInFront(*this);
 }
 
+void Timg_duzenle::putPictureAway() {
+    // Only a window the program itself hid: one the window manager withdrew may come back
+    // without telling the toolkit.
+    if (!isVisible())
+        hiddenPicture_.putAway(document_.picture);
+}
+
+Picture& Timg_duzenle::picture() {
+    return hiddenPicture_.whole(document_.picture);
+}
+
+void Timg_duzenle::replacePicture(Bitmap&& bitmap) {
+    hiddenPicture_.replace(document_.picture, std::move(bitmap));
+}
+
 void Timg_duzenle::saveAs() {
     // The Save dialog is made at its first use: a program waiting hidden never needs it.
     if (!saveAs_) {

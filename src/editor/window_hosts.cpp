@@ -7,7 +7,10 @@
 namespace velamo {
 
 Picture& WindowHosts::picture() {
-    return document_.picture;
+    return window_.picture();
+}
+void WindowHosts::replacePicture(Bitmap&& bitmap) {
+    window_.replacePicture(std::move(bitmap));
 }
 bool WindowHosts::isMainWindowVisible() const {
     return window_.isShownOnScreen();

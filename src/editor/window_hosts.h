@@ -15,6 +15,7 @@ class WindowHosts final : public CaptureHost {
 
     Settings settings() const override { return settings_; }
     Picture& picture() override;
+    void replacePicture(Bitmap&& bitmap) override;
     bool isMainWindowVisible() const override;
     void setShowMainWindow(bool on) override;
     void showMainWindow() override;

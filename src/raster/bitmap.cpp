@@ -45,7 +45,7 @@ void release(std::uint8_t* data, std::size_t capacity, bool mapped) {
     if (!data)
         return;
     if (mapped)
-        unmapPixelBlock(data, capacity);
+        freePixelBlock(data, capacity);
     else
         std::free(data);
 }
@@ -55,17 +55,20 @@ void release(std::uint8_t* data, std::size_t capacity, bool mapped) {
 PixelMemory::PixelMemory(std::size_t size) {
     if (size == 0)
         return;
+    std::size_t capacity = size;
     if (size >= kMapThreshold) {
-        data_ = mapPixelBlock(size);
-        mapped_ = true;
+        // The block of a picture freed before, its pages already there, when one fits.
+        data_ = takeSparePixelBlock(size, capacity);
+        if (!data_)
+            data_ = mapPixelBlock(size);
+        mapped_ = data_ != nullptr;
     } else {
         data_ = static_cast<std::uint8_t*>(std::malloc(size));
     }
-    if (!data_) {
-        mapped_ = false;
+    if (!data_)
         throw std::bad_alloc();
-    }
-    size_ = capacity_ = size;
+    size_ = size;
+    capacity_ = capacity;
 }
 
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
@@ -176,10 +179,11 @@ Bitmap Bitmap::unwritten(int width, int height, std::size_t spareBytes) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     bitmap.stride_ = rowStride(PixelFormat::Device, width);
-    bitmap.pixels_ = allocate(bitmap.stride_, width > 0 ? height : 0);
-    if (spareBytes > 0 && !bitmap.pixels_.empty()) {
+    if (bitmap.stride_ > 0 && height > 0) {
+        checkSize(bitmap.stride_, height);
+        // In one block, so that a block kept from an earlier picture can serve it whole.
         try {
-            bitmap.pixels_.resize(bitmap.pixels_.size() + spareBytes);
+            bitmap.pixels_ = PixelBuffer(bitmap.stride_ * std::size_t(height) + spareBytes);
         } catch (const std::bad_alloc&) {
             throw outOfMemory();
         }

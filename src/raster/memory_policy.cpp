@@ -1,5 +1,7 @@
 #include "raster/memory_policy.h"
 
+#include "raster/pixel_pages.h"
+
 #include <malloc.h>
 
 namespace velamo {
@@ -14,6 +16,10 @@ void useFreshPagesForLargeBlocks() {
     // what kept a few pictures' worth of freed memory in the heap.
     mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
     mallopt(M_TRIM_THRESHOLD, kOwnPagesFrom);
+}
+
+void reusePictureMemory() {
+    keepSparePixelBlocks(true);
 }
 
 } // namespace velamo

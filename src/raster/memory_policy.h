@@ -8,4 +8,10 @@ namespace velamo {
 // instead of staying in the heap, and a new block never holds what an old one held.
 void useFreshPagesForLargeBlocks();
 
+// The pixel memory of a freed picture is kept for the next picture of its size (see
+// pixel_pages.h), so that a capture neither faults in new pages nor frees old ones; the
+// program gives it back with releaseSparePixelBlocks() when it is to hold as little as it
+// can (its window hidden, no capture under way).
+void reusePictureMemory();
+
 } // namespace velamo

@@ -76,14 +76,16 @@ bool isOfKind(const QString& mimeType, PictureKind kind) {
     return format && format->kind == kind;
 }
 
-Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
+Bitmap decodeRaster(const QString& mimeType, const QByteArray& bytes, RowProgress* progress,
+                    std::optional<std::uint64_t>* digest = nullptr) {
     // Before anything is allocated: a header may promise far more than the data holds.
     if (isCutOff(bytes))
         throw Error(QStringLiteral("Resim eksik (%1): verisi pikselleri bitmeden sona "
                                    "eriyor.")
                         .arg(mimeType));
     if (isOfKind(mimeType, PictureKind::Png)) {
-        if (std::optional<Bitmap> bitmap = decodeTruecolourPng(bytes, kMaxPicturePixels, progress))
+        if (std::optional<Bitmap> bitmap =
+                decodeTruecolourPng(bytes, kMaxPicturePixels, progress, digest))
             return std::move(*bitmap);
     }
     return decodeWithQt(mimeType, bytes);
@@ -95,9 +97,10 @@ bool isVectorFormat(const QString& mimeType) {
     return isOfKind(mimeType, PictureKind::Svg);
 }
 
-Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress) {
+Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes, RowProgress* progress,
+                       std::optional<std::uint64_t>* digest) {
     if (!isVectorFormat(mimeType))
-        return decodeRaster(mimeType, bytes, progress);
+        return decodeRaster(mimeType, bytes, progress, digest);
     const VectorPicture vector = VectorPicture::fromSvg(bytes); // refuses one too large
     if (vector.size().isEmpty())
         throw Error(QStringLiteral("Vektör resmin boyutu yok."));

@@ -8,7 +8,9 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace velamo {
@@ -33,9 +35,12 @@ bool isVectorFormat(const QString& mimeType);
 // A clipboard format's picture as a device-format bitmap: a raster one decoded as
 // Picture::loadFromClipboardFormat decodes it, a vector one drawn at its natural size on
 // white. Throws Error when it is unreadable, has no size or claims more than
-// kMaxPicturePixels (raster/picture_limits.h).
+// kMaxPicturePixels (raster/picture_limits.h). digest (when given) is set to the bitmap's
+// pixelDigest by the decoders that take it as they make the rows, and left as it was by
+// the others.
 Bitmap clipboardBitmap(const QString& mimeType, const QByteArray& bytes,
-                       RowProgress* progress = nullptr);
+                       RowProgress* progress = nullptr,
+                       std::optional<std::uint64_t>* digest = nullptr);
 
 class Picture {
   public:

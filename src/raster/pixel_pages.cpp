@@ -1,5 +1,8 @@
 #include "raster/pixel_pages.h"
 
+#include <mutex>
+#include <utility>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -58,6 +61,82 @@ void populatePixelPages(std::uint8_t* from, std::size_t size) noexcept {
 
 void unmapPixelBlock(std::uint8_t* block, std::size_t size) noexcept {
     ::munmap(block, size);
+}
+
+namespace {
+
+// Taken and freed by the capture's worker and by the window thread alike.
+struct Spare {
+    std::mutex mutex;
+    bool keep = false;
+    std::uint8_t* block = nullptr;
+    std::size_t capacity = 0;
+};
+
+Spare& spare() {
+    static Spare s;
+    return s;
+}
+
+// The block kept, no longer kept; unmapped by the caller outside the lock.
+std::pair<std::uint8_t*, std::size_t> dropSpare(Spare& s) {
+    return {std::exchange(s.block, nullptr), std::exchange(s.capacity, 0)};
+}
+
+void unmap(const std::pair<std::uint8_t*, std::size_t>& block) noexcept {
+    if (block.first)
+        unmapPixelBlock(block.first, block.second);
+}
+
+} // namespace
+
+std::uint8_t* takeSparePixelBlock(std::size_t size, std::size_t& capacity) noexcept {
+    Spare& s = spare();
+    std::lock_guard lock(s.mutex);
+    // A block much larger than asked for would keep its surplus for the picture's life.
+    if (!s.block || s.capacity < size || s.capacity - size > s.capacity / 4)
+        return nullptr;
+    const auto [block, held] = dropSpare(s);
+    capacity = held;
+    return block;
+}
+
+void freePixelBlock(std::uint8_t* block, std::size_t capacity) noexcept {
+    Spare& s = spare();
+    std::pair<std::uint8_t*, std::size_t> unused{block, capacity};
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.keep) {
+            // The newest is kept: the next picture is likeliest to have its size.
+            unused = dropSpare(s);
+            s.block = block;
+            s.capacity = capacity;
+        }
+    }
+    unmap(unused);
+}
+
+void keepSparePixelBlocks(bool on) noexcept {
+    {
+        std::lock_guard lock(spare().mutex);
+        spare().keep = on;
+    }
+    if (!on)
+        releaseSparePixelBlocks();
+}
+
+void releaseSparePixelBlocks() noexcept {
+    std::pair<std::uint8_t*, std::size_t> unused;
+    {
+        std::lock_guard lock(spare().mutex);
+        unused = dropSpare(spare());
+    }
+    unmap(unused);
+}
+
+std::size_t sparePixelBytes() noexcept {
+    std::lock_guard lock(spare().mutex);
+    return spare().capacity;
 }
 
 } // namespace velamo

@@ -25,4 +25,21 @@ void useSmallPixelPages(std::uint8_t* from, std::size_t size) noexcept;
 void populatePixelPages(std::uint8_t* from, std::size_t size) noexcept;
 void unmapPixelBlock(std::uint8_t* block, std::size_t size) noexcept;
 
+// Freed picture memory kept for the next picture: a block whose pages are already there
+// takes neither faults to fill nor a free to give back, in the capture's path. At most one
+// block is kept, and only while keeping is allowed (off by default).
+
+// A kept block of at least size bytes and not much more, taken over with its capacity
+// (written to capacity); null when none fits.
+std::uint8_t* takeSparePixelBlock(std::size_t size, std::size_t& capacity) noexcept;
+// A block being freed: kept for the next picture when allowed (the one kept before is then
+// unmapped), unmapped otherwise.
+void freePixelBlock(std::uint8_t* block, std::size_t capacity) noexcept;
+// Whether freed blocks may be kept; turning it off gives back the one kept.
+void keepSparePixelBlocks(bool on) noexcept;
+// Gives back the block kept, if any: for when the program is to hold as little as it can.
+void releaseSparePixelBlocks() noexcept;
+// Bytes held in the block kept (for memory accounting).
+std::size_t sparePixelBytes() noexcept;
+
 } // namespace velamo

@@ -3,6 +3,7 @@
 #include "raster/byte_reader.h"
 #include "raster/cpu_versions.h"
 #include "raster/error.h"
+#include "raster/pixel_digest.h"
 #include "raster/pixel_pages.h"
 #include "raster/pixel_shuffle.h"
 #include "raster/png_chunks.h"
@@ -273,7 +274,8 @@ bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
     }
 }
 
-std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progress) {
+std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progress,
+                                  std::optional<std::uint64_t>* digest) {
     const int width = layout.width, height = layout.height, bpp = layout.channels;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(bpp);
     const std::size_t rawBytes = std::size_t(height) * (rowBytes + 1);
@@ -314,6 +316,7 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         return std::nullopt;
     RowReport report(progress);
     report.started(bitmap);
+    RowDigest rowDigest(bitmap);
 
     // Two rows (this one and the one above), with room for the shuffle's overread.
     std::vector<std::uint8_t> rows(2 * (rowBytes + 16), 0);
@@ -332,6 +335,8 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
             std::memcpy(out, row, rowBytes);
             alphaRow(reinterpret_cast<std::uint32_t*>(out), width);
         }
+        if (digest)
+            rowDigest.addRow(out);
         report.finished(y + 1, height);
         std::swap(above, row);
     }
@@ -339,21 +344,24 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         pages.join(); // before the spare pages are given back
     bitmap.dropSpareBytes();
     report.done();
+    if (digest)
+        *digest = rowDigest.value();
     return bitmap;
 }
 
 } // namespace
 
 std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
-                                     RowProgress* progress) {
+                                     RowProgress* progress, std::optional<std::uint64_t>* digest) {
     const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels);
-    return layout ? decodeWhole(*layout, progress) : std::nullopt;
+    return layout ? decodeWhole(*layout, progress, digest) : std::nullopt;
 }
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
-                                          RowProgress* progress) {
+                                          RowProgress* progress,
+                                          std::optional<std::uint64_t>* digest) {
     if (const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels)) {
-        if (std::optional<Bitmap> bitmap = decodeWhole(*layout, progress))
+        if (std::optional<Bitmap> bitmap = decodeWhole(*layout, progress, digest))
             return bitmap;
         // Rows a reader may have seen are not told again, from another decoding.
         if (progress)
@@ -396,16 +404,25 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
     const bool packed = !alpha && ihdr.interlace_method == SPNG_INTERLACE_NONE;
     RowReport report(progress);
     report.started(bitmap);
+    RowDigest rowDigest(bitmap);
+    const auto done = [&] {
+        report.done();
+        if (digest)
+            *digest = rowDigest.value();
+    };
 
     if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
         // Passes write every row several times: decode the whole picture, then convert it.
         if (spng_decode_image(ctx.get(), bitmap.scanLine(0), rowBytes * std::size_t(height),
                               SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
             return std::nullopt;
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height; ++y) {
             finishRow(y);
+            if (digest)
+                rowDigest.addRow(bitmap.scanLine(y));
+        }
         report.finished(height, height);
-        report.done();
+        done();
         return bitmap;
     }
     // Row by row, each converted while it is still in the cache.
@@ -424,9 +441,11 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
             packedRow(bitmap.scanLine(y), width);
         else
             finishRow(y);
+        if (digest)
+            rowDigest.addRow(bitmap.scanLine(y));
         report.finished(y + 1, height);
     }
-    report.done();
+    done();
     return bitmap;
 }
 

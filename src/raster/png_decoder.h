@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 
 namespace velamo {
@@ -16,14 +17,17 @@ namespace velamo {
 // the general decoder then gives the verdict (and its error), so no PNG reads differently from
 // before. A bitmap it gives has every pixel written from the data. Its rows are told to progress
 // (when given) as they are finished; progress is abandoned when a decoding that started fails.
+// digest (when given) is set to the bitmap's pixelDigest, taken as the rows are made.
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
-                                          RowProgress* progress = nullptr);
+                                          RowProgress* progress = nullptr,
+                                          std::optional<std::uint64_t>* digest = nullptr);
 
 // The libdeflate path of the above alone: nothing for a PNG it leaves to the others (a
 // transparent colour, interlacing, an unknown critical chunk, a damaged chunk, ...).
 // Ancillary chunks are skipped, as Qt's reader skips them for the pixels (no gamma, colour
 // profile or background is applied).
 std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
-                                     RowProgress* progress = nullptr);
+                                     RowProgress* progress = nullptr,
+                                     std::optional<std::uint64_t>* digest = nullptr);
 
 } // namespace velamo

@@ -332,5 +332,47 @@ TEST(BitmapStorage, PopulatedPages_KeepTheirBytes) {
     unmapPixelBlock(block, size);
 }
 
+// While freed blocks may be kept, the next picture about as large takes the pixel memory
+// of the one freed before; written as a new bitmap, it shows nothing of the old pixels.
+TEST(BitmapStorage, FreedPictureMemory_ServesTheNextPictureOfItsSizeWhileKept) {
+    struct Restore {
+        ~Restore() { keepSparePixelBlocks(false); }
+    } restore;
+    keepSparePixelBlocks(true);
+    Bitmap first = Bitmap::unwritten(1000, 700);
+    std::memset(first.scanLine(0), 0x5A, first.byteSize());
+    const std::uint8_t* const block = first.scanLine(0);
+    first = Bitmap();
+    EXPECT_GE(sparePixelBytes(), std::size_t(1000) * 700 * 4);
+
+    // Much smaller or larger pictures get blocks of their own; the kept one waits.
+    const Bitmap smaller = Bitmap::unwritten(600, 500);
+    const Bitmap larger = Bitmap::unwritten(1000, 800);
+    EXPECT_NE(smaller.scanLine(0), block);
+    EXPECT_NE(larger.scanLine(0), block);
+    EXPECT_GT(sparePixelBytes(), 0u);
+
+    const Bitmap white(990, 700);
+    EXPECT_EQ(white.scanLine(0), block);
+    EXPECT_EQ(sparePixelBytes(), 0u);
+    for (int y = 0; y < white.height(); ++y)
+        for (int x = 0; x < white.width(); ++x)
+            ASSERT_EQ(white.pixel(x, y), kWhite) << x << "," << y;
+}
+
+TEST(BitmapStorage, FreedPictureMemory_GoesBackWhenReleasedOrNotKept) {
+    keepSparePixelBlocks(true);
+    Bitmap::unwritten(1000, 700) = Bitmap();
+    EXPECT_GT(sparePixelBytes(), 0u);
+    releaseSparePixelBlocks();
+    EXPECT_EQ(sparePixelBytes(), 0u);
+
+    Bitmap::unwritten(1000, 700) = Bitmap();
+    keepSparePixelBlocks(false); // gives back the one kept
+    EXPECT_EQ(sparePixelBytes(), 0u);
+    Bitmap::unwritten(1000, 700) = Bitmap();
+    EXPECT_EQ(sparePixelBytes(), 0u);
+}
+
 } // namespace
 } // namespace velamo

@@ -2,6 +2,7 @@
 // gives, and a picture whose data ends early never shows what memory held before.
 #include "raster/error.h"
 #include "raster/picture.h"
+#include "raster/pixel_digest.h"
 #include "raster/png_decoder.h"
 #include "raster/qimage_bridge.h"
 #include "support/fixtures.h"
@@ -278,6 +279,37 @@ void decodeEarlierPicture(QRgb colour) {
     image.fill(colour);
     load("image/bmp", encode(image, "BMP"));
     load("image/png", encode(image, "PNG"));
+}
+
+// The digest a decoder takes as it makes the rows is the one a pass of its own would give;
+// a decoder that cannot take it leaves it unset.
+TEST(PictureDecode, DigestTakenWhileDecoding_IsThePictureDigest) {
+    const QByteArray rgb = filteredNoise(13, 7, 3, 31, {0, 1, 2, 3, 4});
+    const QByteArray rgba = filteredNoise(13, 7, 4, 32, {0, 1, 2, 3, 4});
+    // One colour of the noise made transparent (16 bits a channel).
+    const QByteArray transparent =
+        pngChunk("tRNS", QByteArray::fromRawData("\0\x10\0\x20\0\x30", 6));
+    const struct {
+        const char* name;
+        QByteArray png;
+        bool taken;
+    } cases[] = {
+        {"RGB, inflated whole", pngOfFilteredRows(13, 7, 2, rgb), true},
+        {"RGBA, inflated whole", pngOfFilteredRows(13, 7, 6, rgba), true},
+        {"RGB with a transparent colour", pngOfFilteredRows(13, 7, 2, rgb, 1, transparent), true},
+        {"RGB with a damaged ancillary chunk",
+         pngOfFilteredRows(13, 7, 2, rgb, 1, damaged(pngChunk("tEXt", "a\0b"))), true},
+        {"palette", encode(noise(13, 7, QImage::Format_Indexed8, 33), "PNG"), false},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::uint64_t> digest;
+        const Bitmap decoded = clipboardBitmap("image/png", c.png, nullptr, &digest);
+        ASSERT_EQ(digest.has_value(), c.taken) << c.name;
+        EXPECT_TRUE(sameBytes(decoded, expectedOf(c.png))) << c.name;
+        if (digest) {
+            EXPECT_EQ(*digest, pixelDigest(decoded)) << c.name;
+        }
+    }
 }
 
 TEST(PictureDecode, DataEndingEarly_NeverShowsEarlierPictures) {
