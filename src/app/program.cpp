@@ -27,7 +27,7 @@ Program::Program()
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
     window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
     connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
-            [this](int index) { restoreHistoryEntry(document_, index); });
+            [this](int index) { document_.edit([&] { restoreHistoryEntry(document_, index); }); });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
     // A capture while the dialog is open takes the settings it shows.
     connect(fayarlarForm_.get(), &Tfayarlar::edited, this,

@@ -280,6 +280,7 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
 
     // These follow the picture whether or not anything was loaded or saved.
     host.cutBackHistory();
+    host.startFreshUndo();
     Picture& picture = host.picture();
     host.sizeImageControl(picture.width(), picture.height());
     host.setCaption(host.captionPrefix() +

@@ -40,6 +40,8 @@ class CaptureHost {
 
     // Cuts the history back to its first entry.
     virtual void cutBackHistory() = 0;
+    // The edits of the picture before are no longer undone.
+    virtual void startFreshUndo() = 0;
     // Sizes the editor's image to the picture: height first, then width.
     virtual void sizeImageControl(int width, int height) = 0;
     virtual QString captionPrefix() const = 0;

@@ -7,18 +7,21 @@
 #include "editor/window_view.h"
 #include "history/frm_BitmapChache.h"
 #include "imaging/format_length.h"
+#include "imaging/var_global.h"
 #include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 #include "widgets/message_boxes.h"
 #include "widgets/screen_fit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -178,6 +181,28 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     tool_->keyDown(key, shift);
     if (key == Qt::Key_F5 && historyForm)
         historyForm->showInFront();
+    undoKeys(key, shift);
+}
+
+void Timg_duzenle::undoKeys(int key, Qt::KeyboardModifiers shift) {
+    const Qt::KeyboardModifiers counted =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool back = key == Qt::Key_Z && counted == Qt::ControlModifier;
+    const bool forward = (key == Qt::Key_Y && counted == Qt::ControlModifier) ||
+                         (key == Qt::Key_Z && counted == (Qt::ControlModifier | Qt::ShiftModifier));
+    if (!back && !forward)
+        return;
+    // A text field keeps its own undo of what is typed in it.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        return;
+    // Not in the middle of a stroke or a drag: the step under way is not finished.
+    if (document_.drawing || document_.selecting)
+        return;
+    if (!(back ? document_.undo() : document_.redo()))
+        return;
+    // The selection is reset as the commands that change the size reset it.
+    ResetSelection(false);
+    tickColourDepth(PixelFormatCode(document_.picture.bitmap()));
 }
 
 void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {

@@ -164,6 +164,8 @@ class Timg_duzenle : public QWidget {
     // Handlers.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    // Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo.
+    void undoKeys(int key, Qt::KeyboardModifiers shift);
 
     // The tool group.
     void spkalemClick();

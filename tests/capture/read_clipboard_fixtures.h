@@ -27,6 +27,7 @@ class RecordingHost : public CaptureHost {
     bool visible = false;
     std::function<void()> onSaveAs; // runs inside runSaveAs (may throw)
     mutable std::vector<std::string> log;
+    int freshUndoStarts = 0;
 
     Settings settings() const override {
         Settings settings;
@@ -51,6 +52,7 @@ class RecordingHost : public CaptureHost {
             onSaveAs();
     }
     void cutBackHistory() override { log.push_back("cut back"); }
+    void startFreshUndo() override { ++freshUndoStarts; }
     void sizeImageControl(int width, int height) override {
         log.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
     }
