@@ -1,5 +1,6 @@
 #include "editor/canvas_tool.h"
 
+#include "editor/crop.h"
 #include "editor/editor_commands.h"
 #include "imaging/format_length.h"
 
@@ -107,6 +108,14 @@ void CanvasTool::crop() {
     if (frame.height > 0 && frame.width > 0)
         document_.edit([&] { cropToSelection(document_); }); // nothing of the picture: refused
     resetSelection(true);
+}
+
+QRect CanvasTool::hidingArea() const {
+    const QSize picture(document_.picture.width(), document_.picture.height());
+    const FrameBounds frame = view_.frameBounds();
+    if (frame.height <= 0 || frame.width <= 0)
+        return QRect(QPoint(0, 0), picture);
+    return cropArea(document_.selection, picture).value_or(QRect());
 }
 
 void CanvasTool::frameMouseDown(Qt::MouseButton button) {

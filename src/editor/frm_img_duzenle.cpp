@@ -120,6 +120,8 @@ void Timg_duzenle::connectHandlers() {
         onEntry(entry, &Timg_duzenle::Pix1Click);
     connect(RenkleriTersevir1, &QAction::triggered, this,
             [this] { runGuarded([&] { RenkleriTersevir1Click(); }); });
+    connect(Kapat1, &QAction::triggered, this, [this] { runGuarded([&] { Kapat1Click(); }); });
+    connect(Piksel1, &QAction::triggered, this, [this] { runGuarded([&] { Piksel1Click(); }); });
 }
 
 void Timg_duzenle::ResetSelection(bool selectPointer) {
@@ -181,15 +183,20 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     tool_->keyDown(key, shift);
     if (key == Qt::Key_F5 && historyForm)
         historyForm->showInFront();
-    undoKeys(key, shift);
+    commandKeys(key, shift);
 }
 
-void Timg_duzenle::undoKeys(int key, Qt::KeyboardModifiers shift) {
+void Timg_duzenle::commandKeys(int key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers counted =
         shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool back = key == Qt::Key_Z && counted == Qt::ControlModifier;
-    const bool forward = (key == Qt::Key_Y && counted == Qt::ControlModifier) ||
-                         (key == Qt::Key_Z && counted == (Qt::ControlModifier | Qt::ShiftModifier));
+    const bool control = counted == Qt::ControlModifier;
+    const bool controlShift = counted == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (controlShift && key == Qt::Key_K)
+        Kapat1Click();
+    if (controlShift && key == Qt::Key_P)
+        Piksel1Click();
+    const bool back = key == Qt::Key_Z && control;
+    const bool forward = (key == Qt::Key_Y && control) || (key == Qt::Key_Z && controlShift);
     if (!back && !forward)
         return;
     // A text field keeps its own undo of what is typed in it.

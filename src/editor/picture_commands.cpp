@@ -1,4 +1,4 @@
-// The handlers of the format menu, the resize, margins and crop commands and the unit menu:
+// The handlers of the format menu (with the hiding commands), the resize, margins and crop commands and the unit menu:
 // each hands the dialog's answer, or the entry's Tag, to a command of the document.
 #include "editor/canvas_tool.h"
 #include "editor/editor_canvas.h"
@@ -59,6 +59,16 @@ void Timg_duzenle::q8Click(QAction* entry) {
         document_.edit([&] { makeGrey(document_); });
     else
         document_.repaintNow();
+}
+
+void Timg_duzenle::Kapat1Click() {
+    const QRect area = tool_->hidingArea();
+    document_.edit([&] { hideUnderColour(document_, area, document_.penColour); });
+}
+
+void Timg_duzenle::Piksel1Click() {
+    const QRect area = tool_->hidingArea();
+    document_.edit([&] { hideUnderBlocks(document_, area); });
 }
 
 void Timg_duzenle::eren1Click(QAction* entry) {

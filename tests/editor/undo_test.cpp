@@ -103,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"Grey", [](EditorDocument& d) { d.edit([&] { makeGrey(d); }); }},
         Edit{"Depth4", [](EditorDocument& d) { d.edit([&] { setColourDepth(d, 2); }); }},
         Edit{"Depth1", [](EditorDocument& d) { d.edit([&] { setColourDepth(d, 1); }); }},
+        Edit{"Fill",
+             [](EditorDocument& d) {
+                 d.edit([&] { hideUnderColour(d, QRect(1, 1, 3, 2), kBlack); });
+             }},
+        Edit{"Pixelate",
+             [](EditorDocument& d) { d.edit([&] { hideUnderBlocks(d, QRect(0, 0, 6, 5)); }); }},
         Edit{"Restore", [](EditorDocument& d) { d.edit([&] { restoreHistoryEntry(d, 0); }); }}),
     [](const testing::TestParamInfo<Edit>& info) { return info.param.name; });
 
