@@ -127,7 +127,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, Clipboard& clipb
         request.names = &names;
         request.displayDepth = displayDepth();
         try {
-            request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+            const QString& chosen = request.settings.saveFolder;
+            request.folder = !autoSaveFolder.isEmpty() ? autoSaveFolder
+                             : chosen.isEmpty()        ? desktopFolder()
+                                                       : chosenSaveFolder(chosen);
         } catch (const Error& e) {
             // A failed save like any other: the clipboard stays to be closed as usual.
             request.folderError = e;

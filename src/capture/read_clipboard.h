@@ -127,7 +127,7 @@ void finishCapture(CaptureHost& host, Clipboard& clipboard, const CaptureRequest
 //    history cut-back, the sizing, the caption and the tick, which follow the picture that
 //    stays loaded.
 // names: the generator automatic names are drawn from; autoSaveFolder: where they are
-// drawn, empty for the user's desktop.
+// drawn, empty for the folder the settings name (the user's desktop when they name none).
 void ReadClipboard(CaptureHost& host, Clipboard& clipboard, RandomGenerator& names,
                    const QString& autoSaveFolder = {});
 
