@@ -28,12 +28,14 @@ class RecordingHost : public CaptureHost {
     std::function<void()> onSaveAs; // runs inside runSaveAs (may throw)
     mutable std::vector<std::string> log;
     int freshUndoStarts = 0;
+    QString saveFolder; // the settings' folder of automatic saves
 
     Settings settings() const override {
         Settings settings;
         settings.autoSave = autoSave;
         settings.askFileName = prompt;
         settings.autoSaveType = autoSaveFormatOfIndex(formatIndex);
+        settings.saveFolder = saveFolder;
         return note("read settings", settings);
     }
     RandomGenerator names; // a fresh run's, for the captures this host takes
