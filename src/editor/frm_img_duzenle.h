@@ -149,7 +149,7 @@ class Timg_duzenle : public QWidget {
     QActionGroup* unitGroup = nullptr;
     QAction* RenkleriTersevir1 = nullptr;
     QAction* q9 = nullptr;
-    QAction* Kapat1 = nullptr; // the selection (or the picture) under the pen's colour
+    QAction* Kapat1 = nullptr;  // the selection (or the picture) under the pen's colour
     QAction* Piksel1 = nullptr; // the selection (or the picture) in coarse blocks
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed

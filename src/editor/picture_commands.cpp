@@ -1,5 +1,6 @@
-// The handlers of the format menu (with the hiding commands), the resize, margins and crop commands and the unit menu:
-// each hands the dialog's answer, or the entry's Tag, to a command of the document.
+// The handlers of the format menu and its hiding commands, the resize, margins and crop
+// commands and the unit menu: each hands the dialog's answer, the entry's Tag or the area to
+// hide to a command of the document, as one step of the undo.
 #include "editor/canvas_tool.h"
 #include "editor/editor_canvas.h"
 #include "editor/editor_commands.h"

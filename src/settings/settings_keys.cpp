@@ -36,8 +36,7 @@ void writeSettings(const QString& path, const Settings& settings) {
             const QString& text = settings.*k.text;
             if (!text.isEmpty() || file.readString(kSettingsSection, key))
                 file.writeString(kSettingsSection, key, text);
-        }
-        else
+        } else
             file.writeInteger(kSettingsSection, key, indexOfAutoSaveFormat(settings.*k.format));
     }
     file.save();

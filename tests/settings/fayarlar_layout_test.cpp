@@ -7,8 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velamo {

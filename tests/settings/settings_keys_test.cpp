@@ -93,9 +93,8 @@ TEST(SaveFolderKey, WrittenQuotedOnceChosenAndReadBackWithItsBlanks) {
     Settings settings;
     settings.saveFolder = QStringLiteral(" /srv/Resimler \"eski\" ");
     writeSettings(env.ini(), settings);
-    EXPECT_EQ(readFile(env.ini()),
-              QByteArray("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n"
-                         "autoSaveFolder=\" /srv/Resimler \"eski\" \"\n"));
+    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n"
+                                              "autoSaveFolder=\" /srv/Resimler \"eski\" \"\n"));
     EXPECT_EQ(readSettings(env.ini()).saveFolder, settings.saveFolder);
     // Emptied again: the stored key is emptied rather than left naming the old folder.
     settings.saveFolder.clear();
