@@ -113,7 +113,8 @@ void CanvasTool::crop() {
 QRect CanvasTool::hidingArea() const {
     const QSize picture(document_.picture.width(), document_.picture.height());
     const FrameBounds frame = view_.frameBounds();
-    if (frame.height <= 0 || frame.width <= 0)
+    // A trim tool's guide line is no selection.
+    if (frame.height <= 0 || frame.width <= 0 || trimToolOf(document_.tool()))
         return QRect(QPoint(0, 0), picture);
     return cropArea(document_.selection, picture).value_or(QRect());
 }
