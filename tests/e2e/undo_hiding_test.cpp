@@ -211,6 +211,41 @@ TEST_F(UndoOnScreen, FillAndPixelateChangeExactlyTheSelection) {
                 << x << "," << y;
 }
 
+TEST_F(UndoOnScreen, ARestoreFromTheHistoryWindowIsUndoneAndRedone) {
+    click(kPen);
+    drag({5, 8}, {40, 30}); // recorded as "Çizim", entry 0
+    moveAway();
+    QImage first;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (first = shown()) != original; }));
+    QThread::msleep(300);
+    first = shown();
+    drag({60, 70}, {100, 20}); // entry 1
+    moveAway();
+    QImage second;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (second = shown()) != first; }));
+    QThread::msleep(300);
+    second = shown();
+
+    key("F5");
+    QString history;
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return !(history = session.findWindow(QStringLiteral("^Geçmiş \\[F5\\]$"))).isEmpty();
+    }));
+    // Away from the picture, so that the screen shows it whole.
+    xdo({"windowmove", history, "900", "600"});
+    QThread::msleep(300);
+    xdo({"mousemove", "--window", history, "30", "6"});
+    xdo({"click", "1"}); // entry 0: the first stroke alone
+    moveAway();
+    ASSERT_TRUE(showsAgain(first)) << "not restored";
+    xdo({"click", "1"}); // the keyboard back to the editor, off its picture
+
+    key("ctrl+z");
+    EXPECT_TRUE(showsAgain(second)) << "the restore was not undone";
+    key("ctrl+y");
+    EXPECT_TRUE(showsAgain(first)) << "the restore was not redone";
+}
+
 TEST(SaveFolderOnScreen, AnAutomaticSaveLandsInTheChosenFolderMadeWhenMissing) {
     E2eSession session;
     ASSERT_TRUE(session.ok());
