@@ -1,11 +1,14 @@
 // Undo on a 3840 x 2160 screenshot: the memory 50 edits keep above the idle picture (the undo
-// states and the history entries they record), and how long Ctrl+Z takes to put the picture
-// back, against the goals of 4 pictures and one frame (16 ms) at the median.
+// states and the history entries they record, counted and as the process's resident size),
+// and how long Ctrl+Z takes to put the picture back, against the goals of 4 pictures and one
+// frame (16 ms) at the median.
 #include "editor/editor_commands.h"
 #include "raster/canvas.h"
 #include "screenshot.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,14 +56,28 @@ void runEdit(EditorDocument& d, int i) {
     }
 }
 
+// Resident bytes of the process, after giving freed memory back.
+double residentBytes() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
 struct Session {
     HistoryStore history;
     EditorDocument document{history};
     ImageOnly view;
+    double idle = 0; // resident bytes with the picture captured, before any edit
     Session() {
         document.setView(&view);
         document.picture.assign(screenshot());
         view.image = QSize(screenshot().width(), screenshot().height());
+        idle = residentBytes();
         for (int i = 0; i < 50; ++i)
             runEdit(document, i);
     }
@@ -73,10 +90,13 @@ void BM_Undo50Edits_Memory(benchmark::State& state) {
         const double held =
             double(session.document.undoStack().bytesHeld() + session.history.bytesHeld());
         const double pictures = held / raw;
-        state.counters["pictures_above_idle"] = pictures;
+        const double resident = (residentBytes() - session.idle) / raw;
+        state.counters["held_pictures"] = pictures;
+        state.counters["resident_pictures"] = resident;
         state.counters["undo_states"] = session.document.undoStack().count();
-        std::printf("Undo, 50 edits of a 4K picture: %.2f pictures above idle (goal <= 4): %s\n",
-                    pictures, pictures <= 4.0 ? "met" : "NOT MET");
+        std::printf("Undo, 50 edits of a 4K picture: %.2f pictures held, %.2f resident above "
+                    "idle (goal <= 4): %s\n",
+                    pictures, resident, std::max(pictures, resident) <= 4.0 ? "met" : "NOT MET");
     }
 }
 BENCHMARK(BM_Undo50Edits_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
