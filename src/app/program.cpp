@@ -34,7 +34,7 @@ Program::Program(TemporaryFileNotes* notes)
     connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
             [this](int index) {
                 window_->picture(); // whole again, were it put away while hidden
-                restoreHistoryEntry(document_, index);
+                document_.edit([&] { restoreHistoryEntry(document_, index); });
             });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
     // A capture while the dialog is open takes the settings it shows.

@@ -208,7 +208,10 @@ std::optional<CaptureRequest> prepareCapture(CaptureHost& host, const ClipboardH
         request.names = &names;
         request.displayDepth = displayDepth();
         try {
-            request.folder = autoSaveFolder.isEmpty() ? desktopFolder() : autoSaveFolder;
+            const QString& chosen = request.settings.saveFolder;
+            request.folder = !autoSaveFolder.isEmpty() ? autoSaveFolder
+                             : chosen.isEmpty()        ? desktopFolder()
+                                                       : chosenSaveFolder(chosen);
         } catch (const Error& e) {
             // A failed save like any other: the clipboard stays to be closed as usual.
             request.folderError = e;
@@ -363,6 +366,7 @@ void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork
 
     // These follow the picture whether or not anything was loaded or saved.
     host.cutBackHistory();
+    host.startFreshUndo();
     Picture& picture = host.picture();
     host.sizeImageControl(picture.width(), picture.height());
     host.setCaption(host.captionPrefix() +

@@ -43,6 +43,8 @@ class CaptureHost {
 
     // Cuts the history back to its first entry.
     virtual void cutBackHistory() = 0;
+    // The edits of the picture before are no longer undone.
+    virtual void startFreshUndo() = 0;
     // Sizes the editor's image to the picture: height first, then width.
     virtual void sizeImageControl(int width, int height) = 0;
     virtual QString captionPrefix() const = 0;
@@ -139,7 +141,7 @@ void finishCapture(CaptureHost& host, const CaptureRequest& request, CaptureWork
 //    history cut-back, the sizing, the caption and the tick, which follow the picture that
 //    stays loaded.
 // names: the generator automatic names are drawn from; autoSaveFolder: where they are
-// drawn, empty for the user's desktop.
+// drawn, empty for the folder the settings name (the user's desktop when they name none).
 void ReadClipboard(CaptureHost& host, const ClipboardHolding& holding, RandomGenerator& names,
                    const QString& autoSaveFolder = {});
 

@@ -1,5 +1,6 @@
 #include "editor/canvas_tool.h"
 
+#include "editor/crop.h"
 #include "editor/editor_commands.h"
 #include "imaging/format_length.h"
 
@@ -23,8 +24,10 @@ void CanvasTool::resetSelection(bool selectPointer) {
 void CanvasTool::mouseDown(int x, int y) {
     document_.selecting = document_.tool() == Tool::Select;
     document_.drawing = document_.tool() == Tool::Pen;
-    if (document_.drawing)
+    if (document_.drawing) {
+        document_.beginStep(); // one stroke, press to release, is one step
         beginStroke(document_, QPoint(x, y));
+    }
     document_.selection.left = x;
     document_.selection.top = y;
 }
@@ -75,8 +78,10 @@ void CanvasTool::mouseUp() {
         view_.showWidth(FormatLength(frame.width, document_.unitIndex));
         view_.showHeight(FormatLength(frame.height, document_.unitIndex));
     }
-    if (document_.tool() == Tool::Pen)
+    if (document_.tool() == Tool::Pen) {
         endStroke(document_);
+        document_.endStep();
+    }
     document_.selecting = false;
     document_.drawing = false;
 }
@@ -101,8 +106,17 @@ void CanvasTool::selectionFromFrame() {
 void CanvasTool::crop() {
     const FrameBounds frame = view_.frameBounds();
     if (frame.height > 0 && frame.width > 0)
-        cropToSelection(document_); // a selection with nothing of the picture is refused
+        document_.edit([&] { cropToSelection(document_); }); // nothing of the picture: refused
     resetSelection(true);
+}
+
+QRect CanvasTool::hidingArea() const {
+    const QSize picture(document_.picture.width(), document_.picture.height());
+    const FrameBounds frame = view_.frameBounds();
+    // A trim tool's guide line is no selection.
+    if (frame.height <= 0 || frame.width <= 0 || trimToolOf(document_.tool()))
+        return QRect(QPoint(0, 0), picture);
+    return cropArea(document_.selection, picture).value_or(QRect());
 }
 
 void CanvasTool::frameMouseDown(Qt::MouseButton button) {

@@ -53,6 +53,9 @@ class CanvasTool {
 
     // The crop button: the picture cut down to the selection while the frame shows it.
     void crop();
+    // What the hiding commands work on: the selection while the frame shows one (empty when
+    // it holds nothing of the picture), else (a trim tool's guide line too) the whole picture.
+    QRect hidingArea() const;
 
     // Every key of the window reaches these first; neither consumes it.
     void keyDown(int key, Qt::KeyboardModifiers shift);

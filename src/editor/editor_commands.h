@@ -30,6 +30,12 @@ void makeGrey(EditorDocument& document);
 // Colour depth by its code, 1 to 7 (others do nothing).
 void setColourDepth(EditorDocument& document, int code);
 
+// Hiding what must not be seen, on an area of the picture (clipped to it): a flat colour
+// over it, or coarse blocks each of one flat colour. Neither records history, as the format
+// menu records none.
+void hideUnderColour(EditorDocument& document, const QRect& area, Colour colour);
+void hideUnderBlocks(EditorDocument& document, const QRect& area);
+
 // A pen stroke: started at a press, drawn on at each move, recorded as "Çizim" at the
 // release. Left of or above the picture the stroke pauses; it resumes from its last point.
 void beginStroke(EditorDocument& document, QPoint at);

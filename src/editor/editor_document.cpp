@@ -2,6 +2,16 @@
 
 namespace velamo {
 
+namespace {
+
+const Bitmap& heldOrEmpty(const Picture& picture) {
+    static const Bitmap empty;
+    const Bitmap* held = picture.heldBitmap();
+    return held ? *held : empty;
+}
+
+} // namespace
+
 std::optional<TrimTool> trimToolOf(Tool tool) {
     switch (tool) {
     case Tool::TrimRight:
@@ -52,6 +62,55 @@ void EditorDocument::recordHistoryOf(const QString& label, const std::function<v
     command();
     // The command may have given the picture another bitmap.
     history_.addTaken(label, std::move(taken), picture.bitmap());
+}
+
+void EditorDocument::beginStep() {
+    if (undo_.isStarted())
+        return;
+    undo_.start(heldOrEmpty(picture), imageSize());
+}
+
+void EditorDocument::endStep() {
+    undo_.record(heldOrEmpty(picture), imageSize());
+}
+
+void EditorDocument::edit(const std::function<void()>& command) {
+    beginStep();
+    struct Ending {
+        EditorDocument& document;
+        ~Ending() { document.endStep(); }
+    } ending{*this};
+    command();
+}
+
+bool EditorDocument::undo() {
+    const UndoStack::State* state = undo_.undo();
+    if (state)
+        showState(*state);
+    return state;
+}
+
+bool EditorDocument::redo() {
+    const UndoStack::State* state = undo_.redo();
+    if (state)
+        showState(*state);
+    return state;
+}
+
+void EditorDocument::showState(const UndoStack::State& state) {
+    // Held here, so the state outlives anything the view does while it is drawn.
+    const std::shared_ptr<const CompressedBitmap> coded = state.bitmap;
+    sizeImage(state.image);
+    if (coded->width() <= 0 || coded->height() <= 0) {
+        picture.clear();
+        return;
+    }
+    const Bitmap* held = picture.heldBitmap();
+    if (held && held->width() == coded->width() && held->height() == coded->height() &&
+        held->pixelFormat() == coded->pixelFormat() && held->palette() == coded->palette())
+        coded->drawOnto(picture.bitmap()); // straight into the rows, nothing allocated
+    else
+        picture.assign(coded->decompress());
 }
 
 } // namespace velamo

@@ -2,8 +2,10 @@
 // The editor's document: the picture and the editing state around it, with the history it
 // records into. The window is a view of it; the commands (crop, resize, margins, the format
 // menu, the pen, restoring a history entry) are plain functions over it, each changing the
-// picture in one place and recording its history entry itself.
+// picture in one place and recording its history entry itself. Whoever runs a command runs
+// it as a step of the undo stack (edit, or beginStep and endStep around a pen stroke).
 #include "editor/selection_rules.h"
+#include "editor/undo_stack.h"
 #include "history/history_store.h"
 #include "raster/canvas.h"
 #include "raster/colour.h"
@@ -77,8 +79,24 @@ class EditorDocument {
     // under label only when the command ran to its end and changed it.
     void recordHistoryOf(const QString& label, const std::function<void()>& command);
 
+    // Undo and redo, apart from the history. A step starts from the picture as it is and
+    // ends with it recorded, when it changed; a command that raises still ends its step.
+    void beginStep();
+    void endStep();
+    void edit(const std::function<void()>& command);
+    // The picture and the image's size put back as they were before the last step, or
+    // after the step undone last; false when there is none.
+    bool undo();
+    bool redo();
+    // A new picture (a capture): the steps before it are forgotten.
+    void startFreshUndo() { undo_.clear(); }
+    const UndoStack& undoStack() const { return undo_; }
+
   private:
+    void showState(const UndoStack::State& state);
+
     HistoryStore& history_;
+    UndoStack undo_;
     PictureView* view_ = nullptr;
     Tool tool_ = Tool::Pointer;
 };

@@ -8,6 +8,7 @@
 #include "editor/window_view.h"
 #include "history/frm_BitmapChache.h"
 #include "imaging/format_length.h"
+#include "imaging/var_global.h"
 #include "widgets/accessible_names.h"
 #include "widgets/design_font.h"
 #include "widgets/message_boxes.h"
@@ -120,6 +121,8 @@ void Timg_duzenle::connectHandlers() {
         onEntry(entry, &Timg_duzenle::Pix1Click);
     connect(RenkleriTersevir1, &QAction::triggered, this,
             [this] { runGuarded([&] { RenkleriTersevir1Click(); }); });
+    connect(Kapat1, &QAction::triggered, this, [this] { runGuarded([&] { Kapat1Click(); }); });
+    connect(Piksel1, &QAction::triggered, this, [this] { runGuarded([&] { Piksel1Click(); }); });
 }
 
 void Timg_duzenle::ResetSelection(bool selectPointer) {
@@ -192,6 +195,33 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         emit copyAsked(pictureToCopy(document_.picture.bitmap(),
                                      framed ? std::optional(document_.selection) : std::nullopt));
     }
+    commandKeys(key, shift);
+}
+
+void Timg_duzenle::commandKeys(int key, Qt::KeyboardModifiers shift) {
+    const Qt::KeyboardModifiers counted =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool control = counted == Qt::ControlModifier;
+    const bool controlShift = counted == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (controlShift && key == Qt::Key_K)
+        Kapat1Click();
+    if (controlShift && key == Qt::Key_P)
+        Piksel1Click();
+    const bool back = key == Qt::Key_Z && control;
+    const bool forward = (key == Qt::Key_Y && control) || (key == Qt::Key_Z && controlShift);
+    if (!back && !forward)
+        return;
+    // A text field keeps its own undo of what is typed in it.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        return;
+    // Not in the middle of a stroke or a drag: the step under way is not finished.
+    if (document_.drawing || document_.selecting)
+        return;
+    if (!(back ? document_.undo() : document_.redo()))
+        return;
+    // The selection is reset as the commands that change the size reset it.
+    ResetSelection(false);
+    tickColourDepth(PixelFormatCode(document_.picture.bitmap()));
 }
 
 void Timg_duzenle::FormKeyUp(int key, Qt::KeyboardModifiers) {

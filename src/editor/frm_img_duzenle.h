@@ -164,6 +164,8 @@ class Timg_duzenle : public QWidget {
     QActionGroup* unitGroup = nullptr;
     QAction* RenkleriTersevir1 = nullptr;
     QAction* q9 = nullptr;
+    QAction* Kapat1 = nullptr;  // the selection (or the picture) under the pen's colour
+    QAction* Piksel1 = nullptr; // the selection (or the picture) in coarse blocks
 
     QColorDialog* Cdlgxxx = nullptr; // pen colour; made when first needed
 
@@ -179,6 +181,9 @@ class Timg_duzenle : public QWidget {
     // Handlers.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    // The keys of the commands beyond the buttons: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z
+    // redo; Ctrl+Shift+K and Ctrl+Shift+P hide the selection.
+    void commandKeys(int key, Qt::KeyboardModifiers shift);
 
     // The tool group.
     void spkalemClick();
@@ -207,6 +212,8 @@ class Timg_duzenle : public QWidget {
     void RenkleriTersevir1Click();
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
+    void Kapat1Click();
+    void Piksel1Click();
 
     // Building the window.
     void buildPanels();

@@ -53,6 +53,24 @@ void Timg_duzenle::buildMenus() {
     addEntry(mnxxp, "eren5", QStringLiteral("16 bit"), 5, depthGroup);
     addEntry(mnxxp, "eren6", QStringLiteral("24 bit"), 6, depthGroup);
     addEntry(mnxxp, "eren7", QStringLiteral("32 bit"), 7, depthGroup);
+    // The hiding commands, after the specified entries; their keys are the window's (the
+    // shortcut only shows them, and acts only inside the open menu).
+    mnxxp->addSeparator()->setObjectName(QStringLiteral("N2"));
+    auto hiding = [this](const char* name, const QString& caption, const QString& hint,
+                         Qt::Key key) {
+        QAction* entry = addEntry(mnxxp, name, caption, 0);
+        entry->setToolTip(hint);
+        entry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key));
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        return entry;
+    };
+    Kapat1 = hiding("Kapat1", QStringLiteral("Kalem Rengiyle Kapat"),
+                    QStringLiteral("Seçili alanı (seçim yoksa tüm resmi) kalem rengiyle kapatır"),
+                    Qt::Key_K);
+    Piksel1 = hiding("Piksel1", QStringLiteral("Pikselleştir"),
+                     QStringLiteral("Seçili alanı (seçim yoksa tüm resmi) iri karelerle gizler"),
+                     Qt::Key_P);
+    mnxxp->setToolTipsVisible(true); // only entries with a hint of their own show one
 
     // Each unit's hint is its caption; the caption shows it after the picture's size.
     mnxyz = new QMenu(this);

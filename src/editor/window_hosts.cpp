@@ -24,6 +24,10 @@ void WindowHosts::showMainWindow() {
 void WindowHosts::runSaveAs() {
     window_.saveAs(); // errors go to the caller, which reports them
 }
+void WindowHosts::startFreshUndo() {
+    document_.startFreshUndo();
+}
+
 void WindowHosts::cutBackHistory() {
     document_.history().cutBack();
 }

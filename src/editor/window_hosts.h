@@ -21,6 +21,7 @@ class WindowHosts final : public CaptureHost {
     void showMainWindow() override;
     void runSaveAs() override;
     void cutBackHistory() override;
+    void startFreshUndo() override;
     void sizeImageControl(int width, int height) override;
     QString captionPrefix() const override;
     void setCaption(const QString& caption) override;

@@ -5,10 +5,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -17,7 +20,8 @@ namespace velamo {
 namespace {
 
 constexpr int kClientWidth = 294;
-constexpr int kClientHeight = 153;
+// The specified 153 pixels, and the save folder's row below them.
+constexpr int kClientHeight = 183;
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* box = new QCheckBox(text, parent);
@@ -75,12 +79,32 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setGeometry(8, 120, 265, 25);
 
+    Label3 = new QLabel(QStringLiteral("Kayıt klasörü :"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(8, 159, 72, 13);
+    edtKlasor = new QLineEdit(this);
+    edtKlasor->setObjectName(QStringLiteral("edtKlasor"));
+    edtKlasor->setGeometry(84, 155, 176, 21);
+    edtKlasor->setPlaceholderText(QStringLiteral("Masa üstünüz"));
+    edtKlasor->setToolTip(
+        QStringLiteral("Otomatik kayıtların klasörü; boş bırakılırsa masa üstünüz"));
+    tieLabel(Label3, edtKlasor, QStringLiteral("Kayıt klasörü"));
+    btnKlasor = new QToolButton(this);
+    btnKlasor->setObjectName(QStringLiteral("btnKlasor"));
+    btnKlasor->setText(QStringLiteral("…"));
+    btnKlasor->setGeometry(264, 155, 25, 21);
+    btnKlasor->setFocusPolicy(Qt::StrongFocus);
+    btnKlasor->setToolTip(QStringLiteral("Kayıt klasörünü seç"));
+    btnKlasor->setAccessibleName(QStringLiteral("Kayıt klasörünü seç"));
+
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Bevel1),
-                       static_cast<QWidget*>(Label2)})
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(chk1, ComboBox1);
     setTabOrder(ComboBox1, chk2);
     setTabOrder(chk2, chk3);
+    setTabOrder(chk3, edtKlasor);
+    setTabOrder(edtKlasor, btnKlasor);
 
     connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
     const auto changed = [this] {
@@ -90,6 +114,20 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     connect(chk2, &QCheckBox::toggled, this, changed);
     connect(chk3, &QCheckBox::toggled, this, changed);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, changed);
+    // Only a finished name: a capture must never make the folders of a half-typed one.
+    connect(edtKlasor, &QLineEdit::editingFinished, this, changed);
+    connect(btnKlasor, &QToolButton::clicked, this, [this, changed] {
+        btnKlasorClick();
+        changed();
+    });
+}
+
+void Tfayarlar::btnKlasorClick() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Kayıt klasörünü seçin"), edtKlasor->text(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!chosen.isEmpty())
+        edtKlasor->setText(chosen);
 }
 
 Settings Tfayarlar::shown() const {
@@ -98,6 +136,7 @@ Settings Tfayarlar::shown() const {
     settings.askFileName = chk3->isChecked();
     settings.autoSaveType = autoSaveFormatOfIndex(ComboBox1->currentIndex());
     settings.startWithSession = chk1->isChecked();
+    settings.saveFolder = edtKlasor->text();
     return settings;
 }
 
@@ -120,8 +159,9 @@ void Tfayarlar::fitTexts() {
         return;
     textsFitted_ = true;
     const int right = width() - 5;
-    for (QWidget* control : {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2),
-                             static_cast<QWidget*>(chk3), static_cast<QWidget*>(Label1)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2), static_cast<QWidget*>(chk3),
+          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3)}) {
         const int wanted = std::min(control->sizeHint().width(), right - control->x());
         if (wanted > control->width())
             control->resize(wanted, control->height());
@@ -129,6 +169,9 @@ void Tfayarlar::fitTexts() {
     constexpr int kLabelGap = 3;
     const int comboLeft = std::max(ComboBox1->x(), Label1->geometry().right() + 1 + kLabelGap);
     ComboBox1->move(comboLeft, ComboBox1->y());
+    const int editLeft = std::max(edtKlasor->x(), Label3->geometry().right() + 1 + kLabelGap);
+    edtKlasor->setGeometry(editLeft, edtKlasor->y(), btnKlasor->x() - 4 - editLeft,
+                           edtKlasor->height());
 }
 
 void Tfayarlar::setVisible(bool visible) {
@@ -149,6 +192,7 @@ Settings Tfayarlar::edit(const Settings& settings) {
     chk3->setChecked(settings.asksFileName());
     ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(settings.autoSaveType)); // None: -1
     chk1->setChecked(settings.startWithSession);
+    edtKlasor->setText(settings.saveFolder);
     exec(); // the result is not consulted: the settings are kept after every showing
     return shown();
 }

@@ -8,6 +8,8 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 
 namespace velamo {
 
@@ -38,9 +40,14 @@ class Tfayarlar : public QDialog {
     QLabel* Label1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* Label2 = nullptr;
+    // Below the specified controls: the folder of automatic saves, empty for the desktop.
+    QLabel* Label3 = nullptr;
+    QLineEdit* edtKlasor = nullptr;
+    QToolButton* btnKlasor = nullptr; // "…": a folder dialog
 
     // chk3 can be on only while chk2 is; runs on every change of chk2, by code too.
     void chk2Click();
+    void btnKlasorClick();
     Settings shown() const;
     void fitTexts();
     bool textsFitted_ = false;

@@ -172,6 +172,13 @@ void IniFile::writeBool(QStringView section, QStringView key, bool value) {
     writeValue(section, key, value ? "1" : "0");
 }
 
+void IniFile::writeString(QStringView section, QStringView key, const QString& value) {
+    if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0)))
+        throw Error(QStringLiteral("\"%1\" ayarı satır sonu içeremez: %2")
+                        .arg(key.toString(), value.simplified()));
+    writeValue(section, key, '"' + value.toUtf8() + '"');
+}
+
 void IniFile::writeInteger(QStringView section, QStringView key, int value) {
     writeValue(section, key, QByteArray::number(value));
 }

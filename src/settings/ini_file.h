@@ -39,6 +39,10 @@ class IniFile {
     // Change the text in memory; save() puts it on disk.
     void writeBool(QStringView section, QStringView key, bool value);
     void writeInteger(QStringView section, QStringView key, int value);
+    // In double quotes, so that blanks at either end survive. A line break would end the
+    // line and let the rest read as keys of its own: such a text throws Error and nothing
+    // is changed.
+    void writeString(QStringView section, QStringView key, const QString& value);
 
     // Writes the whole file atomically (temporary file in the same folder, then rename),
     // creating the folder when missing; where the folder refuses a temporary file, the file

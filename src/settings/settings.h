@@ -2,6 +2,7 @@
 // The user's settings as one value: held by the program, read from the settings file and
 // the autostart entry at start, edited by the settings dialog, and copied into each
 // capture.
+#include <QString>
 
 namespace velamo {
 
@@ -29,6 +30,8 @@ struct Settings {
     // Start with the session (chk1). Not in the settings file: the session's autostart
     // entry holds it (platform/autostart.h).
     bool startWithSession = false;
+    // The folder automatic saves land in (key autoSaveFolder); empty for the desktop.
+    QString saveFolder = QString();
 
     // The file name is asked only with auto-save: askFileName alone asks nothing.
     bool asksFileName() const { return autoSave && askFileName; }

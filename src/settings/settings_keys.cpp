@@ -16,6 +16,8 @@ Settings readSettings(const QString& path) {
         const QStringView key(k.key);
         if (k.flag)
             settings.*k.flag = file.readBool(kSettingsSection, key, k.defaultValue != 0);
+        else if (k.text)
+            settings.*k.text = file.readString(kSettingsSection, key).value_or(QString());
         else
             settings.*k.format =
                 autoSaveFormatOfIndex(file.readInteger(kSettingsSection, key, k.defaultValue));
@@ -29,7 +31,12 @@ void writeSettings(const QString& path, const Settings& settings) {
         const QStringView key(k.key);
         if (k.flag)
             file.writeBool(kSettingsSection, key, settings.*k.flag);
-        else
+        else if (k.text) {
+            // Absent until first set: a file of someone who never chose keeps its keys.
+            const QString& text = settings.*k.text;
+            if (!text.isEmpty() || file.readString(kSettingsSection, key))
+                file.writeString(kSettingsSection, key, text);
+        } else
             file.writeInteger(kSettingsSection, key, indexOfAutoSaveFormat(settings.*k.format));
     }
     file.save();

@@ -13,14 +13,17 @@ inline constexpr char16_t kSettingsSection[] = u"Velamo";
 struct SettingsKey {
     const char16_t* key;
     bool Settings::*flag;             // a boolean, stored "1"/"0"; or
-    AutoSaveFormat Settings::*format; // a format, stored as its index
+    AutoSaveFormat Settings::*format; // a format, stored as its index; or
+    QString Settings::*text;          // a text in double quotes; absent = empty, and an
+                                      // empty one is written only over a stored one
     int defaultValue;
 };
 
 inline constexpr SettingsKey kSettingsKeys[] = {
-    {u"autoSave", &Settings::autoSave, nullptr, 0},
-    {u"eFlNm", &Settings::askFileName, nullptr, 0},
-    {u"autoSaveType", nullptr, &Settings::autoSaveType, 0},
+    {u"autoSave", &Settings::autoSave, nullptr, nullptr, 0},
+    {u"eFlNm", &Settings::askFileName, nullptr, nullptr, 0},
+    {u"autoSaveType", nullptr, &Settings::autoSaveType, nullptr, 0},
+    {u"autoSaveFolder", nullptr, nullptr, &Settings::saveFolder, 0},
 };
 
 // velamo.ini in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).

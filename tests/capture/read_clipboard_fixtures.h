@@ -27,12 +27,15 @@ class RecordingHost : public CaptureHost {
     bool visible = false;
     std::function<void()> onSaveAs; // runs inside runSaveAs (may throw)
     mutable std::vector<std::string> log;
+    int freshUndoStarts = 0;
+    QString saveFolder; // the settings' folder of automatic saves
 
     Settings settings() const override {
         Settings settings;
         settings.autoSave = autoSave;
         settings.askFileName = prompt;
         settings.autoSaveType = autoSaveFormatOfIndex(formatIndex);
+        settings.saveFolder = saveFolder;
         return note("read settings", settings);
     }
     RandomGenerator names; // a fresh run's, for the captures this host takes
@@ -51,6 +54,7 @@ class RecordingHost : public CaptureHost {
             onSaveAs();
     }
     void cutBackHistory() override { log.push_back("cut back"); }
+    void startFreshUndo() override { ++freshUndoStarts; }
     void sizeImageControl(int width, int height) override {
         log.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
     }

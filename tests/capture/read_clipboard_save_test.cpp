@@ -313,3 +313,34 @@ TEST(ReadClipboardAutoSave, OpenCountIsBalancedOnEveryRoad) {
         }
     }
 }
+
+TEST(ReadClipboardAutoSave, TheSettingsFolderTakesTheSaveAndAMissingOneIsMade) {
+    QTemporaryDir dir;
+    RecordingHost host;
+    host.autoSave = true;
+    host.saveFolder = dir.filePath("Resimler/2027");
+    FakeClipboard clipboard;
+    offerF(clipboard);
+    ReadClipboard(host, clipboard, host.names);
+    EXPECT_EQ(filesIn(host.saveFolder).size(), 1);
+    EXPECT_EQ(host.freshUndoStarts, 1); // a capture starts the undo afresh
+}
+
+TEST(ReadClipboardAutoSave, AnUnusableSettingsFolderIsSaidAndThePictureKept) {
+    QTemporaryDir dir;
+    RecordingHost host;
+    host.autoSave = true;
+    host.saveFolder = unusableFolder(dir);
+    FakeClipboard clipboard;
+    offerF(clipboard);
+    try {
+        ReadClipboard(host, clipboard, host.names);
+        ADD_FAILURE() << "no error";
+    } catch (const AutoSaveError& e) {
+        EXPECT_TRUE(e.message().startsWith("Resim otomatik olarak kaydedilemedi: Kayıt klasörü"))
+            << e.what();
+        EXPECT_TRUE(e.message().contains(host.saveFolder)) << e.what();
+    }
+    EXPECT_TRUE(sameColours(host.picture().bitmap(), makeF()));
+    EXPECT_TRUE(filesIn(dir.path()).contains("plain-file"));
+}

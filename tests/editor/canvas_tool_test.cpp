@@ -110,3 +110,21 @@ TEST_F(CanvasToolTest, ColourPickTakesThePressPointAndGoesBackToThePointer) {
 
 } // namespace
 } // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+TEST_F(CanvasToolTest, HidingAreaIsTheShownSelectionClippedElseTheWholePicture) {
+    EXPECT_EQ(tool.hidingArea(), QRect(0, 0, 100, 80)); // no frame
+    document.selection = {90, -5, 130, 30};
+    view.frame = {90, 0, 40, 30};
+    document.setTool(Tool::Select);
+    EXPECT_EQ(tool.hidingArea(), QRect(90, 0, 10, 30));
+    document.selection = {120, 0, 130, 30}; // nothing of the picture: nothing to hide
+    EXPECT_TRUE(tool.hidingArea().isEmpty());
+    document.setTool(Tool::TrimRight); // the frame is its guide line
+    EXPECT_EQ(tool.hidingArea(), QRect(0, 0, 100, 80));
+}
+
+} // namespace
+} // namespace velamo::test

@@ -140,7 +140,8 @@ TEST_F(MenusTest, FormatMenuEntriesInOrderWithCaptionsTagsAndGroups) {
         {&T::eren6, "eren6", "24 bit", 6, true},
         {&T::eren7, "eren7", "32 bit", 7, true},
     };
-    const QList<QAction*> entries = ui->mnxxp->actions();
+    // The specified entries first; the hiding commands follow them (checked below).
+    const QList<QAction*> entries = ui->mnxxp->actions().mid(0, int(std::size(rows)));
     ASSERT_EQ(entries.size(), int(std::size(rows)));
     for (int i = 0; i < entries.size(); ++i) {
         const FormatEntry& row = rows[i];
@@ -154,6 +155,27 @@ TEST_F(MenusTest, FormatMenuEntriesInOrderWithCaptionsTagsAndGroups) {
         EXPECT_EQ(entry->actionGroup(), row.radio ? ui->depthGroup : nullptr);
         EXPECT_FALSE(entry->isChecked());
         EXPECT_EQ(entry->isSeparator(), i == 2);
+    }
+}
+
+TEST_F(MenusTest, HidingEntriesFollowTheSpecifiedOnesWithHintsAndKeys) {
+    const QList<QAction*> all = ui->mnxxp->actions();
+    ASSERT_EQ(all.size(), 13);
+    EXPECT_TRUE(all[10]->isSeparator());
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    } rows[] = {{"Kapat1", "Kalem Rengiyle Kapat", QKeySequence(QStringLiteral("Ctrl+Shift+K"))},
+                {"Piksel1", "Pikselleştir", QKeySequence(QStringLiteral("Ctrl+Shift+P"))}};
+    for (int i = 0; i < 2; ++i) {
+        QAction* entry = all[11 + i];
+        EXPECT_EQ(entry->objectName(), QLatin1String(rows[i].name));
+        EXPECT_EQ(entry->text(), QString::fromUtf8(rows[i].caption));
+        EXPECT_EQ(entry->shortcut(), rows[i].key);
+        EXPECT_FALSE(entry->toolTip().isEmpty());
+        EXPECT_NE(entry->toolTip(), entry->text());
+        EXPECT_FALSE(entry->isCheckable());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/desktop_folder.h"
 #include "raster/error.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,60 @@ TEST(DesktopFolder, DesktopFolder_CreatesTheXdgUserDirsDesktop) {
     EXPECT_EQ(folder, expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
     QDir(expected).removeRecursively();
+}
+
+} // namespace
+} // namespace velamo
+
+namespace velamo {
+namespace {
+
+TEST(ChosenSaveFolder, MissingFolderIsMadeAndHomeRelativeNamesStartAtHome) {
+    QTemporaryDir dir;
+    const QString made = dir.path() + "/a/Resimler";
+    EXPECT_EQ(chosenSaveFolder(made + "/"), made);
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(chosenSaveFolder(QStringLiteral("~/Kayıt")), QDir::homePath() + "/Kayıt");
+    EXPECT_EQ(chosenSaveFolder(QStringLiteral("göreli")), QDir::homePath() + "/göreli");
+    EXPECT_TRUE(QFileInfo(QDir::homePath() + "/göreli").isDir());
+}
+
+TEST(ChosenSaveFolder, UnusableFolderIsRefusedWithItsReasonNeverAnotherFolder) {
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/blocker", "x");
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{dir.path() + "/blocker", "bu bir klasör değil"},
+                 {dir.path() + "/blocker/sub", "klasör oluşturulamadı"},
+                 {QStringLiteral("/"), "kök klasöre kayıt yapılmaz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            chosenSaveFolder(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Kayıt klasörü \"")));
+        }
+    }
+}
+
+TEST(ChosenSaveFolder, AFolderTheUserCannotWriteIsRefused) {
+    QTemporaryDir dir;
+    const QString locked = dir.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    test::runAsUnprivileged({dir.path()}, [&] {
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        try {
+            chosenSaveFolder(locked);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("klasöre yazılamıyor")))
+                << e.message().toStdString();
+        }
+    });
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velamo {
@@ -64,9 +66,10 @@ TEST(FayarlarLayout, DialogIsAFixedCloseOnlyBoxNamedAyarlar) {
     Tfayarlar dlg;
     EXPECT_EQ(dlg.windowTitle(), "Ayarlar");
     EXPECT_EQ(dlg.objectName(), "fayarlar");
-    EXPECT_EQ(dlg.size(), QSize(294, 153));
-    EXPECT_EQ(dlg.minimumSize(), QSize(294, 153));
-    EXPECT_EQ(dlg.maximumSize(), QSize(294, 153));
+    // The specified 294 x 153, grown downward by the save folder's row alone.
+    EXPECT_EQ(dlg.size(), QSize(294, 183));
+    EXPECT_EQ(dlg.minimumSize(), QSize(294, 183));
+    EXPECT_EQ(dlg.maximumSize(), QSize(294, 183));
     const Qt::WindowFlags f = dlg.windowFlags();
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f & Qt::WindowContextHelpButtonHint);
@@ -109,12 +112,37 @@ TEST(FayarlarLayout, TabOrderIsChk1ComboChk2Chk3AndLabelsTakeNoFocus) {
             order << w;
         w = w->nextInFocusChain();
     } while (w != controlsOf(dlg).chk1);
+    // The specified four, then the save folder's row below them.
     EXPECT_EQ(order, (QList<QWidget*>{controlsOf(dlg).chk1, controlsOf(dlg).ComboBox1,
-                                      controlsOf(dlg).chk2, controlsOf(dlg).chk3}));
+                                      controlsOf(dlg).chk2, controlsOf(dlg).chk3,
+                                      dlg.findChild<QWidget*>("edtKlasor"),
+                                      dlg.findChild<QWidget*>("btnKlasor")}));
     for (QWidget* quiet : {static_cast<QWidget*>(controlsOf(dlg).Label1),
                            static_cast<QWidget*>(controlsOf(dlg).Bevel1),
                            static_cast<QWidget*>(controlsOf(dlg).Label2)})
         EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << quiet->objectName().toStdString();
+}
+
+TEST(FayarlarLayout, SaveFolderRowSitsBelowTheSpecifiedControlsWithHintsAndNames) {
+    Tfayarlar dlg;
+    auto* label = dlg.findChild<QLabel*>("Label3");
+    auto* edit = dlg.findChild<QLineEdit*>("edtKlasor");
+    auto* button = dlg.findChild<QToolButton*>("btnKlasor");
+    ASSERT_TRUE(label && edit && button);
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit),
+                       static_cast<QWidget*>(button)}) {
+        EXPECT_GE(w->y(), 153 - 2) << w->objectName().toStdString(); // below Label2's end
+        EXPECT_LE(w->geometry().bottom(), 183 - 1) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("Kayıt klasörü :"));
+    EXPECT_EQ(label->buddy(), edit);
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("Masa üstünüz"));
+    EXPECT_EQ(button->text(), QStringLiteral("…"));
+    EXPECT_FALSE(edit->toolTip().isEmpty());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_EQ(edit->accessibleName(), QStringLiteral("Kayıt klasörü"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Kayıt klasörünü seç"));
+    EXPECT_LT(edit->geometry().right(), button->x());
 }
 
 // Centred by its outer frame, which is known from the first showing on.

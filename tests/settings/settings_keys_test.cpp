@@ -89,6 +89,30 @@ TEST(WriteSettings, CreatesFolderAndFile) {
     EXPECT_EQ(back.autoSaveType, AutoSaveFormat::Bmp);
 }
 
+TEST(SaveFolderKey, WrittenQuotedOnceChosenAndReadBackWithItsBlanks) {
+    SettingsEnv env;
+    Settings settings;
+    settings.saveFolder = QStringLiteral(" /srv/Resimler \"eski\" ");
+    writeSettings(env.ini(), settings);
+    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=0\neFlNm=0\nautoSaveType=0\n"
+                                              "autoSaveFolder=\" /srv/Resimler \"eski\" \"\n"));
+    EXPECT_EQ(readSettings(env.ini()).saveFolder, settings.saveFolder);
+    // Emptied again: the stored key is emptied rather than left naming the old folder.
+    settings.saveFolder.clear();
+    writeSettings(env.ini(), settings);
+    EXPECT_EQ(readSettings(env.ini()).saveFolder, QString());
+    EXPECT_TRUE(readFile(env.ini()).contains("autoSaveFolder=\"\"\n"));
+}
+
+TEST(SaveFolderKey, ALineBreakInTheNameIsRefusedAndTheFileKept) {
+    SettingsEnv env;
+    ASSERT_TRUE(writeFile(env.ini(), "[Velamo]\nautoSave=1\n"));
+    Settings settings;
+    settings.saveFolder = QStringLiteral("/tmp/a\nautoSave=0");
+    EXPECT_THROW(writeSettings(env.ini(), settings), Error);
+    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\n"));
+}
+
 TEST(WriteSettings, FailureRaisesUnableToWriteAndKeepsTheFile) {
     SettingsEnv env;
     env.expectFolderAtTheFileKept([&] {

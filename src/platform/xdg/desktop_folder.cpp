@@ -34,6 +34,27 @@ QString desktopFolderFrom(const QString& desktop, const QString& home) {
             .arg(desktop, home));
 }
 
+QString chosenSaveFolder(const QString& path) {
+    const QString home = QDir::homePath();
+    QString named = path;
+    if (named == QStringLiteral("~") || named.startsWith(QStringLiteral("~/")))
+        named = home + named.mid(1);
+    const QString clean = QDir::cleanPath(QDir(home).absoluteFilePath(named));
+    const auto refused = [&](const QString& why) {
+        return Error(QStringLiteral("Kayıt klasörü \"%1\" kullanılamıyor: %2").arg(clean, why));
+    };
+    if (QDir(clean).isRoot())
+        throw refused(QStringLiteral("kök klasöre kayıt yapılmaz"));
+    const QFileInfo info(clean);
+    if (info.exists() && !info.isDir())
+        throw refused(QStringLiteral("bu bir klasör değil"));
+    if (!info.exists() && !(QDir().mkpath(clean) && QFileInfo(clean).isDir()))
+        throw refused(QStringLiteral("klasör oluşturulamadı"));
+    if (!QFileInfo(clean).isWritable())
+        throw refused(QStringLiteral("klasöre yazılamıyor"));
+    return clean;
+}
+
 QString desktopFolder() {
     return desktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                              QDir::homePath());

@@ -1,0 +1,271 @@
+// Undo and redo, hiding a selection and the folder of automatic saves, on the real program:
+// each edit made with the mouse and keys, then Ctrl+Z and Ctrl+Y, the picture read back from
+// the screen pixel for pixel.
+#include "support/e2e_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace velamo::test {
+namespace {
+
+const QString kWindowName = QStringLiteral("^Velamo v");
+constexpr int kWidth = 120;
+constexpr int kHeight = 90;
+
+// Every pixel tells its place: red 2x, green 3y, blue 100.
+QRgb colourAt(int x, int y) {
+    return qRgb(2 * x, 3 * y, 100);
+}
+QByteArray coordinatePng() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixel(x, y, colourAt(x, y));
+    return encoded(image);
+}
+
+// The tool column's buttons, by their centres in the window.
+const QPoint kPen(15, 110);
+const QPoint kSelect(31, 263);
+const QPoint kCrop(31, 292);
+const QPoint kFormat(15, 356);
+const QPoint kMargins(41, 49);
+// The drag of the selection tool from 10,10 to 20,30 selects these pixels.
+const QRect kSelected(10, 10, 9, 19);
+
+class UndoOnScreen : public testing::Test {
+  public: // the table of edits drives the program through these
+    void SetUp() override {
+        ASSERT_TRUE(session.ok());
+        session.writeSettings(false, 0);
+        QProcess& velamo = session.startVelamo();
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
+        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        session.offerClipboard("image/png", coordinatePng());
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
+        std::optional<QPoint> found;
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return (found = findPicture()).has_value(); }));
+        origin = *found;
+        moveAway();
+        original = shown();
+    }
+
+    QImage screen() {
+        const E2eSession::Result shot = session.run("import", {"-window", "root", "png:-"}, 20000);
+        return QImage::fromData(shot.out, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+    std::optional<QPoint> findPicture() {
+        const QImage s = screen();
+        for (int y = 0; y + 1 < s.height(); ++y)
+            for (int x = 0; x + 1 < s.width(); ++x)
+                if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 1, y) == colourAt(1, 0) &&
+                    s.pixel(x, y + 1) == colourAt(0, 1))
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+    // What the window shows from the picture's corner: room for the picture grown by margins.
+    QImage shown() { return screen().copy(QRect(origin, QSize(kWidth + 30, kHeight + 30))); }
+    // The shown area once it is `expected`, waited for (a repaint follows the key).
+    bool showsAgain(const QImage& expected) {
+        return E2eSession::waitUntil([&] { return shown() == expected; });
+    }
+
+    void xdo(const QStringList& args) {
+        session.run("xdotool", args);
+        QThread::msleep(150);
+    }
+    void moveTo(QPoint p) { xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
+    // Off the picture, so that no cursor shows in the screenshots, but over the window:
+    // without a window manager the keys go to the window under the pointer.
+    void moveAway() { moveTo(onPicture(kWidth + 200, kHeight + 200)); }
+    void click(QPoint button) {
+        xdo({"mousemove", "--window", id, QString::number(button.x()),
+             QString::number(button.y())});
+        xdo({"click", "1"});
+        QThread::msleep(200);
+    }
+    QPoint onPicture(int x, int y) const { return origin + QPoint(x, y); }
+    void drag(QPoint from, QPoint to) {
+        moveTo(onPicture(from.x(), from.y()));
+        xdo({"mousedown", "1"});
+        moveTo(onPicture((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        moveTo(onPicture(to.x(), to.y()));
+        xdo({"mouseup", "1"});
+    }
+    void select() {
+        click(kSelect);
+        drag({10, 10}, {20, 30});
+    }
+    void key(const QString& keys) { xdo({"key", keys}); }
+
+    E2eSession session;
+    QString id;
+    QPoint origin;
+    QImage original;
+};
+
+struct ScreenEdit {
+    const char* name;
+    std::function<void(UndoOnScreen&)> run;
+};
+
+// The table's edits drive the program through the fixture's helpers, as a user does.
+class UndoEdits : public UndoOnScreen, public testing::WithParamInterface<ScreenEdit> {};
+
+TEST_P(UndoEdits, UndoneAndRedoneToTheExactPixels) {
+    GetParam().run(*this);
+    moveAway();
+    QImage after;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (after = shown()) != original; }))
+        << "the edit showed no change";
+    QThread::msleep(300); // nothing more is to come of the edit
+    after = shown();
+
+    key("ctrl+z");
+    EXPECT_TRUE(showsAgain(original)) << "not undone";
+    key("ctrl+y");
+    EXPECT_TRUE(showsAgain(after)) << "not redone with Ctrl+Y";
+    key("ctrl+z");
+    EXPECT_TRUE(showsAgain(original));
+    key("ctrl+shift+z");
+    EXPECT_TRUE(showsAgain(after)) << "not redone with Ctrl+Shift+Z";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UndoEdits,
+    testing::Values(ScreenEdit{"PenStroke",
+                               [](UndoOnScreen& t) {
+                                   t.click(kPen);
+                                   t.drag({5, 8}, {40, 30});
+                               }},
+                    ScreenEdit{"Crop",
+                               [](UndoOnScreen& t) {
+                                   t.select();
+                                   t.click(kCrop);
+                               }},
+                    ScreenEdit{"Invert",
+                               [](UndoOnScreen& t) {
+                                   t.click(kFormat);
+                                   QThread::msleep(300);
+                                   t.key("Down"); // to "Renkleri Ters Çevir", the first entry
+                                   t.key("Return");
+                               }},
+                    ScreenEdit{"Margins",
+                               [](UndoOnScreen& t) {
+                                   t.click(kMargins);
+                                   QThread::msleep(800);
+                                   for (int i = 0; i < 4; ++i)
+                                       t.key("Tab"); // past the four boxes to "Tamam"
+                                   t.key("space");
+                               }},
+                    ScreenEdit{"PixelateSelection",
+                               [](UndoOnScreen& t) {
+                                   t.select();
+                                   t.key("ctrl+shift+p");
+                                   t.key("Escape"); // the frame hidden, the picture alone shows
+                               }},
+                    ScreenEdit{"FillWholePicture", [](UndoOnScreen& t) { t.key("ctrl+shift+k"); }}),
+    [](const testing::TestParamInfo<ScreenEdit>& info) { return std::string(info.param.name); });
+
+TEST_F(UndoOnScreen, FillAndPixelateChangeExactlyTheSelection) {
+    select();
+    key("ctrl+shift+k"); // the pen's colour: black at start
+    key("Escape");       // the frame hidden, the picture alone shows
+    moveAway();
+    QImage s;
+    const auto blackInside = [&] {
+        s = shown();
+        return s.pixel(kSelected.topLeft()) == qRgb(0, 0, 0);
+    };
+    ASSERT_TRUE(E2eSession::waitUntil(blackInside));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(s.pixel(x, y), kSelected.contains(x, y) ? qRgb(0, 0, 0) : colourAt(x, y))
+                << x << "," << y;
+
+    key("ctrl+z");
+    ASSERT_TRUE(showsAgain(original));
+    select();
+    key("ctrl+shift+p");
+    key("Escape");
+    moveAway();
+    // Blocks of 16 from the selection's corner: rows 10..25 and 26..28, each the mean.
+    const QRgb upper = qRgb(2 * 14, 53, 100);
+    const QRgb lower = qRgb(2 * 14, 3 * 27, 100);
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (s = shown()).pixel(10, 10) == upper; }))
+        << std::hex << shown().pixel(10, 10);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(s.pixel(x, y), !kSelected.contains(x, y) ? colourAt(x, y)
+                                     : y < 26                  ? upper
+                                                               : lower)
+                << x << "," << y;
+}
+
+TEST_F(UndoOnScreen, ARestoreFromTheHistoryWindowIsUndoneAndRedone) {
+    click(kPen);
+    drag({5, 8}, {40, 30}); // recorded as "Çizim", entry 0
+    moveAway();
+    QImage first;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (first = shown()) != original; }));
+    QThread::msleep(300);
+    first = shown();
+    drag({60, 70}, {100, 20}); // entry 1
+    moveAway();
+    QImage second;
+    ASSERT_TRUE(E2eSession::waitUntil([&] { return (second = shown()) != first; }));
+    QThread::msleep(300);
+    second = shown();
+
+    key("F5");
+    QString history;
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return !(history = session.findWindow(QStringLiteral("^Geçmiş \\[F5\\]$"))).isEmpty();
+    }));
+    // Away from the picture, so that the screen shows it whole.
+    xdo({"windowmove", history, "900", "600"});
+    QThread::msleep(300);
+    xdo({"mousemove", "--window", history, "30", "6"});
+    xdo({"click", "1"}); // entry 0: the first stroke alone
+    moveAway();
+    ASSERT_TRUE(showsAgain(first)) << "not restored";
+    xdo({"click", "1"}); // the keyboard back to the editor, off its picture
+
+    key("ctrl+z");
+    EXPECT_TRUE(showsAgain(second)) << "the restore was not undone";
+    key("ctrl+y");
+    EXPECT_TRUE(showsAgain(first)) << "the restore was not redone";
+}
+
+TEST(SaveFolderOnScreen, AnAutomaticSaveLandsInTheChosenFolderMadeWhenMissing) {
+    E2eSession session;
+    ASSERT_TRUE(session.ok());
+    const QString folder = session.home() + "/Resimler/Velamo";
+    session.writeSettings("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\nautoSaveFolder=\"" +
+                          folder.toUtf8() + "\"\n");
+    QProcess& velamo = session.startVelamo({"-hd"});
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    session.offerClipboard("image/png", coordinatePng());
+    QStringList files;
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        files = QDir(folder).entryList({"*.bmp"}, QDir::Files);
+        return !files.isEmpty();
+    }));
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved(folder + "/" + files[0]);
+    ASSERT_EQ(saved.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(saved.pixel(119, 89), colourAt(119, 89));
+    EXPECT_TRUE(session.desktopFiles().isEmpty());
+}
+
+} // namespace
+} // namespace velamo::test
