@@ -2,6 +2,7 @@
 
 #include "platform/desktop_folder.h"
 #include "raster/error.h"
+#include "settings/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,7 +41,9 @@ QString sessionLine() {
 QString folderLine() {
     QString folder;
     try {
-        folder = desktopFolder();
+        // The folder the settings name, as the next automatic save would take it.
+        const QString chosen = loadSettings().saveFolder;
+        folder = chosen.isEmpty() ? desktopFolder() : chosenSaveFolder(chosen);
     } catch (const Error& e) {
         return QStringLiteral("none usable: %1").arg(e.message());
     }

@@ -321,7 +321,7 @@ TEST(ReadClipboardAutoSave, TheSettingsFolderTakesTheSaveAndAMissingOneIsMade) {
     host.saveFolder = dir.filePath("Resimler/2027");
     FakeClipboard clipboard;
     offerF(clipboard);
-    ReadClipboard(host, clipboard, host.names);
+    readClipboard(host, clipboard);
     EXPECT_EQ(filesIn(host.saveFolder).size(), 1);
     EXPECT_EQ(host.freshUndoStarts, 1); // a capture starts the undo afresh
 }
@@ -334,7 +334,7 @@ TEST(ReadClipboardAutoSave, AnUnusableSettingsFolderIsSaidAndThePictureKept) {
     FakeClipboard clipboard;
     offerF(clipboard);
     try {
-        ReadClipboard(host, clipboard, host.names);
+        readClipboard(host, clipboard);
         ADD_FAILURE() << "no error";
     } catch (const AutoSaveError& e) {
         EXPECT_TRUE(e.message().startsWith("Resim otomatik olarak kaydedilemedi: Kayıt klasörü"))
