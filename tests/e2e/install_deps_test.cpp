@@ -76,6 +76,12 @@ TEST(InstallDeps, WithoutRootEachTargetNeedsOnlyItsOwnPackagesAndPrintsOneAptLin
          "sudo apt-get update && sudo apt-get install -y cmake dpkg-dev"},
         {"cmake xvfb dpkg-dev", "test", 1,
          "sudo apt-get update && sudo apt-get install -y cmake xvfb dpkg-dev"},
+        // CPack's dependency scan runs `file`, which a minimal system lacks.
+        {"file", "build", 0, ""},
+        {"file", "package", 1, "sudo apt-get update && sudo apt-get install -y file"},
+        // The Debian 13 root's maker is needed by its own target alone.
+        {"debootstrap", "test", 0, ""},
+        {"debootstrap", "debian13", 1, "sudo apt-get update && sudo apt-get install -y debootstrap"},
         {"", "everything", 2, ""},
     };
     for (const Case& c : cases) {
