@@ -101,11 +101,11 @@ void expectDesktopEntryAndMetainfoValid(const Package& p) {
         {"validate", "--no-net", p.root + "/usr/share/metainfo/org.velamo.Velamo.metainfo.xml"});
     // Velamo has no web address yet, and AppStream 1.0 warns of the missing homepage (older
     // versions do not): that warning, alone, is the one failure accepted.
+    const QString report = QString::fromUtf8(metainfo.out + metainfo.err);
     QStringList failures;
-    for (const QString& line : QString::fromUtf8(metainfo.out).split(QLatin1Char('\n')))
+    for (const QString& line : report.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
             failures << line.section(QLatin1Char(' '), 2, 2);
-    const QString report = QString::fromUtf8(metainfo.out + metainfo.err);
     if (failures.isEmpty())
         EXPECT_EQ(metainfo.exitCode, 0) << report.toStdString();
     else
