@@ -41,9 +41,8 @@ test_packages=(
     python3-pyqt5 qtwayland5 gir1.2-gtk-3.0 xfce4-clipman trayer mutter xwayland
     # screen-reader tests: the accessibility bus and its Python client that reads the tree
     at-spi2-core python3-pyatspi
-    # KWin on a virtual framebuffer: its wlr data control, and with the real portal and its
-    # KDE backend, its global shortcuts
-    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde
+    # KWin on a virtual framebuffer: its wlr data control
+    kwin-wayland
     # the window manager that frames the window on a small scaled screen
     openbox
 )
@@ -53,12 +52,14 @@ bench_packages=(
     libbenchmark-dev libvips-dev libvips-tools python3
 )
 
-# What differs between releases: KWin 6 (Debian 13) keeps its global shortcut service in a
-# package of its own.
+# What differs between releases. After Debian 12: KWin's global shortcuts through the real
+# portal and its KDE backend (KWin 6 keeps the service in a package of its own). Debian 12's
+# portal gives a program outside a sandbox no shortcut, and is not installed there: a bare
+# X session's bus would start it for every program that asks the bus anything.
 codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null || true)
 case "$codename" in
 bookworm) ;;
-*) test_packages+=(kglobalacceld) ;;
+*) test_packages+=(xdg-desktop-portal xdg-desktop-portal-kde kglobalacceld) ;;
 esac
 
 target=${1:-build}

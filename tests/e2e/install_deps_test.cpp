@@ -3,6 +3,7 @@
 // that reports every package installed except the ones named in FAKE_MISSING; apt-get is a
 // fake that leaves a mark, since nothing may be installed without root.
 #include "support/e2e_session.h"
+#include "support/executable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@
 
 namespace velamo::test {
 namespace {
-
-void writeExecutable(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                     QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                     QFileDevice::ExeGroup);
-}
 
 struct Case {
     const char* missing; // space-separated

@@ -117,11 +117,12 @@ TEST_F(KdePortal, CtrlF12InvokedThroughKWinsShortcutServiceShowsTheHiddenWindow)
     ASSERT_TRUE(bus.ok());
     ASSERT_TRUE(session.ok()) << session.failure().toStdString();
     QProcess& velamo = session.startVelamo({"-hd"});
-    // Without the host Registry (xdg-desktop-portal before 1.19, as on Debian 12) a program
-    // outside a sandbox has no app id at the portal, and the KDE backend of Plasma 5 files
-    // no shortcut for it: then Velamo has no hotkey, silently, and runs on hidden.
+    // Without a portal, or without its host Registry (xdg-desktop-portal before 1.19, as on
+    // Debian 12), a program outside a sandbox has no app id at the portal, and the KDE
+    // backend of Plasma 5 files no shortcut for it: then Velamo has no hotkey, silently, and
+    // runs on hidden.
     if (!portalHasRegistry()) {
-        std::cout << "[ KdePortal ] no host Registry at the portal: no hotkey" << std::endl;
+        std::cout << "[ KdePortal ] no portal with the host Registry: no hotkey" << std::endl;
         QThread::sleep(3); // nothing is to happen: given time to go wrong
         EXPECT_EQ(velamo.state(), QProcess::Running);
         EXPECT_FALSE(windowShown());

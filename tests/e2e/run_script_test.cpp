@@ -2,6 +2,7 @@
 // socket (X11 or Wayland) with no test tool installed, and without one starts a private Xvfb
 // saying one line. The program is a stand-in that tells what it was given.
 #include "support/e2e_session.h"
+#include "support/executable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,6 @@
 
 namespace velamo::test {
 namespace {
-
-void writeExecutable(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 class RunScript : public testing::Test {
   protected:
