@@ -83,9 +83,10 @@ TEST_F(RunScript, UsesTheSessionsWaylandDisplayWhereThereIsNoX) {
     ::close(compositor);
 }
 
-// Also where DISPLAY names a display that is gone, as a stale variable does.
+// Also where DISPLAY names a display that is gone, as a stale variable does (a number far
+// above those that test sessions take).
 TEST_F(RunScript, WithoutADisplayStartsAPrivateXvfbSayingOneLine) {
-    for (const char* stale : {"", ":93"}) {
+    for (const char* stale : {"", ":64999"}) {
         SCOPED_TRACE(stale);
         if (*stale)
             env.insert("DISPLAY", stale);
@@ -94,7 +95,7 @@ TEST_F(RunScript, WithoutADisplayStartsAPrivateXvfbSayingOneLine) {
         EXPECT_TRUE(lines[0].startsWith("No display found: Velamo runs on a private Xvfb display, "
                                         "DISPLAY=:"));
         EXPECT_TRUE(lines[1].startsWith("given DISPLAY=:"));
-        EXPECT_NE(lines[1], "given DISPLAY=:93 WAYLAND_DISPLAY= QT_QPA_PLATFORM=");
+        EXPECT_NE(lines[1], "given DISPLAY=:64999 WAYLAND_DISPLAY= QT_QPA_PLATFORM=");
         EXPECT_EQ(lines.mid(2), (QStringList{"answers", "runtime"}));
     }
 }
