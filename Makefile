@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test asan-test tsan-test bench clean format package install
+.PHONY: all deps configure build run test test-debian13 asan-test tsan-test bench clean format package install
 
 all: build
 
@@ -21,15 +21,25 @@ package: DEPS_FOR = package
 deps:
 	@scripts/install-deps.sh $(DEPS_FOR)
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@scripts/run.sh
+# Only the program is built for a start, not the tests.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target velamo
+	@VELAMO_BUILD=$(abspath $(BUILD)) scripts/run.sh
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite again in a Debian 13 root kept in /var/cache/velamo/debian13 (made with
+# debootstrap on the first run, updated on each): see scripts/debian13.sh.
+test-debian13:
+	@scripts/install-deps.sh debian13
+	@scripts/debian13.sh test $(JOBS)
 
 # The Debian package velamo_<version>_<arch>.deb, in $(BUILD).
 package: build

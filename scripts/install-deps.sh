@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, when missing:
-#   install-deps.sh [build|run|test|bench|package]   (build when not given)
+#   install-deps.sh [build|run|test|bench|package|debian13]   (build when not given)
 # Without root it installs nothing: it prints the apt-get line for what the target lacks,
 # and fails only when the target lacks something.
 set -euo pipefail
@@ -22,9 +22,14 @@ run_packages=(
     fonts-liberation2 qt6-translations-l10n qt6-wayland
     xvfb xauth
 )
-# Making the Debian package (`make package`): dpkg-shlibdeps names the libraries.
+# Making the Debian package (`make package`): dpkg-shlibdeps names the libraries, of the
+# files that CPack's scan with `file` finds to be programs.
 package_packages=(
-    dpkg-dev
+    dpkg-dev file
+)
+# Making the Debian 13 root of `make test-debian13`; the rest is installed inside it.
+debian13_packages=(
+    debootstrap debian-archive-keyring
 )
 # The tests (`make test`): the X tools that drive the program, the validators of the
 # package's files, and the headless compositor, clipboard tools and fake portal of the
@@ -51,15 +56,26 @@ bench_packages=(
     libbenchmark-dev libvips-dev libvips-tools python3
 )
 
+# What differs between releases. After Debian 12: KWin's global shortcuts through the real
+# portal and its KDE backend (KWin 6 keeps the service in a package of its own). Debian 12's
+# portal gives a program outside a sandbox no shortcut, and is not installed there: a bare
+# X session's bus would start it for every program that asks the bus anything.
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null || true)
+case "$codename" in
+bookworm) ;;
+*) test_packages+=(xdg-desktop-portal xdg-desktop-portal-kde kglobalacceld) ;;
+esac
+
 target=${1:-build}
 case "$target" in
 build) needed=("${build_packages[@]}") ;;
 run) needed=("${build_packages[@]}" "${run_packages[@]}") ;;
 package) needed=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) needed=("${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+debian13) needed=("${debian13_packages[@]}") ;;
 bench) needed=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "install-deps.sh: unknown target '$target' (build, run, test, bench or package)" >&2
+    echo "install-deps.sh: unknown target '$target' (build, run, test, bench, package or debian13)" >&2
     exit 2
     ;;
 esac

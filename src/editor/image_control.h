@@ -6,6 +6,7 @@
 #include "raster/picture.h"
 
 #include <QRect>
+#include <QTransform>
 
 #include <optional>
 
@@ -13,11 +14,11 @@
 
 namespace velamo {
 
-// The picture pixel drawn at a position of an event, in logical pixels from the picture's
-// top-left corner, at a scale of devicePixelRatio device pixels to a logical one. At a
-// fractional scale a picture pixel covers one or two device pixels; the toolkit draws in
-// each device pixel the picture pixel that holds its centre, and on a tie the one before.
-int picturePixelAt(qreal position, qreal devicePixelRatio);
+// The picture pixel drawn in a device pixel, given that pixel's centre in logical pixels
+// from the picture's top-left corner. At a fractional scale a picture pixel covers one or
+// two device pixels; the toolkit draws in each device pixel the picture pixel that holds its
+// centre, and on a tie the one before.
+int picturePixelAt(qreal deviceCentre);
 
 class ImageControl : public QWidget {
     Q_OBJECT
@@ -62,6 +63,13 @@ class ImageControl : public QWidget {
 
   private:
     void pictureChanged();
+    // The picture pixel drawn in the device pixel under the event's position.
+    QPoint pictureAt(const QMouseEvent* event) const;
+    // From the control's logical pixels to the window's device pixels, as last painted.
+    QTransform paintedTransform() const;
+    // The device pixel the picture's top-left corner is drawn from under a device
+    // transform: the control's place, rounded up to a whole device pixel.
+    static QPoint deviceCorner(const QTransform& device);
     const Bitmap* shownBitmap() const;
     // Whether an event at this local point reaches the control: always while the left
     // button captures the mouse, else only where the control is what lies under the cursor.
@@ -73,6 +81,12 @@ class ImageControl : public QWidget {
     bool captured_ = false;        // the left button is held after a press here
     std::optional<QRect> nextChangeArea_;
     bool showedNothing_ = true; // what emptinessChanged() last told
+    struct Painted {
+        QTransform transform;
+        qreal ratio;
+        QPoint offset; // in the window, when painted
+    };
+    std::optional<Painted> painted_;
 };
 
 } // namespace velamo

@@ -3,6 +3,7 @@
 // that reports every package installed except the ones named in FAKE_MISSING; apt-get is a
 // fake that leaves a mark, since nothing may be installed without root.
 #include "support/e2e_session.h"
+#include "support/executable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@
 
 namespace velamo::test {
 namespace {
-
-void writeExecutable(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                     QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                     QFileDevice::ExeGroup);
-}
 
 struct Case {
     const char* missing; // space-separated
@@ -76,6 +67,12 @@ TEST(InstallDeps, WithoutRootEachTargetNeedsOnlyItsOwnPackagesAndPrintsOneAptLin
          "sudo apt-get update && sudo apt-get install -y cmake dpkg-dev"},
         {"cmake xvfb dpkg-dev", "test", 1,
          "sudo apt-get update && sudo apt-get install -y cmake xvfb dpkg-dev"},
+        // CPack's dependency scan runs `file`, which a minimal system lacks.
+        {"file", "build", 0, ""},
+        {"file", "package", 1, "sudo apt-get update && sudo apt-get install -y file"},
+        // The Debian 13 root's maker is needed by its own target alone.
+        {"debootstrap", "test", 0, ""},
+        {"debootstrap", "debian13", 1, "sudo apt-get update && sudo apt-get install -y debootstrap"},
         {"", "everything", 2, ""},
     };
     for (const Case& c : cases) {

@@ -99,7 +99,18 @@ void expectDesktopEntryAndMetainfoValid(const Package& p) {
     const E2eSession::Result metainfo = runTool(
         QStringLiteral("appstreamcli"),
         {"validate", "--no-net", p.root + "/usr/share/metainfo/org.velamo.Velamo.metainfo.xml"});
-    EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
+    // Velamo has no web address yet, and AppStream 1.0 warns of the missing homepage (older
+    // versions do not): that warning, alone, is the one failure accepted.
+    const QString report = QString::fromUtf8(metainfo.out + metainfo.err);
+    QStringList failures;
+    for (const QString& line : report.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+            failures << line.section(QLatin1Char(' '), 2, 2);
+    if (failures.isEmpty())
+        EXPECT_EQ(metainfo.exitCode, 0) << report.toStdString();
+    else
+        EXPECT_EQ(failures, QStringList{QStringLiteral("url-homepage-missing")})
+            << report.toStdString();
 }
 
 void expectLicenceNamed(const Package& p) {

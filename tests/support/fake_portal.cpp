@@ -22,6 +22,11 @@ FakePortal::FakePortal(const QString& mode, Wrap wrap, const QString& folder)
 
     const auto [busProgram, busArgs] =
         wrap_("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--nosyslog"});
+    // The services the bus starts get only what the session gives them (through
+    // dbus-update-activation-environment), not the environment of the tests.
+    QProcessEnvironment busEnv;
+    busEnv.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+    bus_.setProcessEnvironment(busEnv);
     bus_.start(busProgram, busArgs);
     E2eSession::waitUntil([&] {
         bus_.waitForReadyRead(100);

@@ -34,7 +34,7 @@ bool othersCanRun(const QString& path) {
 
 } // namespace
 
-WaylandSession::WaylandSession(Compositor compositor) {
+WaylandSession::WaylandSession(Compositor compositor, const QString& sessionBus) {
     if (!dir_.isValid()) {
         failure_ = "no temporary folder";
         return;
@@ -55,6 +55,9 @@ WaylandSession::WaylandSession(Compositor compositor) {
         if (qEnvironmentVariableIsSet(name))
             env_.insert(name, qEnvironmentVariable(name));
     }
+
+    if (!sessionBus.isEmpty())
+        env_.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
 
     const bool sway = compositor == Compositor::Sway;
     sway_ = sway;
@@ -80,8 +83,25 @@ WaylandSession::WaylandSession(Compositor compositor) {
         // programs a desktop entry allows, which it finds through a service cache a private
         // session lacks; its own switch lets every client of this private session bind it.
         compositorEnv.insert("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
-        args = {"--virtual", "--socket", "wayland-kwin", "--no-lockscreen",
-                "--no-global-shortcuts"};
+        args = {"--virtual", "--socket", "wayland-kwin", "--no-lockscreen"};
+        if (sessionBus.isEmpty())
+            args << "--no-global-shortcuts";
+    }
+    if (!sessionBus.isEmpty() && !sway) {
+        // What a Plasma session gives the programs the bus starts (the portal and its KDE
+        // backend among them), before KWin starts any.
+        QStringList variables{"WAYLAND_DISPLAY=" + runtimeDir() + "/wayland-kwin",
+                              "QT_QPA_PLATFORM=wayland", "XDG_CURRENT_DESKTOP=KDE"};
+        for (const QString& name : env_.keys()) {
+            if (name == "HOME" || name.startsWith("XDG_"))
+                variables << name + "=" + env_.value(name);
+        }
+        const Result updated = run("dbus-update-activation-environment", variables);
+        if (updated.exitCode != 0) {
+            failure_ = "the activation environment could not be set: " + QString::fromUtf8(updated.err);
+            return;
+        }
+        env_.insert("XDG_CURRENT_DESKTOP", "KDE");
     }
     compositor_ = std::make_unique<QProcess>();
     compositor_->setProcessEnvironment(compositorEnv);

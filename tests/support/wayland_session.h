@@ -18,7 +18,11 @@ namespace velamo::test {
 class WaylandSession : public DesktopSession {
   public:
     enum class Compositor { Sway, Kwin };
-    explicit WaylandSession(Compositor compositor = Compositor::Sway);
+    // With a session bus, every program started in the session is on it, and KWin offers
+    // its global shortcut service there, as in Plasma: the bus starts its services (the
+    // portal) in the session's Wayland display, with XDG_CURRENT_DESKTOP=KDE.
+    explicit WaylandSession(Compositor compositor = Compositor::Sway,
+                            const QString& sessionBus = {});
     ~WaylandSession() override;
 
     bool ok() const override { return !socket_.isEmpty(); }
