@@ -2,12 +2,14 @@
 // pasted exactly with xclip, the whole picture or the selection, never caught as a new copy
 // of its own, and kept by xfce4-clipman once Velamo has ended.
 #include "support/e2e_session.h"
+#include "support/toolkit_owner.h"
 
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 namespace velamo::test {
@@ -16,8 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kWindowName = QStringLiteral("^Velamo v");
-const QString kPython = QStringLiteral("/usr/bin/python3");
-const QString kGtk3 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py");
+const QString& kGtk3 = kGtk3Owner;
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 
@@ -160,9 +161,18 @@ TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
     xdo({"click", "1"});
     ASSERT_TRUE(velamo->waitForFinished(15000));
     QImage kept;
-    EXPECT_TRUE(E2eSession::waitUntil([&] {
-        return (kept = decoded(paste("image/png"))) == coordinatePicture();
-    })) << "the clipboard holds no copy of the picture";
+    const bool keptOurs = E2eSession::waitUntil(
+        [&] { return (kept = decoded(paste("image/png"))) == coordinatePicture(); }, 20s);
+    if (keptOurs) {
+        std::printf("[ clipman ] kept Velamo's copy once Velamo had ended\n");
+        return;
+    }
+    // Told apart only now, with Velamo gone: a manager that keeps no program's picture
+    // (xfce4-clipman 1.6.6 keeps only text) cannot keep Velamo's either.
+    const bool keepsPictures = managerKeepsPictures(session, kGtk3);
+    std::printf("[ clipman ] keeps %s picture whose program quit: Velamo's copy %s\n",
+                keepsPictures ? "a" : "no", keepsPictures ? "should have been kept" : "is not");
+    EXPECT_FALSE(keepsPictures) << "the clipboard holds no copy of the picture";
 }
 
 } // namespace

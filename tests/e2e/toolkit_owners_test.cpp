@@ -8,6 +8,7 @@
 // (the Mutter cases alone: -R ToolkitUnderMutter).
 #include "support/e2e_session.h"
 #include "support/mutter_session.h"
+#include "support/toolkit_owner.h"
 #include "support/x_driver.h"
 
 #include <QDir>
@@ -28,9 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kPython = QStringLiteral("/usr/bin/python3"); // where PyQt5 and gi are
-const QString kQt5 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/qt5_owner.py");
-const QString kGtk3 = QStringLiteral(VELAMO_SOURCE_DIR "/tests/tools/gtk3_owner.py");
+const QString& kQt5 = kQt5Owner;
+const QString& kGtk3 = kGtk3Owner;
 
 // 1000x800 noise: about 2.4 MB as PNG or BMP, many INCR pieces.
 QImage picture(quint32 seed) {
@@ -45,12 +45,6 @@ QProcess* startSavingVelamo(DesktopSession& session) {
     return session.startWatching();
 }
 
-QString writePicture(const QString& folder, const QString& name, const QImage& image) {
-    const QString path = folder + "/" + name;
-    EXPECT_TRUE(image.save(path, "PNG"));
-    return path;
-}
-
 // How many of the saved files hold exactly these pixels.
 int filesWith(const QString& desktop, const QStringList& files, const QImage& expected) {
     int n = 0;
@@ -58,40 +52,6 @@ int filesWith(const QString& desktop, const QStringList& files, const QImage& ex
         n += QImage(desktop + "/" + f).convertToFormat(QImage::Format_RGB32) == expected;
     return n;
 }
-
-// A toolkit program driven through its standard input, answering a line per command.
-class Owner {
-  public:
-    explicit Owner(QProcess& process) : p_(process) {}
-
-    bool ready() { return answer(30s) == "ready"; }
-    QByteArray tell(const QString& command, std::chrono::milliseconds timeout = 30s) {
-        p_.write(command.toUtf8() + "\n");
-        return answer(timeout);
-    }
-    QByteArray answer(std::chrono::milliseconds timeout = 30s) {
-        E2eSession::waitUntil(
-            [&] {
-                if (!p_.canReadLine())
-                    p_.waitForReadyRead(50);
-                return p_.canReadLine() || p_.state() == QProcess::NotRunning;
-            },
-            timeout);
-        return p_.canReadLine() ? p_.readLine().trimmed() : QByteArray("(no answer)");
-    }
-    bool hasAnswer() { return p_.waitForReadyRead(0), p_.canReadLine(); }
-    // Quits, then waits until the program has gone (with a clipboard manager, after the
-    // manager took or refused the picture).
-    bool quit() {
-        if (tell("quit") != "quitting")
-            return false;
-        p_.closeWriteChannel();
-        return p_.waitForFinished(40000);
-    }
-
-  private:
-    QProcess& p_;
-};
 
 // What Velamo says on standard error, gathered as it comes (without the session's
 // clipboard log).
@@ -245,24 +205,6 @@ void PrintTo(const X11Case& c, std::ostream* os) {
 }
 
 class ToolkitUnderXvfb : public testing::TestWithParam<X11Case> {};
-
-// Whether this xfce4-clipman keeps a picture when the program that copied it quits (1.6.2
-// does, 1.6.6 keeps only text): seen with a small picture, which it reads whole at once.
-bool managerKeepsPictures(E2eSession& session, const QString& script) {
-    const QString path = writePicture(session.home(), "small.png", quadrants(64, 48));
-    Owner probe(session.start(kPython, {script}));
-    if (!probe.ready() || probe.tell("copy " + path) != "copied" || !probe.quit()) {
-        ADD_FAILURE() << "the program that tells the manager's kind failed";
-        return false;
-    }
-    // Gone: the manager takes over now or never.
-    return E2eSession::waitUntil(
-        [&] {
-            return session.run("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
-                .out.contains("image/png");
-        },
-        20s);
-}
 
 // Before: with clipman, the manager's takeover after the program quit was saved as a second
 // file (in the first format of its reversed list: image/xbm for Qt, image/tiff for GTK).
