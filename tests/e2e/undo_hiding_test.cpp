@@ -44,8 +44,8 @@ class UndoOnScreen : public testing::Test {
   public: // the table of edits drives the program through these
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        ASSERT_TRUE(velamo = session.startWatching(
-                        {.autoSave = false, .autoSaveType = 0, .args = {}}));
+        ASSERT_TRUE(velamo =
+                        session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
         id = x.waitForWindow(kWindowName);
         ASSERT_FALSE(id.isEmpty());
         session.offerClipboard("image/png", coordinatePng());
