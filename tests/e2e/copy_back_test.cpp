@@ -41,21 +41,16 @@ class CopyBack : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        session.writeSettings(true, 1);
-        velamo = &session.startVelamo();
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        ASSERT_TRUE(session.waitUntilWatching(*velamo));
+        ASSERT_TRUE(velamo = session.startWatching({.args = {}}));
+        ASSERT_FALSE((id = session.findWindow(kWindowName)).isEmpty());
         session.offerClipboard("image/png", encoded(coordinatePicture()));
         ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
     }
 
-    void xdo(const QStringList& args) {
-        session.run("xdotool", args);
-        QThread::msleep(150);
-    }
+    // The X server hands the program each step in order: only the end result is waited for.
+    void xdo(const QStringList& args) { session.run("xdotool", args); }
     void copyWithCtrlC() {
         xdo({"mousemove", "--window", id, "300", "200"});
         xdo({"windowfocus", "--sync", id});

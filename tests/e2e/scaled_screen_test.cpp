@@ -4,7 +4,6 @@
 #include "support/e2e_session.h"
 
 #include <QImage>
-#include <QThread>
 #include <QRect>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ class ScaledSession {
             return session.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
                 .out.contains("window id");
         }));
-        session.startVelamo();
+        ASSERT_TRUE(session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return !(window = session.findWindow(kWindowName)).isEmpty(); }));
     }
@@ -106,15 +105,12 @@ class ScaledSession {
     QPoint inWindow(QPoint logical) {
         return clientArea().topLeft() + QPoint(int(logical.x() * scale), int(logical.y() * scale));
     }
-    void xdo(const QStringList& args) {
-        session.run("xdotool", args);
-        QThread::msleep(150);
-    }
+    // The X server hands the program each step in order: only the end result is waited for.
+    void xdo(const QStringList& args) { session.run("xdotool", args); }
     void moveTo(QPoint p) { xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
     void click(QPoint logical) {
         moveTo(inWindow(logical));
         xdo({"click", "1"});
-        QThread::msleep(200);
     }
 
     const double scale;

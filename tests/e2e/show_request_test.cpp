@@ -175,8 +175,9 @@ TEST(X11Show, AFloodOfConnectionsUnderTheUsualLimitCostsNoCaptureAndNoKeyPress) 
     }();
     ASSERT_FALSE(window.isEmpty());
 
-    // The flood goes on, and nothing else happens for a while: the program must neither
-    // spin meanwhile (a spinning one uses the whole while) nor keep the connections.
+    // The flood goes on, and nothing else happens for a fixed while (nothing is to come, so
+    // nothing is waited for): the program must neither spin meanwhile (a spinning one uses
+    // the whole while) nor keep the connections.
     const long before = cpuTicks(pid);
     QThread::msleep(2000);
     const long used = cpuTicks(pid) - before;

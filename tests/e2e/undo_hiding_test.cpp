@@ -2,11 +2,11 @@
 // each edit made with the mouse and keys, then Ctrl+Z and Ctrl+Y, the picture read back from
 // the screen pixel for pixel.
 #include "support/e2e_session.h"
+#include "support/x_driver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,11 +44,10 @@ class UndoOnScreen : public testing::Test {
   public: // the table of edits drives the program through these
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        session.writeSettings(false, 0);
-        QProcess& velamo = session.startVelamo();
-        ASSERT_TRUE(E2eSession::waitUntil(
-            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
-        ASSERT_TRUE(session.waitUntilWatching(velamo));
+        ASSERT_TRUE(velamo =
+                        session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
+        id = x.waitForWindow(kWindowName);
+        ASSERT_FALSE(id.isEmpty());
         session.offerClipboard("image/png", coordinatePng());
         ASSERT_TRUE(E2eSession::waitUntil(
             [&] { return session.windowName(id).endsWith(QStringLiteral("[ 120 x 90 pix ]")); }));
@@ -78,21 +77,28 @@ class UndoOnScreen : public testing::Test {
     bool showsAgain(const QImage& expected) {
         return E2eSession::waitUntil([&] { return shown() == expected; });
     }
-
-    void xdo(const QStringList& args) {
-        session.run("xdotool", args);
-        QThread::msleep(150);
+    // The shown area once it differs from `before` and two screenshots in a row agree: the
+    // edit's last repaint is on the screen.
+    std::optional<QImage> changedFrom(const QImage& before) {
+        QImage last;
+        const bool settled = E2eSession::waitUntil(
+            [&] {
+                const QImage now = shown();
+                const bool done = now != before && now == last;
+                last = now;
+                return done;
+            },
+            XDriver::kLimit);
+        return settled ? std::optional<QImage>(last) : std::nullopt;
     }
+
+    // The X server hands the program each step in order: only the end result is waited for.
+    void xdo(const QStringList& args) { x.run(args); }
     void moveTo(QPoint p) { xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
     // Off the picture, so that no cursor shows in the screenshots, but over the window:
     // without a window manager the keys go to the window under the pointer.
     void moveAway() { moveTo(onPicture(kWidth + 200, kHeight + 200)); }
-    void click(QPoint button) {
-        xdo({"mousemove", "--window", id, QString::number(button.x()),
-             QString::number(button.y())});
-        xdo({"click", "1"});
-        QThread::msleep(200);
-    }
+    void click(QPoint button) { x.click(id, button); }
     QPoint onPicture(int x, int y) const { return origin + QPoint(x, y); }
     void drag(QPoint from, QPoint to) {
         moveTo(onPicture(from.x(), from.y()));
@@ -108,6 +114,8 @@ class UndoOnScreen : public testing::Test {
     void key(const QString& keys) { xdo({"key", keys}); }
 
     E2eSession session;
+    XDriver x{session};
+    QProcess* velamo = nullptr;
     QString id;
     QPoint origin;
     QImage original;
@@ -124,11 +132,9 @@ class UndoEdits : public UndoOnScreen, public testing::WithParamInterface<Screen
 TEST_P(UndoEdits, UndoneAndRedoneToTheExactPixels) {
     GetParam().run(*this);
     moveAway();
-    QImage after;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return (after = shown()) != original; }))
-        << "the edit showed no change";
-    QThread::msleep(300); // nothing more is to come of the edit
-    after = shown();
+    const std::optional<QImage> changed = changedFrom(original);
+    ASSERT_TRUE(changed) << "the edit showed no change";
+    const QImage after = *changed;
 
     key("ctrl+z");
     EXPECT_TRUE(showsAgain(original)) << "not undone";
@@ -154,18 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     ScreenEdit{"Invert",
                                [](UndoOnScreen& t) {
-                                   t.click(kFormat);
-                                   QThread::msleep(300);
-                                   t.key("Down"); // to "Renkleri Ters Çevir", the first entry
-                                   t.key("Return");
+                                   const qint64 pid = t.velamo->processId();
+                                   ASSERT_TRUE(t.x.openMenu(pid, t.id, kFormat));
+                                   // "Renkleri Ters Çevir", the first entry
+                                   ASSERT_TRUE(t.x.chooseInMenu(pid, {"Down", "Return"}));
                                }},
                     ScreenEdit{"Margins",
                                [](UndoOnScreen& t) {
                                    t.click(kMargins);
-                                   QThread::msleep(800);
-                                   for (int i = 0; i < 4; ++i)
-                                       t.key("Tab"); // past the four boxes to "Tamam"
-                                   t.key("space");
+                                   ASSERT_TRUE(t.x.waitForFocus(QStringLiteral("^Boşluklar$")));
+                                   // past the four boxes to "Tamam"
+                                   t.x.keys({"Tab", "Tab", "Tab", "Tab", "space"});
+                                   ASSERT_TRUE(t.x.waitUntilGone("^Boşluklar$"));
                                }},
                     ScreenEdit{"PixelateSelection",
                                [](UndoOnScreen& t) {
@@ -215,16 +221,12 @@ TEST_F(UndoOnScreen, ARestoreFromTheHistoryWindowIsUndoneAndRedone) {
     click(kPen);
     drag({5, 8}, {40, 30}); // recorded as "Çizim", entry 0
     moveAway();
-    QImage first;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return (first = shown()) != original; }));
-    QThread::msleep(300);
-    first = shown();
+    const std::optional<QImage> first = changedFrom(original);
+    ASSERT_TRUE(first);
     drag({60, 70}, {100, 20}); // entry 1
     moveAway();
-    QImage second;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return (second = shown()) != first; }));
-    QThread::msleep(300);
-    second = shown();
+    const std::optional<QImage> second = changedFrom(*first);
+    ASSERT_TRUE(second);
 
     key("F5");
     QString history;
@@ -232,18 +234,17 @@ TEST_F(UndoOnScreen, ARestoreFromTheHistoryWindowIsUndoneAndRedone) {
         return !(history = session.findWindow(QStringLiteral("^Geçmiş \\[F5\\]$"))).isEmpty();
     }));
     // Away from the picture, so that the screen shows it whole.
-    xdo({"windowmove", history, "900", "600"});
-    QThread::msleep(300);
+    xdo({"windowmove", "--sync", history, "900", "600"});
     xdo({"mousemove", "--window", history, "30", "6"});
     xdo({"click", "1"}); // entry 0: the first stroke alone
     moveAway();
-    ASSERT_TRUE(showsAgain(first)) << "not restored";
+    ASSERT_TRUE(showsAgain(*first)) << "not restored";
     xdo({"click", "1"}); // the keyboard back to the editor, off its picture
 
     key("ctrl+z");
-    EXPECT_TRUE(showsAgain(second)) << "the restore was not undone";
+    EXPECT_TRUE(showsAgain(*second)) << "the restore was not undone";
     key("ctrl+y");
-    EXPECT_TRUE(showsAgain(first)) << "the restore was not redone";
+    EXPECT_TRUE(showsAgain(*first)) << "the restore was not redone";
 }
 
 TEST(SaveFolderOnScreen, AnAutomaticSaveLandsInTheChosenFolderMadeWhenMissing) {

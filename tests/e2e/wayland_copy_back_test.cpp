@@ -12,9 +12,7 @@ namespace {
 TEST(WaylandCopyBack, PastesExactlyWithWlPasteAndIsNoNewCopy) {
     WaylandSession session;
     ASSERT_TRUE(session.ok()) << session.failure().toStdString();
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo();
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    ASSERT_TRUE(session.startWatching({.args = {}}));
     const QImage picture = noise(300, 200, 5).convertToFormat(QImage::Format_RGB32);
     session.copy("image/png", encoded(picture));
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
