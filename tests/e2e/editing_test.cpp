@@ -18,16 +18,12 @@ const QString kWindowName = QStringLiteral("^Velamo v");
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 
-// Every pixel tells its place: red 2x, green 3y, blue 100.
+// Every pixel tells its place.
 QRgb colourAt(int x, int y) {
-    return qRgb(2 * x, 3 * y, 100);
+    return coordinateColour(x, y);
 }
 QByteArray coordinatePng() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y, colourAt(x, y));
-    return encoded(image);
+    return encoded(coordinatePicture(kWidth, kHeight));
 }
 
 // The tool column's buttons, by their centres in the window.

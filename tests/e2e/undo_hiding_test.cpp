@@ -19,16 +19,12 @@ const QString kWindowName = QStringLiteral("^Velamo v");
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 
-// Every pixel tells its place: red 2x, green 3y, blue 100.
+// Every pixel tells its place.
 QRgb colourAt(int x, int y) {
-    return qRgb(2 * x, 3 * y, 100);
+    return coordinateColour(x, y);
 }
 QByteArray coordinatePng() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y, colourAt(x, y));
-    return encoded(image);
+    return encoded(coordinatePicture(kWidth, kHeight));
 }
 
 // The tool column's buttons, by their centres in the window.
@@ -62,15 +58,7 @@ class UndoOnScreen : public testing::Test {
         const E2eSession::Result shot = session.run("import", {"-window", "root", "png:-"}, 20000);
         return QImage::fromData(shot.out, "PNG").convertToFormat(QImage::Format_RGB32);
     }
-    std::optional<QPoint> findPicture() {
-        const QImage s = screen();
-        for (int y = 0; y + 1 < s.height(); ++y)
-            for (int x = 0; x + 1 < s.width(); ++x)
-                if (s.pixel(x, y) == colourAt(0, 0) && s.pixel(x + 1, y) == colourAt(1, 0) &&
-                    s.pixel(x, y + 1) == colourAt(0, 1))
-                    return QPoint(x, y);
-        return std::nullopt;
-    }
+    std::optional<QPoint> findPicture() { return test::findPicture(screen(), colourAt); }
     // What the window shows from the picture's corner: room for the picture grown by margins.
     QImage shown() { return screen().copy(QRect(origin, QSize(kWidth + 30, kHeight + 30))); }
     // The shown area once it is `expected`, waited for (a repaint follows the key).

@@ -269,6 +269,18 @@ QImage noise(int width, int height, quint32 seed) {
     return image;
 }
 
+QRgb coordinateColour(int x, int y) {
+    return qRgb(2 * x, 3 * y, 100);
+}
+
+QImage coordinatePicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, coordinateColour(x, y));
+    return image;
+}
+
 std::optional<QPoint> findPicture(const QImage& s, const std::function<QRgb(int, int)>& colourAt) {
     for (int y = 0; y + 1 < s.height(); ++y)
         for (int x = 0; x + 1 < s.width(); ++x)

@@ -163,6 +163,11 @@ QImage quadrants(int width = 64, int height = 48, int shade = 30);
 // Noise does not compress: a picture of about 3 bytes per pixel as PNG.
 QImage noise(int width, int height, quint32 seed);
 
+// Every pixel tells its place: red 2x, green 3y, blue 100 (each channel kept to its low byte).
+QRgb coordinateColour(int x, int y);
+// A picture of those pixels.
+QImage coordinatePicture(int width, int height);
+
 // Where a picture whose pixels tell their place (colourAt(x, y)) shows on a screenshot: the
 // first place its top-left corner's three pixels show; none when they show nowhere.
 std::optional<QPoint> findPicture(const QImage& screen, const std::function<QRgb(int, int)>& colourAt);
