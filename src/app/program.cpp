@@ -180,8 +180,9 @@ void Program::end() {
     if (offer_)
         offer_->handOver();
     // Text selected in a field makes the toolkit own PRIMARY, and its X11 end would then ask
-    // the clipboard manager to keep it and wait 5 s for an answer that does not come: the
-    // hand-over is for CLIPBOARD alone. A selection ends with its owner anyway.
+    // the clipboard manager to keep it, waiting up to 5 s for an answer that some managers
+    // (xfce4-clipman) never give, although the hand-over is for CLIPBOARD alone. A selection
+    // ends with its owner anyway.
     if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->ownsSelection())
         clipboard->clear(QClipboard::Selection);
     teardownStep("clipboard and hotkey given up");
