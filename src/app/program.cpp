@@ -17,7 +17,9 @@
 #include "settings/settings_store.h"
 #include "widgets/message_boxes.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <optional>
 #include <utility>
@@ -177,6 +179,12 @@ void Program::end() {
     // Our copy outlives the program where a clipboard manager takes it.
     if (offer_)
         offer_->handOver();
+    // Text selected in a field makes the toolkit own PRIMARY, and its X11 end would then ask
+    // the clipboard manager to keep it, waiting up to 5 s for an answer that some managers
+    // (xfce4-clipman) never give, although the hand-over is for CLIPBOARD alone. A selection
+    // ends with its owner anyway.
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
     teardownStep("clipboard and hotkey given up");
     emit ending();
     window_->close();

@@ -1,9 +1,11 @@
 // Ctrl+C in the editor puts the picture back on the clipboard, served by Velamo itself:
 // pasted exactly with xclip, the whole picture or the selection, never caught as a new copy
-// of its own, and kept by xfce4-clipman once Velamo has ended.
+// of its own, and kept by xfce4-clipman once Velamo has ended. With that manager running, a
+// text left selected in a field does not hold the end back.
 #include "support/e2e_session.h"
 #include "support/toolkit_owner.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -51,6 +53,20 @@ class CopyBack : public testing::Test {
 
     // The X server hands the program each step in order: only the end result is waited for.
     void xdo(const QStringList& args) { session.run("xdotool", args); }
+    // xfce4-clipman (with trayer for its icon), once it has taken CLIPBOARD_MANAGER.
+    void startClipboardManager() {
+        session.start("dbus-run-session", {"--", "sh", "-c", "trayer & exec xfce4-clipman"});
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] {
+                return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
+            },
+            20s))
+            << "xfce4-clipman did not take CLIPBOARD_MANAGER";
+    }
+    void clickExitButton() {
+        xdo({"mousemove", "--window", id, "41", "20"});
+        xdo({"click", "1"});
+    }
     void copyWithCtrlC() {
         xdo({"mousemove", "--window", id, "300", "200"});
         xdo({"windowfocus", "--sync", id});
@@ -141,19 +157,11 @@ TEST_F(CopyBack, LargePicture_ComesInIncrPieces) {
 }
 
 TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
-    session.start("dbus-run-session", {"--", "sh", "-c", "trayer & exec xfce4-clipman"});
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] {
-            return session.run(kPython, {kGtk3, "--has-manager"}).out.trimmed() == "yes";
-        },
-        20s))
-        << "xfce4-clipman did not take CLIPBOARD_MANAGER";
+    ASSERT_NO_FATAL_FAILURE(startClipboardManager());
     copyWithCtrlC();
     ASSERT_TRUE(velamoOwnsTheClipboard());
 
-    // The exit button.
-    xdo({"mousemove", "--window", id, "41", "20"});
-    xdo({"click", "1"});
+    clickExitButton();
     ASSERT_TRUE(velamo->waitForFinished(15000));
     QImage kept;
     const bool keptOurs = E2eSession::waitUntil(
@@ -168,6 +176,34 @@ TEST_F(CopyBack, OutlivesVelamoWithAClipboardManager) {
     std::printf("[ clipman ] keeps %s picture whose program quit: Velamo's copy %s\n",
                 keepsPictures ? "a" : "no", keepsPictures ? "should have been kept" : "is not");
     EXPECT_FALSE(keepsPictures) << "the clipboard holds no copy of the picture";
+}
+
+TEST_F(CopyBack, ATextLeftSelectedInAFieldDoesNotHoldTheEndBack) {
+    ASSERT_NO_FATAL_FAILURE(startClipboardManager());
+    // A name typed in the Save dialog and selected: Velamo owns PRIMARY.
+    xdo({"mousemove", "--window", id, "15", "49"}); // "Farklı Kaydet"
+    xdo({"click", "1"});
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return session.run("xdotool", {"getwindowfocus", "getwindowname"}).out.trimmed() ==
+               "Farklı Kaydet";
+    }));
+    xdo({"type", "secim"});
+    xdo({"key", "shift+Home"});
+    ASSERT_TRUE(E2eSession::waitUntil([&] {
+        return session.run("xclip", {"-o", "-selection", "primary"}).out == "secim";
+    }));
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return session.findWindow("^(Save As|Farklı Kaydet)$").isEmpty(); }));
+
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    clickExitButton();
+    ASSERT_TRUE(velamo->waitForFinished(15000));
+    // The toolkit's own end waited 5 s for the manager to keep the selection, an answer
+    // that never came; without that wait the end takes a fraction of a second, so the
+    // bound is far above it and far below the wait.
+    EXPECT_LT(sinceClick.elapsed(), 2500);
 }
 
 } // namespace
