@@ -23,8 +23,10 @@ void CanvasTool::resetSelection(bool selectPointer) {
 void CanvasTool::mouseDown(int x, int y) {
     document_.selecting = document_.tool() == Tool::Select;
     document_.drawing = document_.tool() == Tool::Pen;
-    if (document_.drawing)
+    if (document_.drawing) {
+        document_.beginStep(); // one stroke, press to release, is one step
         beginStroke(document_, QPoint(x, y));
+    }
     document_.selection.left = x;
     document_.selection.top = y;
 }
@@ -75,8 +77,10 @@ void CanvasTool::mouseUp() {
         view_.showWidth(FormatLength(frame.width, document_.unitIndex));
         view_.showHeight(FormatLength(frame.height, document_.unitIndex));
     }
-    if (document_.tool() == Tool::Pen)
+    if (document_.tool() == Tool::Pen) {
         endStroke(document_);
+        document_.endStep();
+    }
     document_.selecting = false;
     document_.drawing = false;
 }
@@ -101,7 +105,7 @@ void CanvasTool::selectionFromFrame() {
 void CanvasTool::crop() {
     const FrameBounds frame = view_.frameBounds();
     if (frame.height > 0 && frame.width > 0)
-        cropToSelection(document_); // a selection with nothing of the picture is refused
+        document_.edit([&] { cropToSelection(document_); }); // nothing of the picture: refused
     resetSelection(true);
 }
 

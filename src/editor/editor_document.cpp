@@ -1,4 +1,7 @@
 #include "editor/editor_document.h"
+#include "raster/pixel_digest.h"
+
+#include <utility>
 
 namespace velamo {
 
@@ -52,6 +55,38 @@ void EditorDocument::recordHistoryOf(const QString& label, const std::function<v
     command();
     // The command may have given the picture another bitmap.
     history_.addTaken(label, std::move(taken), picture.bitmap());
+}
+
+std::uint64_t EditorDocument::stateDigest() const {
+    const Bitmap* held = picture.heldBitmap();
+    return held ? pixelDigest(*held) : 0;
+}
+
+void EditorDocument::beginStep() {
+    if (onEdited_ && !stepStart_)
+        stepStart_ = stateDigest();
+}
+
+void EditorDocument::endStep() {
+    const std::optional<std::uint64_t> start = std::exchange(stepStart_, std::nullopt);
+    if (onEdited_ && start && *start != stateDigest())
+        onEdited_();
+}
+
+void EditorDocument::edit(const std::function<void()>& command) {
+    beginStep();
+    try {
+        command();
+    } catch (...) {
+        stepStart_.reset(); // a command that raises leaves the picture as it was
+        throw;
+    }
+    endStep();
+}
+
+void EditorDocument::setEditHandler(std::function<void()> handler) {
+    onEdited_ = std::move(handler);
+    stepStart_.reset();
 }
 
 } // namespace velamo

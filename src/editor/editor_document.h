@@ -77,10 +77,23 @@ class EditorDocument {
     // under label only when the command ran to its end and changed it.
     void recordHistoryOf(const QString& label, const std::function<void()>& command);
 
+    // A command of the user's, as one step: edit runs it whole, or beginStep and endStep
+    // stand around a pen stroke. Told to the edit handler when the step changed the picture
+    // and did not raise; a step that changes nothing is no edit.
+    void beginStep();
+    void endStep();
+    void edit(const std::function<void()>& command);
+    // Who follows the edits (none: the steps cost nothing).
+    void setEditHandler(std::function<void()> handler);
+
   private:
+    std::uint64_t stateDigest() const;
+
     HistoryStore& history_;
     PictureView* view_ = nullptr;
     Tool tool_ = Tool::Pointer;
+    std::function<void()> onEdited_;
+    std::optional<std::uint64_t> stepStart_; // the picture's digest where the step began
 };
 
 } // namespace velamo

@@ -1,5 +1,6 @@
 // The handlers of the format menu, the resize, margins and crop commands and the unit menu:
-// each hands the dialog's answer, or the entry's Tag, to a command of the document.
+// each hands the dialog's answer, or the entry's Tag, to a command of the document, as one
+// step of the document.
 #include "editor/canvas_tool.h"
 #include "editor/editor_canvas.h"
 #include "editor/editor_commands.h"
@@ -51,12 +52,12 @@ void Timg_duzenle::BitBtn2Click() {
 }
 
 void Timg_duzenle::RenkleriTersevir1Click() {
-    invertColours(document_);
+    document_.edit([&] { invertColours(document_); });
 }
 
 void Timg_duzenle::q8Click(QAction* entry) {
     if (tagOf(entry) == kGreyTag)
-        makeGrey(document_);
+        document_.edit([&] { makeGrey(document_); });
     else
         document_.repaintNow();
 }
@@ -64,7 +65,7 @@ void Timg_duzenle::q8Click(QAction* entry) {
 void Timg_duzenle::eren1Click(QAction* entry) {
     entry->setChecked(true);
     try {
-        setColourDepth(document_, tagOf(entry));
+        document_.edit([&] { setColourDepth(document_, tagOf(entry)); });
     } catch (...) {
         // The picture keeps its depth, and the tick shows that depth rather than the one
         // that could not be made.
@@ -82,14 +83,14 @@ void Timg_duzenle::Button4Click() {
     const Picture& picture = document_.picture;
     if (const std::optional<ResizeRequest> request =
             resizeForm_->ask(QSize(picture.width(), picture.height())))
-        resizePicture(document_, *request);
+        document_.edit([&] { resizePicture(document_, *request); });
 }
 
 void Timg_duzenle::SpeedButton2Click() {
     ResetSelection(true);
     if (const std::optional<Margins> margins = Tresim_bosluklari::ask()) {
         const Busy busy(*ScrollBox1);
-        addMargins(document_, *margins);
+        document_.edit([&] { addMargins(document_, *margins); });
     }
 }
 

@@ -17,7 +17,9 @@ namespace velamo {
 namespace {
 
 constexpr int kClientWidth = 294;
-constexpr int kClientHeight = 153;
+// The specified 153 pixels, then the rows below them: the save folder's (30 pixels) and
+// the clipboard's (28).
+constexpr int kClientHeight = 153 + 30 + 28;
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* box = new QCheckBox(text, parent);
@@ -75,12 +77,19 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setGeometry(8, 120, 265, 25);
 
+    chk4 = checkBox(this, "chk4", QStringLiteral("Panoda hep düzenlenen resim olsun"),
+                    QRect(8, 187, 281, 17));
+    chk4->setToolTip(
+        QStringLiteral("Her düzenlemeden sonra pencerede görünen resim panoya kopyalanır"));
+    chk4->setAccessibleName(QStringLiteral("Panoda hep düzenlenen resim olsun"));
+
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Bevel1),
                        static_cast<QWidget*>(Label2)})
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(chk1, ComboBox1);
     setTabOrder(ComboBox1, chk2);
     setTabOrder(chk2, chk3);
+    setTabOrder(chk3, chk4);
 
     connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
     const auto changed = [this] {
@@ -89,6 +98,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     };
     connect(chk2, &QCheckBox::toggled, this, changed);
     connect(chk3, &QCheckBox::toggled, this, changed);
+    connect(chk4, &QCheckBox::toggled, this, changed);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, changed);
 }
 
@@ -98,6 +108,7 @@ Settings Tfayarlar::shown() const {
     settings.askFileName = chk3->isChecked();
     settings.autoSaveType = autoSaveFormatOfIndex(ComboBox1->currentIndex());
     settings.startWithSession = chk1->isChecked();
+    settings.keepClipboard = chk4->isChecked();
     return settings;
 }
 
@@ -121,7 +132,8 @@ void Tfayarlar::fitTexts() {
     textsFitted_ = true;
     const int right = width() - 5;
     for (QWidget* control : {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2),
-                             static_cast<QWidget*>(chk3), static_cast<QWidget*>(Label1)}) {
+                             static_cast<QWidget*>(chk3), static_cast<QWidget*>(Label1),
+                             static_cast<QWidget*>(chk4)}) {
         const int wanted = std::min(control->sizeHint().width(), right - control->x());
         if (wanted > control->width())
             control->resize(wanted, control->height());
@@ -149,6 +161,7 @@ Settings Tfayarlar::edit(const Settings& settings) {
     chk3->setChecked(settings.asksFileName());
     ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(settings.autoSaveType)); // None: -1
     chk1->setChecked(settings.startWithSession);
+    chk4->setChecked(settings.keepClipboard);
     exec(); // the result is not consulted: the settings are kept after every showing
     return shown();
 }

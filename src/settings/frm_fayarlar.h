@@ -38,6 +38,8 @@ class Tfayarlar : public QDialog {
     QLabel* Label1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* Label2 = nullptr;
+    // Below the specified controls: the clipboard kept holding the edited picture.
+    QCheckBox* chk4 = nullptr;
 
     // chk3 can be on only while chk2 is; runs on every change of chk2, by code too.
     void chk2Click();

@@ -29,6 +29,8 @@ struct Settings {
     // Start with the session (chk1). Not in the settings file: the session's autostart
     // entry holds it (platform/autostart.h).
     bool startWithSession = false;
+    // The clipboard holds the edited picture after every edit (chk4, key keepClipboard).
+    bool keepClipboard = false;
 
     // The file name is asked only with auto-save: askFileName alone asks nothing.
     bool asksFileName() const { return autoSave && askFileName; }

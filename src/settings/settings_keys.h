@@ -15,12 +15,16 @@ struct SettingsKey {
     bool Settings::*flag;             // a boolean, stored "1"/"0"; or
     AutoSaveFormat Settings::*format; // a format, stored as its index
     int defaultValue;
+    // False for the keys beyond the first three: absent until first set, so that the file
+    // of someone who never chose keeps exactly its keys.
+    bool writtenAtDefault = true;
 };
 
 inline constexpr SettingsKey kSettingsKeys[] = {
     {u"autoSave", &Settings::autoSave, nullptr, 0},
     {u"eFlNm", &Settings::askFileName, nullptr, 0},
     {u"autoSaveType", nullptr, &Settings::autoSaveType, 0},
+    {u"keepClipboard", &Settings::keepClipboard, nullptr, 0, false},
 };
 
 // velamo.ini in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
