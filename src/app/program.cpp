@@ -31,18 +31,16 @@ Program::Program(TemporaryFileNotes* notes)
       historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
     window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
-    connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
-            [this](int index) {
-                window_->picture(); // whole again, were it put away while hidden
-                document_.edit([&] { restoreHistoryEntry(document_, index); });
-            });
+    connect(historyForm_.get(), &TBitmapChache_::entryChosen, this, [this](int index) {
+        window_->picture(); // whole again, were it put away while hidden
+        document_.edit([&] { restoreHistoryEntry(document_, index); });
+    });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
     // A capture while the dialog is open takes the settings it shows.
-    connect(fayarlarForm_.get(), &Tfayarlar::edited, this,
-            [this](const Settings& shown) {
-                settings_ = shown;
-                followEdits();
-            });
+    connect(fayarlarForm_.get(), &Tfayarlar::edited, this, [this](const Settings& shown) {
+        settings_ = shown;
+        followEdits();
+    });
     window_->useWriteNotes(notes_);
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes

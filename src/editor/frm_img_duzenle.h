@@ -200,8 +200,6 @@ class Timg_duzenle : public QWidget {
     void SpeedButton2Click(); // margins
     void Button4Click();      // resize
     void BitBtn3Click();      // crop
-    // Copy (the button and Ctrl+C): the picture, or the selection while its frame shows.
-    void btnkopyalaClick();
     void BitBtn2Click();      // format menu
     void BitBtn1Click();      // history
     void btnpxClick();        // unit menu
@@ -210,6 +208,8 @@ class Timg_duzenle : public QWidget {
     void RenkleriTersevir1Click();
     void q8Click(QAction* entry);
     void eren1Click(QAction* entry);
+    // Copy (the button and Ctrl+C): the picture, or the selection while its frame shows.
+    void btnkopyalaClick();
 
     // Building the window.
     void buildPanels();
