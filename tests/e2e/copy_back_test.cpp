@@ -45,7 +45,8 @@ class CopyBack : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(session.ok());
         if (keepClipboard)
-            session.writeSettings("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\nkeepClipboard=1\n");
+            session.writeSettings(
+                "[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\nkeepClipboard=1\n");
         else
             session.writeSettings(true, 1);
         velamo = &session.startVelamo();
