@@ -47,6 +47,21 @@ std::optional<QRect> clientArea(const QJsonObject& node, const QRegularExpressio
     return std::nullopt;
 }
 
+// Ctrl+C for the window with the keyboard, pressed until Velamo's two types are offered.
+bool copyWithCtrlC(WaylandSession& session) {
+    return DesktopSession::waitUntil(
+        [&] {
+            session.run("wtype", {"-M", "ctrl", "-k", "c", "-m", "ctrl"});
+            const QByteArray offered = session.run("wl-paste", {"--list-types"}).out;
+            return offered.contains("image/png") && offered.contains("image/bmp");
+        },
+        std::chrono::seconds(20));
+}
+QImage pasted(WaylandSession& session, const char* type) {
+    return QImage::fromData(session.run("wl-paste", {"--type", type}).out)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 TEST(WaylandCopyBack, PastesExactlyWithWlPasteAndIsNoNewCopy) {
     WaylandSession session;
     ASSERT_TRUE(session.ok()) << session.failure().toStdString();
@@ -57,20 +72,12 @@ TEST(WaylandCopyBack, PastesExactlyWithWlPasteAndIsNoNewCopy) {
     session.copy("image/png", encoded(picture));
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
 
-    const auto types = [&] { return session.run("wl-paste", {"--list-types"}).out; };
-    // The window has the keyboard once shown; the keys go to it until our types are offered.
-    ASSERT_TRUE(DesktopSession::waitUntil(
-        [&] {
-            session.run("wtype", {"-M", "ctrl", "-k", "c", "-m", "ctrl"});
-            const QByteArray offered = types();
-            return offered.contains("image/png") && offered.contains("image/bmp");
-        },
-        std::chrono::seconds(20)));
+    // The window has the keyboard once shown.
+    ASSERT_TRUE(copyWithCtrlC(session));
     const QByteArray png = session.run("wl-paste", {"--type", "image/png"}).out;
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_RGB32), picture);
-    const QByteArray bmp = session.run("wl-paste", {"--type", "image/bmp"}).out;
-    EXPECT_EQ(QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_EQ(pasted(session, "image/bmp"), picture);
 
     // Nothing happens for our own copy: a fixed wait, as nothing is to be waited for.
     QThread::msleep(1500);
@@ -128,27 +135,18 @@ TEST(WaylandCopyBack, SelectionDraggedWithTheCompositorsPointerPastesExactly) {
     cursorTo(picturePlace + QPoint(50, 40));
     button("release");
 
-    const auto types = [&] { return session.run("wl-paste", {"--list-types"}).out; };
-    ASSERT_TRUE(DesktopSession::waitUntil(
-        [&] {
-            session.run("wtype", {"-M", "ctrl", "-k", "c", "-m", "ctrl"});
-            const QByteArray offered = types();
-            return offered.contains("image/png") && offered.contains("image/bmp");
-        },
-        std::chrono::seconds(20)));
-    const QImage pasted = QImage::fromData(session.run("wl-paste", {"--type", "image/png"}).out)
-                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(pasted.isNull());
+    ASSERT_TRUE(copyWithCtrlC(session));
+    const QImage selection = pasted(session, "image/png");
+    ASSERT_FALSE(selection.isNull());
     // Where the selection starts, told by its first pixel's colour.
-    const QRgb first = pasted.pixel(0, 0);
+    const QRgb first = selection.pixel(0, 0);
     const QPoint from(qRed(first) / 2, qGreen(first) / 3);
-    EXPECT_EQ(pasted, picture.copy(QRect(from, pasted.size())));
+    EXPECT_EQ(selection, picture.copy(QRect(from, selection.size())));
     EXPECT_NEAR(from.x(), 10, 3);
     EXPECT_NEAR(from.y(), 10, 3);
-    EXPECT_NEAR(pasted.width(), 40, 3);
-    EXPECT_NEAR(pasted.height(), 30, 3);
-    const QByteArray bmp = session.run("wl-paste", {"--type", "image/bmp"}).out;
-    EXPECT_EQ(QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32), pasted);
+    EXPECT_NEAR(selection.width(), 40, 3);
+    EXPECT_NEAR(selection.height(), 30, 3);
+    EXPECT_EQ(pasted(session, "image/bmp"), selection);
 
     // Nothing happens for our own copy: a fixed wait, as nothing is to be waited for.
     QThread::msleep(1500);
