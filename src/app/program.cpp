@@ -33,15 +33,16 @@ Program::Program(TemporaryFileNotes* notes)
       historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
       resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
     window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
-    connect(historyForm_.get(), &TBitmapChache_::entryChosen, this,
-            [this](int index) {
-                window_->picture(); // whole again, were it put away while hidden
-                document_.edit([&] { restoreHistoryEntry(document_, index); });
-            });
+    connect(historyForm_.get(), &TBitmapChache_::entryChosen, this, [this](int index) {
+        window_->picture(); // whole again, were it put away while hidden
+        document_.edit([&] { restoreHistoryEntry(document_, index); });
+    });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
     // A capture while the dialog is open takes the settings it shows.
-    connect(fayarlarForm_.get(), &Tfayarlar::edited, this,
-            [this](const Settings& shown) { settings_ = shown; });
+    connect(fayarlarForm_.get(), &Tfayarlar::edited, this, [this](const Settings& shown) {
+        settings_ = shown;
+        followEdits();
+    });
     window_->useWriteNotes(notes_);
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
@@ -51,13 +52,8 @@ Program::Program(TemporaryFileNotes* notes)
     });
     connect(window_.get(), &Timg_duzenle::exitPressed, this, &Program::exit);
     connect(window_.get(), &Timg_duzenle::closedForGood, this, &Program::end);
-    connect(window_.get(), &Timg_duzenle::copyAsked, this, [this](const Bitmap& picture) {
-        if (!offer_ || picture.isEmpty())
-            return;
-        auto offered = std::make_shared<OfferedPicture>(picture, displayDepth());
-        offered->encodeAhead();
-        offer_->offer(std::move(offered));
-    });
+    connect(window_.get(), &Timg_duzenle::copyAsked, this,
+            [this](const Bitmap& picture) { offerPicture(picture, true); });
 }
 
 Program::~Program() {
@@ -92,6 +88,7 @@ void Program::start() {
     hotkey_->registerHotkey();
 
     settings_ = loadSettings();
+    followEdits();
     window_->FormCreate();
     setWatching(false);
 
@@ -193,7 +190,27 @@ void Program::end() {
 
 void Program::editSettings() {
     settings_ = fayarlarForm_->edit(settings_);
+    followEdits();
     storeSettings(settings_);
+}
+
+void Program::offerPicture(const Bitmap& picture, bool encodeAhead) {
+    if (!offer_ || picture.isEmpty())
+        return;
+    auto offered = std::make_shared<OfferedPicture>(picture, displayDepth());
+    if (encodeAhead)
+        offered->encodeAhead();
+    offer_->offer(std::move(offered));
+}
+
+void Program::followEdits() {
+    if (!settings_.keepClipboard) {
+        document_.setEditHandler({});
+        return;
+    }
+    // Edits can follow each other faster than a picture is encoded: each state is encoded
+    // only when a program first asks for it, and never for one replaced before that.
+    document_.setEditHandler([this] { offerPicture(document_.picture.bitmap(), false); });
 }
 
 void Program::setWatching(bool on) {

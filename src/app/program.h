@@ -68,6 +68,11 @@ class Program : public QObject {
     // Once no capture is under way: a hidden window keeps no picture's pixels.
     void captureEnded();
     void setWatching(bool on);
+    // The picture put on the clipboard as Velamo's own copy; encodeAhead: its PNG made at
+    // once beside the window (for a copy the user asked for, pasted soon after).
+    void offerPicture(const Bitmap& picture, bool encodeAhead);
+    // With keepClipboard, every edit of the picture puts it on the clipboard.
+    void followEdits();
     // The settings dialog, then the autostart entry and the settings file written.
     void editSettings();
     // Ends the run once: Ctrl+F12 and the clipboard given up, the window closed, the message

@@ -1,4 +1,7 @@
 #include "editor/editor_document.h"
+#include "raster/pixel_digest.h"
+
+#include <utility>
 
 namespace velamo {
 
@@ -64,7 +67,14 @@ void EditorDocument::recordHistoryOf(const QString& label, const std::function<v
     history_.addTaken(label, std::move(taken), picture.bitmap());
 }
 
+std::uint64_t EditorDocument::stateDigest() const {
+    const Bitmap* held = picture.heldBitmap();
+    return held ? pixelDigest(*held) : 0;
+}
+
 void EditorDocument::beginStep() {
+    if (onEdited_ && !stepStart_)
+        stepStart_ = stateDigest();
     if (undo_.isStarted())
         return;
     undo_.start(heldOrEmpty(picture), imageSize());
@@ -72,15 +82,21 @@ void EditorDocument::beginStep() {
 
 void EditorDocument::endStep() {
     undo_.record(heldOrEmpty(picture), imageSize());
+    const std::optional<std::uint64_t> start = std::exchange(stepStart_, std::nullopt);
+    if (onEdited_ && start && *start != stateDigest())
+        onEdited_();
 }
 
 void EditorDocument::edit(const std::function<void()>& command) {
     beginStep();
-    struct Ending {
-        EditorDocument& document;
-        ~Ending() { document.endStep(); }
-    } ending{*this};
-    command();
+    try {
+        command();
+    } catch (...) {
+        stepStart_.reset(); // a command that raises leaves the picture as it was
+        endStep();
+        throw;
+    }
+    endStep();
 }
 
 bool EditorDocument::undo() {
@@ -103,14 +119,92 @@ void EditorDocument::showState(const UndoStack::State& state) {
     sizeImage(state.image);
     if (coded->width() <= 0 || coded->height() <= 0) {
         picture.clear();
-        return;
+    } else {
+        const Bitmap* held = picture.heldBitmap();
+        if (held && held->width() == coded->width() && held->height() == coded->height() &&
+            held->pixelFormat() == coded->pixelFormat() && held->palette() == coded->palette())
+            coded->drawOnto(picture.bitmap()); // straight into the rows, nothing allocated
+        else
+            picture.assign(coded->decompress());
     }
+    if (onEdited_)
+        onEdited_();
+}
+
+void EditorDocument::setEditHandler(std::function<void()> handler) {
+    onEdited_ = std::move(handler);
+    stepStart_.reset();
+}
+
+void EditorDocument::edit(const std::function<void()>& command) {
+    beginStep();
+std::uint64_t EditorDocument::stateDigest() const {
     const Bitmap* held = picture.heldBitmap();
-    if (held && held->width() == coded->width() && held->height() == coded->height() &&
-        held->pixelFormat() == coded->pixelFormat() && held->palette() == coded->palette())
-        coded->drawOnto(picture.bitmap()); // straight into the rows, nothing allocated
-    else
-        picture.assign(coded->decompress());
+    return held ? pixelDigest(*held) : 0;
+}
+
+void EditorDocument::beginStep() {
+    if (onEdited_ && !stepStart_)
+        stepStart_ = stateDigest();
+    if (undo_.isStarted())
+        return;
+    undo_.start(heldOrEmpty(picture), imageSize());
+}
+
+void EditorDocument::endStep() {
+    undo_.record(heldOrEmpty(picture), imageSize());
+    const std::optional<std::uint64_t> start = std::exchange(stepStart_, std::nullopt);
+    if (onEdited_ && start && *start != stateDigest())
+        onEdited_();
+}
+
+void EditorDocument::edit(const std::function<void()>& command) {
+    beginStep();
+    try {
+        command();
+    } catch (...) {
+        stepStart_.reset(); // a command that raises leaves the picture as it was
+        endStep();
+        throw;
+    }
+    endStep();
+}
+
+bool EditorDocument::undo() {
+    const UndoStack::State* state = undo_.undo();
+    if (state)
+        showState(*state);
+    return state;
+}
+
+bool EditorDocument::redo() {
+    const UndoStack::State* state = undo_.redo();
+    if (state)
+        showState(*state);
+    return state;
+}
+
+void EditorDocument::showState(const UndoStack::State& state) {
+    // Held here, so the state outlives anything the view does while it is drawn.
+    const std::shared_ptr<const CompressedBitmap> coded = state.bitmap;
+    sizeImage(state.image);
+    if (coded->width() <= 0 || coded->height() <= 0) {
+        picture.clear();
+    } else {
+        const Bitmap* held = picture.heldBitmap();
+        if (held && held->width() == coded->width() && held->height() == coded->height() &&
+            held->pixelFormat() == coded->pixelFormat() && held->palette() == coded->palette())
+            coded->drawOnto(picture.bitmap()); // straight into the rows, nothing allocated
+        else
+            picture.assign(coded->decompress());
+    }
+    if (onEdited_)
+        onEdited_();
+}
+
+void EditorDocument::setEditHandler(std::function<void()> handler) {
+    onEdited_ = std::move(handler);
+    stepStart_.reset();
 }
 
 } // namespace velamo

@@ -79,8 +79,11 @@ class EditorDocument {
     // under label only when the command ran to its end and changed it.
     void recordHistoryOf(const QString& label, const std::function<void()>& command);
 
-    // Undo and redo, apart from the history. A step starts from the picture as it is and
-    // ends with it recorded, when it changed; a command that raises still ends its step.
+    // A command of the user's, as one step: edit runs it whole, or beginStep and endStep
+    // stand around a pen stroke. A step starts from the picture as it is and ends with it
+    // recorded for undo, when it changed; a command that raises still ends its step. A step
+    // that changed the picture and did not raise is told to the edit handler, and so is
+    // an undo or a redo.
     void beginStep();
     void endStep();
     void edit(const std::function<void()>& command);
@@ -91,14 +94,19 @@ class EditorDocument {
     // A new picture (a capture): the steps before it are forgotten.
     void startFreshUndo() { undo_.clear(); }
     const UndoStack& undoStack() const { return undo_; }
+    // Who follows the edits (none: the steps cost nothing more).
+    void setEditHandler(std::function<void()> handler);
 
   private:
     void showState(const UndoStack::State& state);
+    std::uint64_t stateDigest() const;
 
     HistoryStore& history_;
     UndoStack undo_;
     PictureView* view_ = nullptr;
     Tool tool_ = Tool::Pointer;
+    std::function<void()> onEdited_;
+    std::optional<std::uint64_t> stepStart_; // the picture's digest where the step began
 };
 
 } // namespace velamo

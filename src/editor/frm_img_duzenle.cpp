@@ -184,18 +184,20 @@ void Timg_duzenle::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     tool_->keyDown(key, shift);
     if (key == Qt::Key_F5 && historyForm)
         historyForm->showInFront();
-    // Ctrl+C copies the picture, or the selection when its frame shows; a text field with
-    // the focus keeps its own.
+    // Ctrl+C copies as the copy button does; a text field with the focus keeps its own.
     const Qt::KeyboardModifiers counted =
         shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key == Qt::Key_C && counted == Qt::ControlModifier &&
-        !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-        const FrameBounds frame = ScrollBox1->frameBounds();
-        const bool framed = frame.height > 0 && frame.width > 0;
-        emit copyAsked(pictureToCopy(document_.picture.bitmap(),
-                                     framed ? std::optional(document_.selection) : std::nullopt));
-    }
+        !qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        btnkopyalaClick();
     commandKeys(key, shift);
+}
+
+void Timg_duzenle::btnkopyalaClick() {
+    const FrameBounds frame = ScrollBox1->frameBounds();
+    const bool framed = frame.height > 0 && frame.width > 0;
+    emit copyAsked(pictureToCopy(document_.picture.bitmap(),
+                                 framed ? std::optional(document_.selection) : std::nullopt));
 }
 
 void Timg_duzenle::commandKeys(int key, Qt::KeyboardModifiers shift) {

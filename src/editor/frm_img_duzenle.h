@@ -104,7 +104,7 @@ class Timg_duzenle : public QWidget {
     void exitPressed();
     // Closed while closing does not only hide it: the program is to end.
     void closedForGood();
-    // Ctrl+C: this picture is to go on the clipboard.
+    // Ctrl+C or the copy button: this picture is to go on the clipboard.
     void copyAsked(const Bitmap& picture);
     // Every key press and release of the window, before the focused control sees it.
     void keyPreviewed(QEvent::Type type, int key, Qt::KeyboardModifiers shift);
@@ -142,6 +142,7 @@ class Timg_duzenle : public QWidget {
     QToolButton* btnsecxx3 = nullptr;    // bottom trim tool
     QToolButton* btnsecxx = nullptr;     // free-area selection tool
     QToolButton* BitBtn3 = nullptr;      // crop
+    QToolButton* btnkopyala = nullptr;   // copy to the clipboard, as Ctrl+C
     QToolButton* BitBtn2 = nullptr;      // format menu
     QToolButton* BitBtn1 = nullptr;      // history
     QToolButton* btnpx = nullptr;        // unit menu
@@ -214,6 +215,8 @@ class Timg_duzenle : public QWidget {
     void eren1Click(QAction* entry);
     void Kapat1Click();
     void Piksel1Click();
+    // Copy (the button and Ctrl+C): the picture, or the selection while its frame shows.
+    void btnkopyalaClick();
 
     // Building the window.
     void buildPanels();

@@ -256,6 +256,22 @@ void drawHandlesRect(QPainter& p, const Inks& ink) {
         p.drawRect(QRect(corner, QSize(3, 3)));
 }
 
+// A clipboard with a small landscape on its sheet: the picture goes to the clipboard.
+void drawClipboard(QPainter& p, const Inks& ink) {
+    p.setPen(QPen(ink.line, 1));
+    p.setBrush(QColor(0xB0, 0x80, 0x50)); // board
+    p.drawRect(QRectF(2.5, 2.5, 11, 13));
+    p.setBrush(Qt::white); // sheet
+    p.drawRect(QRectF(4.5, 4.5, 7, 9));
+    p.setBrush(QColor(0xA0, 0xA0, 0xA8)); // clip
+    p.drawRect(QRectF(5.5, 0.5, 5, 3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x90, 0xE0)); // sky
+    p.drawRect(QRect(5, 5, 7, 4));
+    p.setBrush(QColor(0x30, 0xA0, 0x40)); // hill
+    p.drawPolygon(QPolygon({{5, 13}, {5, 10}, {8, 8}, {12, 11}, {12, 13}}));
+}
+
 void draw(QPainter& p, const Inks& ink, ToolIcon icon, bool disabled) {
     switch (icon) {
     case ToolIcon::Arrow:
@@ -314,6 +330,9 @@ void draw(QPainter& p, const Inks& ink, ToolIcon icon, bool disabled) {
         break;
     case ToolIcon::HandlesRect:
         drawHandlesRect(p, ink);
+        break;
+    case ToolIcon::Clipboard:
+        drawClipboard(p, ink);
         break;
     }
 }

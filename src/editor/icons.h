@@ -26,6 +26,7 @@ enum class ToolIcon {
     Floppy,      // save as
     PageMargins, // margins
     HandlesRect, // resize
+    Clipboard,   // copy to the clipboard
 };
 
 // The icon's picture (16 x 16; the unit menu's plus is 9 x 9) for the column of a window in

@@ -24,6 +24,7 @@ void Timg_duzenle::nameForScreenReaders() {
     spkalem->setAccessibleName(QStringLiteral("İşaretçi"));
     BitBtn1->setAccessibleName(QStringLiteral("Geçmiş"));
     BitBtn3->setAccessibleName(QStringLiteral("Kırp"));
+    btnkopyala->setAccessibleName(QStringLiteral("Panoya kopyala"));
 
     readouts_->nameForScreenReaders();
 

@@ -119,6 +119,8 @@ void Timg_duzenle::buildToolColumn() {
          "Serbest Alan Seç", &T::btnsecxxClick},
         {&T::BitBtn3,      "BitBtn3",      {19, 280, 25, 25}, ToolIcon::CropMarks,     {},
          "Kırp ( Kısayol:Scrool )", &T::BitBtn3Click},
+        {&T::btnkopyala,   "btnkopyala",   {19, 312, 25, 25}, ToolIcon::Clipboard,     {},
+         "Panoya kopyala ( Kısayol:Ctrl+C )", &T::btnkopyalaClick},
         {&T::BitBtn2,      "BitBtn2",      {3, 344, 25, 25},  ToolIcon::Lightning,     {},
          "format", &T::BitBtn2Click},
         {&T::BitBtn1,      "BitBtn1",      {32, 344, 25, 25}, ToolIcon::BackArrow,     {},

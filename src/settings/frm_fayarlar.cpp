@@ -20,8 +20,9 @@ namespace velamo {
 namespace {
 
 constexpr int kClientWidth = 294;
-// The specified 153 pixels, and the save folder's row below them.
-constexpr int kClientHeight = 183;
+// The specified 153 pixels, then the rows below them: the save folder's (30 pixels) and
+// the clipboard's (28).
+constexpr int kClientHeight = 153 + 30 + 28;
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* box = new QCheckBox(text, parent);
@@ -96,6 +97,11 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     btnKlasor->setFocusPolicy(Qt::StrongFocus);
     btnKlasor->setToolTip(QStringLiteral("Kayıt klasörünü seç"));
     btnKlasor->setAccessibleName(QStringLiteral("Kayıt klasörünü seç"));
+    chk4 = checkBox(this, "chk4", QStringLiteral("Panoda hep düzenlenen resim olsun"),
+                    QRect(8, 187, 281, 17));
+    chk4->setToolTip(
+        QStringLiteral("Her düzenlemeden sonra pencerede görünen resim panoya kopyalanır"));
+    chk4->setAccessibleName(QStringLiteral("Panoda hep düzenlenen resim olsun"));
 
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Bevel1),
                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
@@ -105,6 +111,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     setTabOrder(chk2, chk3);
     setTabOrder(chk3, edtKlasor);
     setTabOrder(edtKlasor, btnKlasor);
+    setTabOrder(btnKlasor, chk4);
 
     connect(chk2, &QCheckBox::toggled, this, &Tfayarlar::chk2Click);
     const auto changed = [this] {
@@ -113,6 +120,7 @@ Tfayarlar::Tfayarlar(QWidget* parent) : QDialog(parent) {
     };
     connect(chk2, &QCheckBox::toggled, this, changed);
     connect(chk3, &QCheckBox::toggled, this, changed);
+    connect(chk4, &QCheckBox::toggled, this, changed);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, changed);
     // Only a finished name: a capture must never make the folders of a half-typed one.
     connect(edtKlasor, &QLineEdit::editingFinished, this, changed);
@@ -137,6 +145,7 @@ Settings Tfayarlar::shown() const {
     settings.autoSaveType = autoSaveFormatOfIndex(ComboBox1->currentIndex());
     settings.startWithSession = chk1->isChecked();
     settings.saveFolder = edtKlasor->text();
+    settings.keepClipboard = chk4->isChecked();
     return settings;
 }
 
@@ -161,7 +170,8 @@ void Tfayarlar::fitTexts() {
     const int right = width() - 5;
     for (QWidget* control :
          {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2), static_cast<QWidget*>(chk3),
-          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3)}) {
+          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+          static_cast<QWidget*>(chk4)}) {
         const int wanted = std::min(control->sizeHint().width(), right - control->x());
         if (wanted > control->width())
             control->resize(wanted, control->height());
@@ -193,6 +203,7 @@ Settings Tfayarlar::edit(const Settings& settings) {
     ComboBox1->setCurrentIndex(indexOfAutoSaveFormat(settings.autoSaveType)); // None: -1
     chk1->setChecked(settings.startWithSession);
     edtKlasor->setText(settings.saveFolder);
+    chk4->setChecked(settings.keepClipboard);
     exec(); // the result is not consulted: the settings are kept after every showing
     return shown();
 }

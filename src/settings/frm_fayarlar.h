@@ -44,6 +44,8 @@ class Tfayarlar : public QDialog {
     QLabel* Label3 = nullptr;
     QLineEdit* edtKlasor = nullptr;
     QToolButton* btnKlasor = nullptr; // "…": a folder dialog
+    // Below the specified controls: the clipboard kept holding the edited picture.
+    QCheckBox* chk4 = nullptr;
 
     // chk3 can be on only while chk2 is; runs on every change of chk2, by code too.
     void chk2Click();

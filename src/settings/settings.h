@@ -32,6 +32,8 @@ struct Settings {
     bool startWithSession = false;
     // The folder automatic saves land in (key autoSaveFolder); empty for the desktop.
     QString saveFolder = QString();
+    // The clipboard holds the edited picture after every edit (chk4, key keepClipboard).
+    bool keepClipboard = false;
 
     // The file name is asked only with auto-save: askFileName alone asks nothing.
     bool asksFileName() const { return autoSave && askFileName; }

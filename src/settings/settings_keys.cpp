@@ -29,6 +29,9 @@ void writeSettings(const QString& path, const Settings& settings) {
     IniFile file(path);
     for (const SettingsKey& k : kSettingsKeys) {
         const QStringView key(k.key);
+        if (k.flag && !k.writtenAtDefault && int(settings.*k.flag) == k.defaultValue &&
+            !file.readString(kSettingsSection, key))
+            continue;
         if (k.flag)
             file.writeBool(kSettingsSection, key, settings.*k.flag);
         else if (k.text) {

@@ -17,6 +17,9 @@ struct SettingsKey {
     QString Settings::*text;          // a text in double quotes; absent = empty, and an
                                       // empty one is written only over a stored one
     int defaultValue;
+    // False for the keys beyond the first three: absent until first set, so that the file
+    // of someone who never chose keeps exactly its keys.
+    bool writtenAtDefault = true;
 };
 
 inline constexpr SettingsKey kSettingsKeys[] = {
@@ -24,6 +27,7 @@ inline constexpr SettingsKey kSettingsKeys[] = {
     {u"eFlNm", &Settings::askFileName, nullptr, nullptr, 0},
     {u"autoSaveType", nullptr, &Settings::autoSaveType, nullptr, 0},
     {u"autoSaveFolder", nullptr, nullptr, &Settings::saveFolder, 0},
+    {u"keepClipboard", &Settings::keepClipboard, nullptr, nullptr, 0, false},
 };
 
 // velamo.ini in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).

@@ -1,7 +1,8 @@
-// Ctrl+C in the editor puts the picture back on the clipboard, served by Velamo itself:
-// pasted exactly with xclip, the whole picture or the selection, never caught as a new copy
-// of its own, and kept by xfce4-clipman once Velamo has ended. With that manager running, a
-// text left selected in a field does not hold the end back.
+// Ctrl+C in the editor, or its copy button, puts the picture back on the clipboard, served
+// by Velamo itself: pasted exactly with xclip, the whole picture or the selection, never
+// caught as a new copy of its own, and kept by xfce4-clipman once Velamo has ended. With the
+// clipboard kept in step, every edit goes there too, but never a capture's picture. With
+// that manager running, a text left selected in a field does not hold the end back.
 #include "support/e2e_session.h"
 #include "support/toolkit_owner.h"
 
@@ -36,15 +37,26 @@ QImage coordinatePicture() {
     return image;
 }
 
+// The middles of the selection tool, the crop button and the copy button.
 const QPoint kSelect(31, 263);
+const QPoint kCrop(31, 292);
+const QPoint kCopy(31, 324);
 
 // Velamo shown, saving every capture as BMP, holding the coordinate picture.
 class CopyBack : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(session.ok());
-        ASSERT_TRUE(velamo = session.startWatching({.args = {}}));
-        ASSERT_FALSE((id = session.findWindow(kWindowName)).isEmpty());
+        if (keepClipboard) {
+            session.writeSettings(
+                "[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=1\nkeepClipboard=1\n");
+            velamo = &session.startVelamo();
+            ASSERT_TRUE(session.waitUntilWatching(*velamo));
+        } else {
+            ASSERT_TRUE(velamo = session.startWatching({.args = {}}));
+        }
+        ASSERT_TRUE(E2eSession::waitUntil(
+            [&] { return !(id = session.findWindow(kWindowName)).isEmpty(); }));
         session.offerClipboard("image/png", encoded(coordinatePicture()));
         ASSERT_TRUE(E2eSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
         ASSERT_TRUE(E2eSession::waitUntil(
@@ -66,6 +78,36 @@ class CopyBack : public testing::Test {
     void clickExitButton() {
         xdo({"mousemove", "--window", id, "41", "20"});
         xdo({"click", "1"});
+    }
+    void clickInWindow(QPoint at) {
+        xdo({"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y())});
+        xdo({"click", "1"});
+    }
+    // A frame dragged with the selection tool from 10,10 to 50,40 of the picture.
+    void selectFrom10To50() {
+        std::optional<QPoint> origin;
+        ASSERT_TRUE(E2eSession::waitUntil([&] { return (origin = findPicture()).has_value(); }));
+        clickInWindow(kSelect);
+        const auto moveTo = [&](int x, int y) {
+            xdo({"mousemove", QString::number(origin->x() + x), QString::number(origin->y() + y)});
+        };
+        moveTo(10, 10);
+        xdo({"mousedown", "1"});
+        moveTo(30, 20);
+        moveTo(50, 40);
+        xdo({"mouseup", "1"});
+    }
+    // The clipboard's PNG and BMP are both what the frame selected from 10,10 to 50,40 holds.
+    void expectTheSelectionPasted() {
+        const QImage pasted = decoded(paste("image/png"));
+        // What the crop would keep of the same frame.
+        ASSERT_FALSE(pasted.isNull());
+        EXPECT_EQ(pasted, coordinatePicture().copy(10, 10, pasted.width(), pasted.height()));
+        EXPECT_EQ(decoded(paste("image/bmp")), pasted);
+        EXPECT_GE(pasted.width(), 39);
+        EXPECT_LE(pasted.width(), 41);
+        EXPECT_GE(pasted.height(), 29);
+        EXPECT_LE(pasted.height(), 31);
     }
     void copyWithCtrlC() {
         xdo({"mousemove", "--window", id, "300", "200"});
@@ -92,9 +134,16 @@ class CopyBack : public testing::Test {
             decoded(session.run("import", {"-window", "root", "png:-"}, 20000).out), colourAt);
     }
 
+    bool keepClipboard = false;
     E2eSession session;
     QProcess* velamo = nullptr;
     QString id;
+};
+
+// The same, with the clipboard kept holding the edited picture.
+class KeptInStep : public CopyBack {
+  protected:
+    KeptInStep() { keepClipboard = true; }
 };
 
 TEST_F(CopyBack, WholePicture_PastesExactlyAndIsNoNewCopy) {
@@ -116,28 +165,40 @@ TEST_F(CopyBack, WholePicture_PastesExactlyAndIsNoNewCopy) {
 }
 
 TEST_F(CopyBack, Selection_PastesOnlyTheSelection) {
-    std::optional<QPoint> origin;
-    ASSERT_TRUE(E2eSession::waitUntil([&] { return (origin = findPicture()).has_value(); }));
-    xdo({"mousemove", "--window", id, QString::number(kSelect.x()), QString::number(kSelect.y())});
-    xdo({"click", "1"});
-    const auto moveTo = [&](int x, int y) {
-        xdo({"mousemove", QString::number(origin->x() + x), QString::number(origin->y() + y)});
-    };
-    moveTo(10, 10);
-    xdo({"mousedown", "1"});
-    moveTo(30, 20);
-    moveTo(50, 40);
-    xdo({"mouseup", "1"});
+    selectFrom10To50();
     copyWithCtrlC();
     ASSERT_TRUE(velamoOwnsTheClipboard());
-    const QImage pasted = decoded(paste("image/png"));
-    // What the crop would keep of the same frame.
-    ASSERT_FALSE(pasted.isNull());
-    EXPECT_EQ(pasted, coordinatePicture().copy(10, 10, pasted.width(), pasted.height()));
-    EXPECT_GE(pasted.width(), 39);
-    EXPECT_LE(pasted.width(), 41);
-    EXPECT_GE(pasted.height(), 29);
-    EXPECT_LE(pasted.height(), 31);
+    expectTheSelectionPasted();
+    EXPECT_EQ(session.desktopFiles().size(), 1);
+}
+
+TEST_F(CopyBack, CopyButton_CopiesAsCtrlCDoes) {
+    clickInWindow(kCopy);
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+    EXPECT_EQ(decoded(paste("image/png")), coordinatePicture());
+    selectFrom10To50();
+    clickInWindow(kCopy);
+    // Replaced by the selection: the BMP of the whole picture is gone.
+    ASSERT_TRUE(E2eSession::waitUntil(
+        [&] { return decoded(paste("image/bmp")).size() != coordinatePicture().size(); }));
+    expectTheSelectionPasted();
+    // Nothing happens for our own copies: a fixed wait, as nothing is to be waited for.
+    QThread::msleep(1500);
+    EXPECT_EQ(session.desktopFiles().size(), 1);
+}
+
+TEST_F(KeptInStep, ACropPutsExactlyTheCroppedPictureThereButTheCaptureStaysItsOwners) {
+    // The capture is someone else's copy: its owner keeps the clipboard (xclip offers one
+    // type, Velamo two). A fixed wait, as nothing is to be waited for.
+    QThread::msleep(1500);
+    EXPECT_FALSE(paste("TARGETS").contains("image/bmp"));
+
+    selectFrom10To50();
+    clickInWindow(kCrop);
+    ASSERT_TRUE(velamoOwnsTheClipboard());
+    expectTheSelectionPasted();
+    // Nothing happens for our own copy: a fixed wait, as nothing is to be waited for.
+    QThread::msleep(1500);
     EXPECT_EQ(session.desktopFiles().size(), 1);
 }
 

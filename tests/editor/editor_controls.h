@@ -43,6 +43,7 @@ struct EditorControls {
         btnsecxx3 = child<QToolButton>(Panel1, "btnsecxx3");
         btnsecxx = child<QToolButton>(Panel1, "btnsecxx");
         BitBtn3 = child<QToolButton>(Panel1, "BitBtn3");
+        btnkopyala = child<QToolButton>(Panel1, "btnkopyala");
         BitBtn2 = child<QToolButton>(Panel1, "BitBtn2");
         BitBtn1 = child<QToolButton>(Panel1, "BitBtn1");
         btnpx = child<QToolButton>(Panel1, "btnpx");
@@ -92,8 +93,9 @@ struct EditorControls {
                 *SpeedButton2 = nullptr, *spkalem = nullptr, *Button4 = nullptr, *BitBtn4 = nullptr,
                 *spxpwww = nullptr, *sprenksec = nullptr, *SpeedButton1 = nullptr,
                 *btnsecxx5 = nullptr, *btnsecxx4 = nullptr, *btnsecxx2 = nullptr,
-                *btnsecxx3 = nullptr, *btnsecxx = nullptr, *BitBtn3 = nullptr, *BitBtn2 = nullptr,
-                *BitBtn1 = nullptr, *btnpx = nullptr, *SpeedButton5 = nullptr;
+                *btnsecxx3 = nullptr, *btnsecxx = nullptr, *BitBtn3 = nullptr,
+                *btnkopyala = nullptr, *BitBtn2 = nullptr, *BitBtn1 = nullptr, *btnpx = nullptr,
+                *SpeedButton5 = nullptr;
     QLabel *lblcizgi_rengi = nullptr, *xC_ = nullptr, *oncolorR = nullptr, *oncolorG = nullptr,
            *oncolorB = nullptr, *xxx_ = nullptr, *yyy_ = nullptr, *xxx_2 = nullptr,
            *yyy_2 = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,60 @@ TEST_F(DocumentCommands, FormatCommandsRecordNoHistory) {
     setColourDepth(document, 8); // not a depth of the menu
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Bits1);
     EXPECT_EQ(history.count(), 0);
+}
+
+// The steps a watcher of the edits is told of: those that changed the picture, each once,
+// a pen stroke at its release.
+TEST_F(DocumentCommands, EditHandler_ToldOfEveryStepThatChangedThePictureOnce) {
+    int told = 0;
+    document.setEditHandler([&] { ++told; });
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        int told;
+    } cases[] = {
+        {"invert", [&] { document.edit([&] { invertColours(document); }); }, 1},
+        {"another depth", [&] { document.edit([&] { setColourDepth(document, 1); }); }, 1},
+        {"the same depth", [&] { document.edit([&] { setColourDepth(document, 1); }); }, 0},
+        {"a refused crop",
+         [&] {
+             document.selection = {40, 40, 50, 50};
+             document.edit([&] { cropToSelection(document); });
+         },
+         0},
+        {"a crop",
+         [&] {
+             document.selection = {1, 1, 4, 3};
+             document.edit([&] { cropToSelection(document); });
+         },
+         1},
+        {"margins that cannot be held",
+         [&] {
+             const Margins tooWide{0, 0, 0x7FFFFFFF, 0};
+             EXPECT_THROW(document.edit([&] { addMargins(document, tooWide); }), Error);
+         },
+         0},
+        {"a pen stroke",
+         [&] {
+             document.beginStep();
+             beginStroke(document, {1, 1});
+             continueStroke(document, {2, 2});
+             EXPECT_EQ(told, 0); // not while it is drawn
+             endStroke(document);
+             document.endStep();
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        told = 0;
+        c.step();
+        EXPECT_EQ(told, c.told) << c.name;
+    }
+    // Without a handler the steps are told to no one.
+    document.setEditHandler({});
+    told = 0;
+    document.edit([&] { invertColours(document); });
+    EXPECT_EQ(told, 0);
 }
 
 TEST(DocumentWithoutView, TheImageIsAsLargeAsThePicture) {

@@ -135,6 +135,10 @@ TEST(ToolIcons, OnDarkPalettesEveryEdgeStandsOutFromTheColumn) {
             const QPixmap pixmap = iconPixmap(d.icon, false, p.palette);
             EXPECT_GE(edgeThatStandsOut(pixmap, p.palette.color(QPalette::Window)), 0.8);
         }
+        EXPECT_GE(edgeThatStandsOut(iconPixmap(ToolIcon::Clipboard, false, p.palette),
+                                    p.palette.color(QPalette::Window)),
+                  0.8)
+            << p.name << ", the clipboard";
         // The black one of the two squares stays black inside its light frame.
         const QImage squares = iconPixmap(ToolIcon::ColourSquares, false, p.palette).toImage();
         EXPECT_LT(qGray(squares.pixel(4, 4)), 0x30) << p.name;

@@ -42,6 +42,7 @@ TEST_F(LayoutTest, ToolColumnButtonsSitWhereDesignedWithTheirHints) {
         {"btnsecxx3", {19, 222, 25, 25}, "alt kısmı sil"},
         {"btnsecxx", {19, 251, 25, 25}, "Serbest Alan Seç"},
         {"BitBtn3", {19, 280, 25, 25}, "Kırp ( Kısayol:Scrool )"},
+        {"btnkopyala", {19, 312, 25, 25}, "Panoya kopyala ( Kısayol:Ctrl+C )"},
         {"BitBtn2", {3, 344, 25, 25}, "format"},
         {"BitBtn1", {32, 344, 25, 25}, ""},
         {"btnpx", {3, 423, 17, 17}, "ölçü birimi"},

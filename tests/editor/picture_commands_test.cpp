@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 namespace velamo::test {
 namespace {
@@ -519,6 +520,50 @@ TEST_F(PictureCommandsTest, MarginsThatCannotBeHeldShowTheErrorAndRestoreEveryth
     EXPECT_TRUE(ui->imgx->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(marginsDialogs(), 0); // freed after the command
+    EXPECT_EQ(history().count(), 0);
+}
+
+} // namespace
+} // namespace velamo::test
+
+namespace velamo::test {
+namespace {
+
+// Copy ------------------------------------------------------------------------------------
+
+TEST_F(PictureCommandsTest, CopyButtonCopiesAsCtrlCDoesThePictureOrTheFramedSelection) {
+    const Bitmap start = makeCoordinateBitmap(30, 20);
+    setPicture(start);
+    std::vector<Bitmap> copies;
+    QObject::connect(window, &Timg_duzenle::copyAsked,
+                     [&](const Bitmap& picture) { copies.push_back(picture); });
+    click(ui->btnkopyala);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(sameColours(copies[0], start));
+
+    // A selection dragged from 4,3: the button and the key give exactly it.
+    click(ui->btnsecxx);
+    QWindow* shown = window->windowHandle();
+    auto at = [&](int x, int y) { return ui->imgx->mapTo(window, QPoint(x, y)); };
+    QTest::mousePress(shown, Qt::LeftButton, {}, at(4, 3));
+    QTest::mouseMove(shown, at(9, 6));
+    QTest::mouseMove(shown, at(14, 9));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, at(14, 9));
+    click(ui->btnkopyala);
+    window->activateWindow();
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(copies.size(), 3u);
+    // What the frame shows, from the press on.
+    const int w = ui->Shape1->shapeWidth();
+    const int h = ui->Shape1->shapeHeight();
+    ASSERT_GT(w, 5);
+    ASSERT_GT(h, 3);
+    EXPECT_EQ(copies[1].width(), w);
+    EXPECT_EQ(copies[1].height(), h);
+    EXPECT_EQ(copies[1].pixel(0, 0), coordinateColour(4, 3));
+    EXPECT_EQ(copies[1].pixel(w - 1, h - 1), coordinateColour(4 + w - 1, 3 + h - 1));
+    EXPECT_TRUE(sameColours(copies[2], copies[1]));
+    EXPECT_TRUE(sameColours(picture(), start)); // a copy changes nothing
     EXPECT_EQ(history().count(), 0);
 }
 

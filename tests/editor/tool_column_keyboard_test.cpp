@@ -19,8 +19,8 @@ TEST_F(ToolColumnKeyboardTest, TabReachesEveryButtonInColumnOrderAndMarksIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<QToolButton*> column = {
         ui->SpeedButton3, ui->SpeedButton4, ui->Button3,      ui->SpeedButton2, ui->spkalem,
-        ui->Button4,      ui->spxpwww,      ui->SpeedButton1, ui->BitBtn3,      ui->BitBtn2,
-        ui->BitBtn1,      ui->btnpx,        ui->SpeedButton5};
+        ui->Button4,      ui->spxpwww,      ui->SpeedButton1, ui->BitBtn3,      ui->btnkopyala,
+        ui->BitBtn2,      ui->BitBtn1,      ui->btnpx,        ui->SpeedButton5};
     std::vector<QToolButton*> reached;
     for (int i = 0; i < 2 * int(column.size()) && reached.size() < column.size(); ++i) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
@@ -60,7 +60,7 @@ TEST_F(ToolColumnKeyboardTest, SpacePressesTheFocusedButtonAndAClickTakesNoFocus
     EXPECT_TRUE(ui->btnsecxx->isChecked());
     EXPECT_FALSE(ui->btnsecxx->hasFocus());
     ui->btnsecxx->setFocus(Qt::TabFocusReason);
-    for (QToolButton* next : {ui->BitBtn3, ui->BitBtn2, ui->BitBtn1, ui->btnpx}) {
+    for (QToolButton* next : {ui->BitBtn3, ui->btnkopyala, ui->BitBtn2, ui->BitBtn1, ui->btnpx}) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }

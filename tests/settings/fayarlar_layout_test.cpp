@@ -66,10 +66,10 @@ TEST(FayarlarLayout, DialogIsAFixedCloseOnlyBoxNamedAyarlar) {
     Tfayarlar dlg;
     EXPECT_EQ(dlg.windowTitle(), "Ayarlar");
     EXPECT_EQ(dlg.objectName(), "fayarlar");
-    // The specified 294 x 153, grown downward by the save folder's row alone.
-    EXPECT_EQ(dlg.size(), QSize(294, 183));
-    EXPECT_EQ(dlg.minimumSize(), QSize(294, 183));
-    EXPECT_EQ(dlg.maximumSize(), QSize(294, 183));
+    // The specified 294 x 153, grown downward by the rows below the specified controls.
+    EXPECT_EQ(dlg.size(), QSize(294, 211));
+    EXPECT_EQ(dlg.minimumSize(), QSize(294, 211));
+    EXPECT_EQ(dlg.maximumSize(), QSize(294, 211));
     const Qt::WindowFlags f = dlg.windowFlags();
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f & Qt::WindowContextHelpButtonHint);
@@ -112,11 +112,12 @@ TEST(FayarlarLayout, TabOrderIsChk1ComboChk2Chk3AndLabelsTakeNoFocus) {
             order << w;
         w = w->nextInFocusChain();
     } while (w != controlsOf(dlg).chk1);
-    // The specified four, then the save folder's row below them.
+    // The specified four, then the rows below them.
     EXPECT_EQ(order, (QList<QWidget*>{controlsOf(dlg).chk1, controlsOf(dlg).ComboBox1,
                                       controlsOf(dlg).chk2, controlsOf(dlg).chk3,
                                       dlg.findChild<QWidget*>("edtKlasor"),
-                                      dlg.findChild<QWidget*>("btnKlasor")}));
+                                      dlg.findChild<QWidget*>("btnKlasor"),
+                                      dlg.findChild<QWidget*>("chk4")}));
     for (QWidget* quiet : {static_cast<QWidget*>(controlsOf(dlg).Label1),
                            static_cast<QWidget*>(controlsOf(dlg).Bevel1),
                            static_cast<QWidget*>(controlsOf(dlg).Label2)})
@@ -143,6 +144,18 @@ TEST(FayarlarLayout, SaveFolderRowSitsBelowTheSpecifiedControlsWithHintsAndNames
     EXPECT_EQ(edit->accessibleName(), QStringLiteral("Kayıt klasörü"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Kayıt klasörünü seç"));
     EXPECT_LT(edit->geometry().right(), button->x());
+}
+
+TEST(FayarlarLayout, ClipboardRowSitsLastBelowTheSpecifiedControlsWithHintAndName) {
+    Tfayarlar dlg;
+    auto* box = dlg.findChild<QCheckBox*>("chk4");
+    ASSERT_TRUE(box);
+    EXPECT_GE(box->y(), 183); // below the save folder's row
+    EXPECT_LE(box->geometry().bottom(), dlg.height() - 1);
+    EXPECT_EQ(box->text(), QStringLiteral("Panoda hep düzenlenen resim olsun"));
+    EXPECT_FALSE(box->toolTip().isEmpty());
+    EXPECT_EQ(box->accessibleName(), box->text());
+    EXPECT_FALSE(box->isChecked());
 }
 
 // Centred by its outer frame, which is known from the first showing on.

@@ -166,6 +166,28 @@ TEST(FayarlarEdit, ChoicesMadeInTheDialogAreStored) {
     EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=1\n"));
 }
 
+// The clipboard's check box below the specified controls: shows the stored key, and is
+// stored once checked; a file that never had the key gets none while it stays off.
+TEST(FayarlarEdit, ClipboardBoxShowsAndStoresItsKey) {
+    SettingsEnv env;
+    ASSERT_TRUE(writeFile(env.ini(), "[Velamo]\nkeepClipboard=1\n"));
+    Tfayarlar dlg;
+    Settings held = loadSettings();
+    EXPECT_TRUE(held.keepClipboard);
+    bool shown = false;
+    closeModalSoon([&](Tfayarlar& d) {
+        auto* box = d.findChild<QCheckBox*>("chk4");
+        ASSERT_TRUE(box);
+        shown = box->isChecked();
+        box->click();
+    });
+    editAndStore(dlg, held);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(held.keepClipboard);
+    EXPECT_EQ(readFile(env.ini()),
+              QByteArray("[Velamo]\nkeepClipboard=0\nautoSave=0\neFlNm=0\nautoSaveType=0\n"));
+}
+
 TEST(FayarlarEdit, NoSelectionIsStoredAsMinusOne) {
     SettingsEnv env;
     ASSERT_TRUE(writeFile(env.ini(), "[Velamo]\nautoSave=1\neFlNm=1\nautoSaveType=7\n"));

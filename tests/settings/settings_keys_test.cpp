@@ -79,6 +79,25 @@ TEST(WriteSettings, RewritesTheThreeKeysAndKeepsTheRest) {
                                               "autoSaveType=-1\n\n[Tail]\nx=y\n"));
 }
 
+TEST(KeepClipboardKey, AbsentIsOffAndStaysAbsentUntilSet) {
+    SettingsEnv env;
+    ASSERT_TRUE(writeFile(env.ini(), "[Velamo]\nautoSave=1\n"));
+    Settings settings = readSettings(env.ini());
+    EXPECT_FALSE(settings.keepClipboard);
+    writeSettings(env.ini(), settings);
+    EXPECT_EQ(readFile(env.ini()), QByteArray("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=0\n"));
+
+    settings.keepClipboard = true;
+    writeSettings(env.ini(), settings);
+    EXPECT_TRUE(readSettings(env.ini()).keepClipboard);
+    // Once stored, turning it off is stored too.
+    settings.keepClipboard = false;
+    writeSettings(env.ini(), settings);
+    EXPECT_EQ(readFile(env.ini()),
+              QByteArray("[Velamo]\nautoSave=1\neFlNm=0\nautoSaveType=0\nkeepClipboard=0\n"));
+    EXPECT_FALSE(readSettings(env.ini()).keepClipboard);
+}
+
 TEST(WriteSettings, CreatesFolderAndFile) {
     SettingsEnv env;
     writeSettings(env.ini(), {true, false, AutoSaveFormat::Bmp});
