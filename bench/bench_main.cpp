@@ -18,7 +18,7 @@ std::vector<RatioGoal>& ratioGoals() {
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -47,7 +47,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> medians_;
 };
 

@@ -127,9 +127,8 @@ void BM_CapturePngAutoSave(benchmark::State& state) {
         std::exception_ptr failure;
         std::thread writer([&] {
             try {
-                writeFileAtomically(path, {}, [&](OutputSink& sink) {
-                    whole = writePngAsDecoded(progress, sink);
-                });
+                writeFileAtomically(
+                    path, {}, [&](OutputSink& sink) { whole = writePngAsDecoded(progress, sink); });
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -151,7 +150,8 @@ void BM_CapturePngAutoSave(benchmark::State& state) {
         QFile file(in);
         if (file.open(QIODevice::WriteOnly) && file.write(screenshotPng()) > 0) {
             file.close();
-            if (VipsImage* image = vips_image_new_from_file(in.toLocal8Bit().constData(), nullptr)) {
+            if (VipsImage* image =
+                    vips_image_new_from_file(in.toLocal8Bit().constData(), nullptr)) {
                 if (vips_image_write_to_file(image, out.toLocal8Bit().constData(), nullptr) == 0)
                     state.counters["size_vs_vips"] = size / double(QFileInfo(out).size());
                 g_object_unref(image);

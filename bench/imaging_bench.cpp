@@ -323,17 +323,15 @@ const bool kVipsRegistered = [] {
     for (const VipsCase& c : kVipsCases) {
         for (const int threads : threadCounts) {
             const std::string name = std::string(c.vips) + "/threads:" + std::to_string(threads);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [run = c.run, threads](benchmark::State& state) {
-                                             vips_concurrency_set(threads);
-                                             run(state);
-                                         })
-                ->Unit(benchmark::kMillisecond);
-            ratioGoals().push_back(
-                {c.ours, name, 1.0,
-                 threads == 1 ? "one thread against libvips's one"
-                              : "one thread against libvips's " + std::to_string(threads) +
-                                    " (its default)"});
+            benchmark::RegisterBenchmark(name.c_str(), [run = c.run,
+                                                        threads](benchmark::State& state) {
+                vips_concurrency_set(threads);
+                run(state);
+            })->Unit(benchmark::kMillisecond);
+            ratioGoals().push_back({c.ours, name, 1.0,
+                                    threads == 1 ? "one thread against libvips's one"
+                                                 : "one thread against libvips's " +
+                                                       std::to_string(threads) + " (its default)"});
             if (threadCounts[1] == 1)
                 break; // the default is one thread: one row says it all
         }

@@ -26,6 +26,6 @@ struct RatioRegistrar {
 
 #define VELAMO_RATIO_CAT2(a, b) a##b
 #define VELAMO_RATIO_CAT(a, b) VELAMO_RATIO_CAT2(a, b)
-#define VELAMO_RATIO(measured, baseline, atMost)                                              \
-    static ::velamo::bench::RatioRegistrar VELAMO_RATIO_CAT(ratio_, __LINE__)(#measured,      \
-                                                                            #baseline, atMost)
+#define VELAMO_RATIO(measured, baseline, atMost)                                                   \
+    static ::velamo::bench::RatioRegistrar VELAMO_RATIO_CAT(ratio_, __LINE__)(#measured,           \
+                                                                              #baseline, atMost)

@@ -2,9 +2,9 @@
 
 #include "app/hint_timings.h"
 #include "app/program.h"
-#include "app/teardown_log.h"
 #include "app/qt_translation.h"
 #include "app/status_report.h"
+#include "app/teardown_log.h"
 #include "app/velamo_application.h"
 #include "platform/app_id.h"
 #include "platform/desktop_folder.h"

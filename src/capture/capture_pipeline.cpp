@@ -78,8 +78,7 @@ void CapturePipeline::start(const ClipboardHolding& holding) {
     };
     try {
         runPart([&] {
-            std::optional<CaptureRequest> request =
-                prepareCapture(host_, holding, names_, folder_);
+            std::optional<CaptureRequest> request = prepareCapture(host_, holding, names_, folder_);
             if (!request)
                 return;
             job->request = std::move(*request);

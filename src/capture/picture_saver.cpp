@@ -28,8 +28,7 @@ template <class Write> void namingTheFile(const QString& path, const Write& writ
 // The rows stopped coming: the write is given up.
 struct RowsGone {};
 
-bool writeAsDecoded(RowProgress& progress, OutputSink& sink, ImageFileType type,
-                    int displayDepth) {
+bool writeAsDecoded(RowProgress& progress, OutputSink& sink, ImageFileType type, int displayDepth) {
     switch (type) {
     case ImageFileType::Bmp:
         return writeBmpAsDecoded(progress, sink, displayDepth);

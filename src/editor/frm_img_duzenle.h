@@ -123,7 +123,7 @@ class Timg_duzenle : public QWidget {
     BevelPanel* Panel1 = nullptr;
     BevelPanel* Panel2 = nullptr;
     EditorCanvas* ScrollBox1 = nullptr; // the picture imgx and the frame Shape1
-    HiddenPicture hiddenPicture_; // the document's picture while the window is hidden
+    HiddenPicture hiddenPicture_;       // the document's picture while the window is hidden
 
     // The tool column.
     QToolButton* SpeedButton3 = nullptr; // read the clipboard

@@ -1,13 +1,13 @@
 #include "editor/image_control.h"
 
-#include "widgets/message_boxes.h"
 #include "raster/pixel_convert.h"
+#include "widgets/message_boxes.h"
 
 #include <QBackingStore>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>

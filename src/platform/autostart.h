@@ -12,7 +12,7 @@ namespace velamo {
 inline constexpr char kAutostartName[] = "Velamo";
 
 class Autostart {
-public:
+  public:
     virtual ~Autostart() = default;
 
     // Opens the entry's place with full access: creates it when missing and checks that it

@@ -18,7 +18,7 @@ struct Pen {
 };
 
 class Canvas {
-public:
+  public:
     explicit Canvas(Bitmap& bitmap) : bitmap_(bitmap) {}
     Canvas(Bitmap& bitmap, const Pen& pen) : bitmap_(bitmap), pen_(pen) {}
 
@@ -65,7 +65,7 @@ public:
     // index bits in palette formats. Signals no change.
     void invertRect(const QRect& rect);
 
-private:
+  private:
     Bitmap& bitmap_;
     Pen pen_;
 };

@@ -14,8 +14,14 @@ inline constexpr Colour kPaletteRelative = 0x02000000u;
 inline constexpr Colour rgb(int r, int g, int b) {
     return Colour(r & 0xFF) | (Colour(g & 0xFF) << 8) | (Colour(b & 0xFF) << 16);
 }
-inline constexpr int redOf(Colour c) { return int(c & 0xFF); }
-inline constexpr int greenOf(Colour c) { return int((c >> 8) & 0xFF); }
-inline constexpr int blueOf(Colour c) { return int((c >> 16) & 0xFF); }
+inline constexpr int redOf(Colour c) {
+    return int(c & 0xFF);
+}
+inline constexpr int greenOf(Colour c) {
+    return int((c >> 8) & 0xFF);
+}
+inline constexpr int blueOf(Colour c) {
+    return int((c >> 16) & 0xFF);
+}
 
 } // namespace velamo

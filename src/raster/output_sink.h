@@ -157,8 +157,7 @@ enum class NoReplaceMethod {
 // Moves from to to (names in the open folder, or AT_FDCWD and paths) without ever
 // replacing an existing to, using the given method first and the later ones when the file
 // system does not support it. Returns 0 or an errno value (EEXIST when the name is taken).
-int moveNoReplace(int folder, const QByteArray& from, const QByteArray& to,
-                  NoReplaceMethod first);
+int moveNoReplace(int folder, const QByteArray& from, const QByteArray& to, NoReplaceMethod first);
 
 } // namespace detail
 

@@ -19,7 +19,7 @@ const std::vector<Colour>& standardPalette(PixelFormat format);
 // 8x8x8 colour boxes gives the one entry that can win in most boxes; elsewhere the few
 // entries that can still win there are compared exactly.
 class NearestIndex {
-public:
+  public:
     explicit NearestIndex(const std::vector<Colour>& palette);
 
     int size() const { return int(entries_.size()); }
@@ -32,7 +32,7 @@ public:
     }
     int find(Colour c) const { return find(redOf(c), greenOf(c), blueOf(c)); }
 
-private:
+  private:
     // A box holds its one entry (kSingle, index in the low byte) or the offset of its
     // candidates in candidates_, a list in index order ending with kEnd.
     static constexpr std::uint32_t kSingle = 0x80000000u;

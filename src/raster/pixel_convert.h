@@ -41,7 +41,7 @@ inline constexpr int expand6(int q) {
 // (palette entries exactly by Euclidean distance); it remembers the last colour, since
 // pictures of the screen have long runs of one colour. Not for sharing between threads.
 class RowCodec {
-public:
+  public:
     explicit RowCodec(PixelFormat format);
 
     PixelFormat format() const { return format_; }
@@ -51,7 +51,7 @@ public:
     // count pixels from in into row at column x0; other pixels of the row stay.
     void encode(const Bgrx* in, int count, std::uint8_t* row, int x0);
 
-private:
+  private:
     int indexOf(Bgrx colour);
     void encodeIndices(const Bgrx* in, int count, std::uint8_t* out);
 

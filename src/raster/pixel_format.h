@@ -13,19 +13,27 @@ enum class PixelFormat : int {
     Bits32 = 7, // bytes B, G, R, unused
 };
 
-inline constexpr int formatCode(PixelFormat f) { return static_cast<int>(f); }
+inline constexpr int formatCode(PixelFormat f) {
+    return static_cast<int>(f);
+}
 
 // Bits a pixel takes in memory and in a BMP file.
 inline constexpr int bitsPerPixel(PixelFormat f) {
     switch (f) {
-    case PixelFormat::Bits1: return 1;
-    case PixelFormat::Bits4: return 4;
-    case PixelFormat::Bits8: return 8;
+    case PixelFormat::Bits1:
+        return 1;
+    case PixelFormat::Bits4:
+        return 4;
+    case PixelFormat::Bits8:
+        return 8;
     case PixelFormat::Bits15:
-    case PixelFormat::Bits16: return 16;
-    case PixelFormat::Bits24: return 24;
+    case PixelFormat::Bits16:
+        return 16;
+    case PixelFormat::Bits24:
+        return 24;
     case PixelFormat::Device:
-    case PixelFormat::Bits32: return 32;
+    case PixelFormat::Bits32:
+        return 32;
     }
     return 32;
 }

@@ -168,10 +168,9 @@ void Tfayarlar::fitTexts() {
         return;
     textsFitted_ = true;
     const int right = width() - 5;
-    for (QWidget* control :
-         {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2), static_cast<QWidget*>(chk3),
-          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
-          static_cast<QWidget*>(chk4)}) {
+    for (QWidget* control : {static_cast<QWidget*>(chk1), static_cast<QWidget*>(chk2),
+                             static_cast<QWidget*>(chk3), static_cast<QWidget*>(Label1),
+                             static_cast<QWidget*>(Label3), static_cast<QWidget*>(chk4)}) {
         const int wanted = std::min(control->sizeHint().width(), right - control->x());
         if (wanted > control->width())
             control->resize(wanted, control->height());

@@ -183,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerCase{"LargeInIncrPieces", "good", true, true},
                     // Against the rules, but such programs exist.
                     OwnerCase{"AnsweringWithCurrentTime", "current-time", false, true},
-                    OwnerCase{"AnsweringWithCurrentTimeInIncrPieces", "current-time", true,
-                              true}),
+                    OwnerCase{"AnsweringWithCurrentTimeInIncrPieces", "current-time", true, true}),
     [](const testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
 
 struct TardyCase {

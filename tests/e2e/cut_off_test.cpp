@@ -58,8 +58,8 @@ TEST(CutOff, TruncatedBmpAndJpegAreNotSaved_TheNextPictureIs) {
         const qsizetype before = session.desktopFiles().size();
         const int linesBefore = said();
         session.offerClipboard(c.mime, c.bytes);
-        EXPECT_TRUE(E2eSession::waitUntil([&] { return said() > linesBefore; },
-                                          std::chrono::seconds(20)))
+        EXPECT_TRUE(
+            E2eSession::waitUntil([&] { return said() > linesBefore; }, std::chrono::seconds(20)))
             << c.name << ": nothing said";
         EXPECT_EQ(session.desktopFiles().size(), before) << c.name;
     }

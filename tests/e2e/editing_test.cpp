@@ -49,7 +49,8 @@ class Editing : public testing::Test {
   protected:
     void SetUp() override {
         locale.restore(); // the session has taken its copy of the environment
-        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
+        ASSERT_TRUE(velamo =
+                        session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
         id = x.waitForWindow(kWindowName);
         ASSERT_FALSE(id.isEmpty());
         session.offerClipboard("image/png", coordinatePng());

@@ -11,7 +11,6 @@ namespace {
 
 const QString kWindowName = QStringLiteral("^Velamo v");
 
-
 int windowCount(E2eSession& session, const QString& pattern) {
     const QByteArray out = session.run("xdotool", {"search", "--name", pattern}).out.trimmed();
     return out.isEmpty() ? 0 : int(out.split('\n').size());

@@ -72,7 +72,8 @@ TEST(InstallDeps, WithoutRootEachTargetNeedsOnlyItsOwnPackagesAndPrintsOneAptLin
         {"file", "package", 1, "sudo apt-get update && sudo apt-get install -y file"},
         // The Debian 13 root's maker is needed by its own target alone.
         {"debootstrap", "test", 0, ""},
-        {"debootstrap", "debian13", 1, "sudo apt-get update && sudo apt-get install -y debootstrap"},
+        {"debootstrap", "debian13", 1,
+         "sudo apt-get update && sudo apt-get install -y debootstrap"},
         {"", "everything", 2, ""},
     };
     for (const Case& c : cases) {

@@ -72,7 +72,7 @@ TEST_F(PictureOps, SaveAsPngKeepsEveryPixel) {
 TEST_F(PictureOps, ResizeKeepingTheRatio) {
     x.click(window, QPoint(29 + 12, 71 + 12)); // Button4, "Boyutlandır"
     ASSERT_TRUE(x.waitForFocus(QStringLiteral("^Boyutlandır$")));
-    x.type(QStringLiteral("32"));      // the width, selected when the dialog opens
+    x.type(QStringLiteral("32"));    // the width, selected when the dialog opens
     x.keys({"Tab", "Tab", "space"}); // to the height, then "Tamam"
     ASSERT_TRUE(x.waitUntilGone("^Boyutlandır$"));
     const QImage saved = savedPicture();

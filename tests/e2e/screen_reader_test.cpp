@@ -85,10 +85,9 @@ std::optional<QJsonObject> topLevel(const QJsonObject& tree, const QString& name
 // Every control a reader lands on says what it is: none shown is left without a name, or
 // with blanks for one.
 void expectEveryControlNamed(const QJsonObject& window) {
-    static const QList<Role> controls{Role::PushButton, Role::CheckBox, Role::ComboBox,
-                                      Role::Text,       Role::Label,    Role::Canvas,
-                                      Role::List,       Role::ToolBar,  Role::ListItem,
-                                      Role::Dialog,     Role::Frame};
+    static const QList<Role> controls{
+        Role::PushButton, Role::CheckBox, Role::ComboBox, Role::Text,   Role::Label, Role::Canvas,
+        Role::List,       Role::ToolBar,  Role::ListItem, Role::Dialog, Role::Frame};
     for (const QJsonObject& n : all(window, [](const QJsonObject& n) {
              return controls.contains(roleOf(n)) && has(n, "showing") &&
                     n.value("name").toString().trimmed().isEmpty();
@@ -133,7 +132,8 @@ class ScreenReader : public testing::Test {
                             "string:IsEnabled", "variant:boolean:true"})
                       .exitCode,
                   0);
-        ASSERT_TRUE(velamo = session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
+        ASSERT_TRUE(velamo =
+                        session.startWatching({.autoSave = false, .autoSaveType = 0, .args = {}}));
     }
 
     QJsonObject tree() {
@@ -153,8 +153,7 @@ class ScreenReader : public testing::Test {
     void click(const QJsonObject& node) {
         const int x = node.value("x").toInt() + node.value("width").toInt() / 2;
         const int y = node.value("y").toInt() + node.value("height").toInt() / 2;
-        XDriver(session).run(
-            {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        XDriver(session).run({"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
     void clickButton(const QJsonObject& in, const QString& name) {
         const std::optional<QJsonObject> button = first(in, named(Role::PushButton, name));
@@ -175,8 +174,7 @@ class ScreenReader : public testing::Test {
 TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
     const QJsonObject app = tree();
     const std::optional<QJsonObject> window = first(app, [](const QJsonObject& n) {
-        return roleOf(n) == Role::Frame &&
-               n.value("name").toString().startsWith("Velamo v");
+        return roleOf(n) == Role::Frame && n.value("name").toString().startsWith("Velamo v");
     });
     ASSERT_TRUE(window);
     expectEveryControlNamed(*window);
@@ -208,9 +206,8 @@ TEST_F(ScreenReader, TheToolColumnNamesEveryControl) {
         ASSERT_TRUE(found) << b.name;
         EXPECT_EQ(has(*found, "checked"), b.checked) << b.name;
     }
-    EXPECT_TRUE(all(*window, [](const QJsonObject& n) {
-                    return roleOf(n) == Role::CheckBox;
-                }).isEmpty());
+    EXPECT_TRUE(
+        all(*window, [](const QJsonObject& n) { return roleOf(n) == Role::CheckBox; }).isEmpty());
     // The hint that says more than the name stays its description.
     EXPECT_EQ(first(*tools, named(Role::PushButton, "Kırp"))->value("description").toString(),
               QStringLiteral("Kırp ( Kısayol:Scrool )"));

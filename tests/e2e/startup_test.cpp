@@ -15,7 +15,8 @@ TEST(Startup, WindowAppearsOnThePrivateDisplay) {
     QProcess& velamo = session.startVelamo();
     ASSERT_EQ(velamo.state(), QProcess::Running);
     QString id;
-    EXPECT_TRUE(E2eSession::waitUntil([&] { return !(id = session.findWindow("^Velamo")).isEmpty(); }));
+    EXPECT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow("^Velamo")).isEmpty(); }));
 }
 
 TEST(Startup, WindowCarriesTheProgramsIcon) {
@@ -23,8 +24,8 @@ TEST(Startup, WindowCarriesTheProgramsIcon) {
     ASSERT_TRUE(session.ok());
     session.startVelamo();
     QString id;
-    ASSERT_TRUE(E2eSession::waitUntil(
-        [&] { return !(id = session.findWindow("^Velamo v")).isEmpty(); }));
+    ASSERT_TRUE(
+        E2eSession::waitUntil([&] { return !(id = session.findWindow("^Velamo v")).isEmpty(); }));
     // Task bars and window switchers read the icon from this property.
     const E2eSession::Result icon =
         session.run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_ICON"});

@@ -72,8 +72,9 @@ TEST(GrayscaleImage, EverySumOfChannelsGivesItsTruncatedMean) {
         SCOPED_TRACE(formatCode(format));
         Bitmap bitmap(766, 1);
         for (int sum = 0; sum <= 765; ++sum)
-            bitmap.setPixel(sum, 0, rgb(std::min(sum, 255), std::clamp(sum - 255, 0, 255),
-                                        std::max(sum - 510, 0)));
+            bitmap.setPixel(
+                sum, 0,
+                rgb(std::min(sum, 255), std::clamp(sum - 255, 0, 255), std::max(sum - 510, 0)));
         bitmap.setPixelFormat(format);
         GrayscaleImage(bitmap);
         for (int sum = 0; sum <= 765; ++sum)

@@ -1,5 +1,5 @@
-#include "raster/error.h"
 #include "platform/xdg/autostart.h"
+#include "raster/error.h"
 
 #include "support/scoped_env.h"
 #include "support/unprivileged.h"
@@ -177,8 +177,8 @@ TEST_F(XdgAutostartTest, AnEntryUnderTheOldNameCountsAndGoesWithOurs) {
         bool machineWritable;
         bool thenWrite; // else remove
     };
-    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true},
-                         Case{false, false}}) {
+    for (const Case c :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
         SCOPED_TRACE(testing::Message() << c.machineWritable << c.thenWrite);
         QTemporaryDir root;
         const QString machineDir = c.machineWritable ? root.filePath("etc-xdg") : [&] {

@@ -302,7 +302,8 @@ TEST(CutOffPictures, HugeHeaderOverFewBytes_IsRefusedFromTheHeaderAlone) {
         picture.loadFromClipboardFormat("image/bmp", huge);
         ADD_FAILURE() << "loaded";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Resim eksik"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Resim eksik")))
+            << e.message().toStdString();
     }
 
     // Sizes whose products overflow 64 bits are cut off too, not wrapped around.

@@ -113,11 +113,10 @@ TEST(FayarlarLayout, TabOrderIsChk1ComboChk2Chk3AndLabelsTakeNoFocus) {
         w = w->nextInFocusChain();
     } while (w != controlsOf(dlg).chk1);
     // The specified four, then the rows below them.
-    EXPECT_EQ(order, (QList<QWidget*>{controlsOf(dlg).chk1, controlsOf(dlg).ComboBox1,
-                                      controlsOf(dlg).chk2, controlsOf(dlg).chk3,
-                                      dlg.findChild<QWidget*>("edtKlasor"),
-                                      dlg.findChild<QWidget*>("btnKlasor"),
-                                      dlg.findChild<QWidget*>("chk4")}));
+    EXPECT_EQ(order, (QList<QWidget*>{
+                         controlsOf(dlg).chk1, controlsOf(dlg).ComboBox1, controlsOf(dlg).chk2,
+                         controlsOf(dlg).chk3, dlg.findChild<QWidget*>("edtKlasor"),
+                         dlg.findChild<QWidget*>("btnKlasor"), dlg.findChild<QWidget*>("chk4")}));
     for (QWidget* quiet : {static_cast<QWidget*>(controlsOf(dlg).Label1),
                            static_cast<QWidget*>(controlsOf(dlg).Bevel1),
                            static_cast<QWidget*>(controlsOf(dlg).Label2)})

@@ -170,6 +170,7 @@ QImage coordinatePicture(int width, int height);
 
 // Where a picture whose pixels tell their place (colourAt(x, y)) shows on a screenshot: the
 // first place its top-left corner's three pixels show; none when they show nowhere.
-std::optional<QPoint> findPicture(const QImage& screen, const std::function<QRgb(int, int)>& colourAt);
+std::optional<QPoint> findPicture(const QImage& screen,
+                                  const std::function<QRgb(int, int)>& colourAt);
 
 } // namespace velamo::test

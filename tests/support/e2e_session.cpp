@@ -8,8 +8,8 @@ E2eSession::E2eSession(const QString& screen) {
     // -displayfd lets the server pick a free display and tell us its number.
     xvfb_ = std::make_unique<QProcess>();
     xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
-                          "-noreset"});
+    xvfb_->start("Xvfb",
+                 {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!xvfb_->waitForStarted(5000))
         return;
     QByteArray line;

@@ -97,8 +97,8 @@ std::vector<TextPlace> placesOf(const QWidget& w) {
             return places; // laid out as a document: its own size hint governs it
         const int margin = label->margin();
         QRect area = label->contentsRect().adjusted(margin, margin, -margin, -margin);
-        places.push_back(
-            {area, label->alignment(), label->wordWrap(), label->text(), label->buddy() != nullptr});
+        places.push_back({area, label->alignment(), label->wordWrap(), label->text(),
+                          label->buddy() != nullptr});
     } else if (qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w)) {
         auto* button = static_cast<const QAbstractButton*>(&w);
         QStyleOptionButton opt;

@@ -98,7 +98,8 @@ WaylandSession::WaylandSession(Compositor compositor, const QString& sessionBus)
         }
         const Result updated = run("dbus-update-activation-environment", variables);
         if (updated.exitCode != 0) {
-            failure_ = "the activation environment could not be set: " + QString::fromUtf8(updated.err);
+            failure_ =
+                "the activation environment could not be set: " + QString::fromUtf8(updated.err);
             return;
         }
         env_.insert("XDG_CURRENT_DESKTOP", "KDE");

@@ -223,9 +223,9 @@ wl_proxy* DataControl::setOwnSelection(const QStringList& types, const SourceEve
                                        void* data) {
     if (!device_ || broken())
         return nullptr;
-    wl_proxy* source = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
-                                              interfacesOf(protocol_).source, managerVersion_, 0,
-                                              nullptr);
+    wl_proxy* source =
+        wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
+                               interfacesOf(protocol_).source, managerVersion_, 0, nullptr);
     if (!source)
         return nullptr;
     wl_proxy_add_listener(

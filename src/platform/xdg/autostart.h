@@ -31,7 +31,7 @@ QString desktopEntryCommand(const QByteArray& bytes);
 QByteArray desktopEntryFile(const QString& exec, bool hidden = false);
 
 class XdgAutostart : public Autostart {
-public:
+  public:
     // The folders holding the "autostart" folder: the machine-wide and the user's.
     XdgAutostart(QString machineConfigDir, QString userConfigHome);
     XdgAutostart(); // from the XDG environment at the time of the call
@@ -44,7 +44,7 @@ public:
     // The entry read and written after a successful open(); empty before.
     QString entryPath() const { return active_; }
 
-private:
+  private:
     QString machineEntry_;
     QString userEntry_;
     QString active_;
