@@ -88,19 +88,8 @@ TEST(WaylandCopyBack, PastesExactlyWithWlPasteAndIsNoNewCopy) {
 TEST(WaylandCopyBack, SelectionDraggedWithTheCompositorsPointerPastesExactly) {
     WaylandSession session;
     ASSERT_TRUE(session.ok()) << session.failure().toStdString();
-    session.writeSettings(true, 1);
-    QProcess& velamo = session.startVelamo();
-    ASSERT_TRUE(session.waitUntilWatching(velamo));
-    const QImage picture = coordinatePicture(120, 80);
-    session.copy("image/png", encoded(picture));
-    ASSERT_TRUE(DesktopSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
-    std::optional<QRect> window;
-    ASSERT_TRUE(DesktopSession::waitUntil([&] {
-        return (window = clientArea(session.tree(), QRegularExpression("^Velamo v.*120 x 80")))
-            .has_value();
-    }));
-
     // A pointer for the seat, which a headless sway lacks; each step waits for its answer.
+    // Made before Velamo starts, so that the seat has a pointer when Velamo first asks.
     const QJsonObject layout = session.tree().value("rect").toObject();
     QProcess& pointer =
         session.start(SWAY_POINTER_BINARY, {QString::number(layout.value("width").toInt()),
@@ -116,6 +105,18 @@ TEST(WaylandCopyBack, SelectionDraggedWithTheCompositorsPointerPastesExactly) {
     };
     ASSERT_TRUE(pointer.waitForReadyRead(10000)) << "no virtual pointer";
     ASSERT_EQ(pointer.readLine().trimmed(), "ready");
+    session.writeSettings(true, 1);
+    QProcess& velamo = session.startVelamo();
+    ASSERT_TRUE(session.waitUntilWatching(velamo));
+    const QImage picture = coordinatePicture(120, 80);
+    session.copy("image/png", encoded(picture));
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return session.desktopFiles().size() == 1; }));
+    std::optional<QRect> window;
+    ASSERT_TRUE(DesktopSession::waitUntil([&] {
+        return (window = clientArea(session.tree(), QRegularExpression("^Velamo v.*120 x 80")))
+            .has_value();
+    }));
+
     const auto cursorTo = [&](QPoint inWindow) {
         const QPoint at = window->topLeft() + inWindow;
         ASSERT_TRUE(step("move " + QByteArray::number(at.x()) + " " + QByteArray::number(at.y())));
