@@ -1,12 +1,13 @@
 // The floor of a capture, for the desktop bench: a PNG file's pixel data inflated and
-// unfiltered on one thread while another encodes an already decoded copy (JPEG, or BMP at
-// 24 bits) into memory, as a capture's two threads would at best. Prints the milliseconds
+// unfiltered on one thread while another encodes an already decoded copy (JPEG, BMP at 24
+// bits, or PNG) into memory, as a capture's two threads would at best. Prints the milliseconds
 // of one such run; the clipboard transfer, measured beside it, is added by the bench.
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
 #include "raster/output_sink.h"
 #include "raster/picture_limits.h"
 #include "raster/png_decoder.h"
+#include "raster/png_writer.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -18,8 +19,16 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[2], "jpg") != 0 && std::strcmp(argv[2], "bmp") != 0)) {
-        std::fprintf(stderr, "usage: capture_floor PNG jpg|bmp\n");
+    enum class Output { Jpeg, Bmp, Png };
+    std::optional<Output> output;
+    if (argc == 3)
+        for (const auto& [name, kind] :
+             {std::pair{"jpg", Output::Jpeg}, std::pair{"bmp", Output::Bmp},
+              std::pair{"png", Output::Png}})
+            if (std::strcmp(argv[2], name) == 0)
+                output = kind;
+    if (!output) {
+        std::fprintf(stderr, "usage: capture_floor PNG jpg|bmp|png\n");
         return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
@@ -28,7 +37,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QByteArray png = file.readAll();
-    const bool jpeg = std::strcmp(argv[2], "jpg") == 0;
     const std::optional<velamo::Bitmap> decoded =
         velamo::decodeWholePng(png, velamo::kMaxPicturePixels);
     if (!decoded) {
@@ -43,10 +51,17 @@ int main(int argc, char** argv) {
         sink.reserve(std::size_t(decoded->byteSize()));
         const auto start = std::chrono::steady_clock::now();
         std::thread encoder([&] {
-            if (jpeg)
+            switch (*output) {
+            case Output::Jpeg:
                 velamo::writeJpeg(*decoded, sink);
-            else
+                break;
+            case Output::Bmp:
                 velamo::writeBmp(*decoded, sink, 24);
+                break;
+            case Output::Png:
+                velamo::writePng(*decoded, sink);
+                break;
+            }
         });
         const std::optional<velamo::Bitmap> bitmap =
             velamo::decodeWholePng(png, velamo::kMaxPicturePixels);

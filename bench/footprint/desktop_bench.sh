@@ -2,7 +2,7 @@
 # Whole-program figures on an X display, each against a baseline measured in the same run:
 #  - capture to file: a 3840x2160 truecolour screenshot PNG (about 3 MB, with the ancillary
 #    chunks screenshot tools write; made by make_screenshot.sh) put on the clipboard by xclip
-#    until the complete JPEG (then BMP) is on the desktop, against
+#    until the complete JPEG (then BMP, then PNG) is on the desktop, against
 #    `xclip -o | vips copy stdin out.jpg[Q=90]` (out.bmp, out.png at vips's default
 #    compression, whose file size is compared too) with libvips on one thread and on its
 #    default, and against the floor: the clipboard transfer alone plus the pixel data
