@@ -225,12 +225,37 @@ struct OneCopyCase {
 const QStringList kSharedPlaces{"/tmp/velamo-65534", "/dev/shm/velamo-65534",
                                 "/var/tmp/velamo-65534"};
 
+// The shared places are the machine's own: a run of these tests from another checkout at the
+// same time would plant and remove them under this one. Held for the test's whole run.
+class SharedPlacesClaim {
+  public:
+    SharedPlacesClaim()
+        : fd_(::open("/tmp/velamo-tests-shared-places.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SharedPlacesClaim() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SharedPlacesClaim(const SharedPlacesClaim&) = delete;
+    SharedPlacesClaim& operator=(const SharedPlacesClaim&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
 // Before: a copy started without XDG_RUNTIME_DIR did not see one started with it, and with
 // /tmp/velamo-<uid> planted by another user and ~/.cache not writable every copy started
 // without a lock: each picture was saved twice. Now only when no private folder at all
 // can be had does a copy run without a lock, and it says so. One test, as the cases share
 // the system's folders.
 TEST(OneCopyPerUser, WhateverTheEnvironmentAndPlantedFolders) {
+    const SharedPlacesClaim claim;
+    ASSERT_TRUE(claim.held());
     const OneCopyCase cases[] = {
         {"first started with XDG_RUNTIME_DIR", true, {}, true, true},
         {"/tmp planted", false, {"/tmp/velamo-65534"}, true, true},
