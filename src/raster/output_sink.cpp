@@ -1,6 +1,7 @@
 #include "raster/output_sink.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -74,9 +75,11 @@ bool isTemporaryFileName(const QString& name) {
 
 int removeLeftoverTemporaryFiles(const QString& folder) {
     int removed = 0;
-    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    // Every name is looked at here anyway: a wildcard filter would only add a regular
+    // expression engine to the memory of a program that waits hidden.
+    QDirIterator names(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (names.hasNext()) {
+        const QString name = names.nextFileInfo().fileName();
         if (!isTemporaryFileName(name))
             continue;
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);

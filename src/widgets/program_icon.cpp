@@ -1,5 +1,6 @@
 #include "widgets/program_icon.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -7,21 +8,40 @@
 
 namespace velamo {
 
-QIcon programIcon() {
-    // Drawn here rather than through Qt's SVG icon plug-in, which a system may lack.
-    QSvgRenderer renderer(QStringLiteral(":/velamo/velamo.svg"));
-    QIcon icon;
-    if (!renderer.isValid())
-        return icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+namespace {
+
+const QString kIconFile = QStringLiteral(":/velamo/velamo.svg");
+
+// Drawn here rather than through Qt's SVG icon plug-in, which a system may lack, and only
+// when a size is asked for: a program that waits hidden never draws it.
+class DrawnIcon : public QIconEngine {
+  public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        QSvgRenderer renderer(kIconFile);
+        renderer.render(painter, rect);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        renderer.render(&painter);
+        paint(&painter, image.rect(), mode, state);
         painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+        return QPixmap::fromImage(image);
     }
-    return icon;
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new DrawnIcon; }
+    QString key() const override { return QStringLiteral("velamo-drawn"); }
+};
+
+} // namespace
+
+QIcon programIcon() {
+    return QIcon(new DrawnIcon);
 }
 
 } // namespace velamo

@@ -5,7 +5,7 @@
 
 namespace velamo {
 
-// Drawn at the usual icon sizes; empty only if the carried SVG cannot be read.
+// Offers the usual icon sizes, each drawn from the carried SVG when first asked for.
 QIcon programIcon();
 
 } // namespace velamo
