@@ -30,9 +30,9 @@ Program::Program(TemporaryFileNotes* notes)
     : notes_(notes), window_(std::make_unique<Timg_duzenle>(document_)),
       hosts_(std::make_unique<WindowHosts>(*window_, document_, settings_)),
       fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
-      historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())),
-      resizeForm_(std::make_unique<Tbmp_resize>(nullptr)) {
-    window_->useSettingsAndDialogs(settings_, *historyForm_, *resizeForm_);
+      historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())) {
+    window_->useSettingsAndDialogs(settings_, *historyForm_,
+                                   [this]() -> Tbmp_resize& { return resizeForm(); });
     connect(historyForm_.get(), &TBitmapChache_::entryChosen, this, [this](int index) {
         window_->picture(); // whole again, were it put away while hidden
         document_.edit([&] { restoreHistoryEntry(document_, index); });
@@ -54,6 +54,12 @@ Program::Program(TemporaryFileNotes* notes)
     connect(window_.get(), &Timg_duzenle::closedForGood, this, &Program::end);
     connect(window_.get(), &Timg_duzenle::copyAsked, this,
             [this](const Bitmap& picture) { offerPicture(picture, true); });
+}
+
+Tbmp_resize& Program::resizeForm() {
+    if (!resizeForm_)
+        resizeForm_ = std::make_unique<Tbmp_resize>(nullptr);
+    return *resizeForm_;
 }
 
 Program::~Program() {

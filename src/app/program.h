@@ -43,7 +43,9 @@ class Program : public QObject {
     void start();
 
     Timg_duzenle& window() { return *window_; }
-    Tbmp_resize& resizeForm() { return *resizeForm_; }
+    // Made when first asked for: its labels measure their texts, and a program that waits
+    // hidden then loads no font.
+    Tbmp_resize& resizeForm();
     const Settings& settings() const { return settings_; }
     // Whether clipboard changes are captured and closing the window only hides it.
     bool watchClipboard() const { return watchClipboard_; }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -44,10 +45,10 @@ class Timg_duzenle : public QWidget {
     ~Timg_duzenle() override;
 
     // What the program keeps for the whole run: the settings (Save As reads the default
-    // format there), the history window and the resize dialog. The commands that open them
-    // do nothing without them.
+    // format there), the history window and the resize dialog (made by resize when first
+    // asked for). The commands that open them do nothing without them.
     void useSettingsAndDialogs(const Settings& settings, TBitmapChache_& history,
-                               Tbmp_resize& resize);
+                               std::function<Tbmp_resize&()> resize);
     // While set (the clipboard is watched), closing the window only hides it.
     void setClosingHides(bool hides) { closingHides_ = hides; }
     // Told of the temporary file of every Save As; they outlive the window.
@@ -173,7 +174,7 @@ class Timg_duzenle : public QWidget {
     // Kept by the program for the whole run.
     const Settings* settings_ = nullptr;
     TBitmapChache_* historyForm = nullptr;
-    Tbmp_resize* resizeForm_ = nullptr;
+    std::function<Tbmp_resize&()> resizeForm_;
 
     // What the document and the tools see of the window, and the tools.
     std::unique_ptr<WindowView> view_;

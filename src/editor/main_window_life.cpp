@@ -18,10 +18,10 @@ Timg_duzenle::~Timg_duzenle() {
 }
 
 void Timg_duzenle::useSettingsAndDialogs(const Settings& settings, TBitmapChache_& history,
-                                         Tbmp_resize& resize) {
+                                         std::function<Tbmp_resize&()> resize) {
     settings_ = &settings;
     historyForm = &history;
-    resizeForm_ = &resize;
+    resizeForm_ = std::move(resize);
 }
 
 void Timg_duzenle::FormCreate() {

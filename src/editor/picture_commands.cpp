@@ -92,7 +92,7 @@ void Timg_duzenle::Button4Click() {
         return; // given at start, before any command can run
     const Picture& picture = document_.picture;
     if (const std::optional<ResizeRequest> request =
-            resizeForm_->ask(QSize(picture.width(), picture.height())))
+            resizeForm_().ask(QSize(picture.width(), picture.height())))
         document_.edit([&] { resizePicture(document_, *request); });
 }
 
