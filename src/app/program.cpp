@@ -29,7 +29,6 @@ namespace velamo {
 Program::Program(TemporaryFileNotes* notes)
     : notes_(notes), window_(std::make_unique<Timg_duzenle>(document_)),
       hosts_(std::make_unique<WindowHosts>(*window_, document_, settings_)),
-      fayarlarForm_(std::make_unique<Tfayarlar>(window_.get())),
       historyForm_(std::make_unique<TBitmapChache_>(history_, window_.get())) {
     window_->useSettingsAndDialogs(settings_, *historyForm_,
                                    [this]() -> Tbmp_resize& { return resizeForm(); });
@@ -38,11 +37,6 @@ Program::Program(TemporaryFileNotes* notes)
         document_.edit([&] { restoreHistoryEntry(document_, index); });
     });
     connect(window_.get(), &Timg_duzenle::settingsAsked, this, &Program::editSettings);
-    // A capture while the dialog is open takes the settings it shows.
-    connect(fayarlarForm_.get(), &Tfayarlar::edited, this, [this](const Settings& shown) {
-        settings_ = shown;
-        followEdits();
-    });
     window_->useWriteNotes(notes_);
     connect(window_.get(), &Timg_duzenle::clipboardReadAsked, this, [this] {
         // Read beside the window: a slow owner does not freeze it, and what it sends comes
@@ -195,6 +189,15 @@ void Program::end() {
 }
 
 void Program::editSettings() {
+    if (!fayarlarForm_) {
+        // Made when first asked for, as the resize dialog is: its line edit loads a font.
+        fayarlarForm_ = std::make_unique<Tfayarlar>(window_.get());
+        // A capture while the dialog is open takes the settings it shows.
+        connect(fayarlarForm_.get(), &Tfayarlar::edited, this, [this](const Settings& shown) {
+            settings_ = shown;
+            followEdits();
+        });
+    }
     settings_ = fayarlarForm_->edit(settings_);
     followEdits();
     storeSettings(settings_);
