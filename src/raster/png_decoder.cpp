@@ -282,10 +282,21 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         const std::uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
         std::uint8_t* out = base + std::size_t(y) * bitmap.stride();
         if (vector && bpp == 3) {
-            // The raw row starts at least width bytes after its device row.
-            if (!unfilterRgbToDeviceVector(line[0], line + 1, y ? out - bitmap.stride() : above,
-                                           out, width))
+            // The raw row starts at least width bytes after its device row; rows of chain
+            // filters go two at a time where the next raw row is far enough ahead.
+            const std::uint8_t* deviceAbove = y ? out - bitmap.stride() : above;
+            const std::uint8_t* next = line + rowBytes + 1;
+            if (y + 1 < height && isChainFilter(line[0]) && isChainFilter(next[0]) &&
+                std::size_t(line + 1 - out) >= 5 * std::size_t(width)) {
+                unfilterRgbPairToDeviceVector(line[0], line + 1, next[0], next + 1, deviceAbove,
+                                              out, width);
+                if (digest)
+                    rowDigest.addRow(out);
+                report.finished(++y, height);
+                out += bitmap.stride();
+            } else if (!unfilterRgbToDeviceVector(line[0], line + 1, deviceAbove, out, width)) {
                 return std::nullopt;
+            }
         } else {
             const bool ok = vector ? unfilterRgbaRowVector(line[0], line + 1, above, row, width)
                                    : unfilterRow(line[0], bpp, line + 1, above, row, rowBytes);

@@ -131,59 +131,118 @@ struct AverageFilter {
 // and of the bounds does (x ^ ~0 = -1 - x). The bounds, and raw + b and raw + c, depend
 // only on the row above, so they are worked out beside the chain.
 struct PaethFilter {
-    V left{};      // the last pixel, 16 bits a channel
+    V left{};      // the last pixel, 16 bits a channel, in both halves
     V lastAbove{}; // the pixel above it, in the last place
-    VELAMO_VECTOR static V one(V a, V b, V c, V raw) {
+    // What two pixels need of the row above, side by side.
+    struct Bounds {
+        V flip, takeB, low, half, withB, withC, raw;
+    };
+    VELAMO_VECTOR static Bounds bounds(V b, V c, V raw) {
         const V flip = _mm_cmpgt_epi16(c, b);
-        const V three = _mm_add_epi16(_mm_add_epi16(c, c), c);
-        const V takeB = _mm_xor_si128(b, flip);
-        const V low = _mm_xor_si128(_mm_sub_epi16(_mm_sub_epi16(three, b), b), flip);
-        // a >= ceil(the flipped 3c - b, less one when flipped, over two) for b
+        const V threeLessB = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, c), c), b);
+        // a >= ceil((3c - b) / 2) for b; flipped, 3c - b is one less, ~(3c - b) - 1
         const V half = _mm_srai_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_xor_si128(_mm_sub_epi16(three, b), flip), flip),
-                          _mm_set1_epi16(1)),
+            _mm_add_epi16(_mm_add_epi16(_mm_xor_si128(threeLessB, flip), flip), _mm_set1_epi16(1)),
             1);
-        const V withB = _mm_add_epi16(raw, b), withC = _mm_add_epi16(raw, c);
-
-        const V flipped = _mm_xor_si128(a, flip);
+        return {flip, _mm_xor_si128(b, flip), _mm_xor_si128(_mm_sub_epi16(threeLessB, b), flip),
+                half, _mm_add_epi16(raw, b),  _mm_add_epi16(raw, c),
+                raw};
+    }
+    VELAMO_VECTOR static V one(V a, const Bounds& k) {
+        const V flipped = _mm_xor_si128(a, k.flip);
         const V notA =
-            _mm_and_si128(_mm_cmpgt_epi16(takeB, flipped), _mm_cmpgt_epi16(flipped, low));
-        const V bOrC = _mm_blendv_epi8(withB, withC, _mm_cmpgt_epi16(half, flipped));
-        return _mm_and_si128(_mm_blendv_epi8(_mm_add_epi16(raw, a), bOrC, notA),
+            _mm_and_si128(_mm_cmpgt_epi16(k.takeB, flipped), _mm_cmpgt_epi16(flipped, k.low));
+        const V bOrC = _mm_blendv_epi8(k.withB, k.withC, _mm_cmpgt_epi16(k.half, flipped));
+        return _mm_and_si128(_mm_blendv_epi8(_mm_add_epi16(k.raw, a), bOrC, notA),
                              _mm_set1_epi16(0xFF));
     }
+    // Pixels 0 and 1 in the low half's lanes, 2 and 3 in the high half's: each result is
+    // copied to the other half of its register for the pixel after it.
     VELAMO_VECTOR V step(V raw, V above) {
         const V upperLeft = _mm_alignr_epi8(above, lastAbove, 12);
         lastAbove = above;
-        const V p0 = one(left, wide<0>(above), wide<0>(upperLeft), wide<0>(raw));
-        const V p1 = one(p0, wide<1>(above), wide<1>(upperLeft), wide<1>(raw));
-        const V p2 = one(p1, wide<2>(above), wide<2>(upperLeft), wide<2>(raw));
-        left = one(p2, wide<3>(above), wide<3>(upperLeft), wide<3>(raw));
-        return _mm_packus_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpacklo_epi64(p2, left));
+        const V zero = _mm_setzero_si128();
+        const Bounds low =
+            bounds(_mm_cvtepu8_epi16(above), _mm_cvtepu8_epi16(upperLeft), _mm_cvtepu8_epi16(raw));
+        const Bounds high =
+            bounds(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(upperLeft, zero),
+                   _mm_unpackhi_epi8(raw, zero));
+        const V p0 = one(left, low);
+        const V p1 = one(_mm_unpacklo_epi64(p0, p0), low);
+        const V p2 = one(_mm_unpackhi_epi64(p1, p1), high);
+        const V p3 = one(_mm_unpacklo_epi64(p2, p2), high);
+        left = _mm_unpackhi_epi64(p3, p3);
+        return _mm_packus_epi16(_mm_blend_epi16(p0, p1, 0xF0), _mm_blend_epi16(p2, p3, 0xF0));
     }
 };
 
-// Four pixels a step while a 16-byte load fits in the row, then the rest through a buffer;
-// each step reads its pixels before it writes them.
+// The four pixels from x on, straight from memory while a 16-byte load fits in the row,
+// else through a buffer (the pixels past the row's end then zeros).
+template <int Bpp> VELAMO_VECTOR V loadRaw(const std::uint8_t* in, int x, int width) {
+    if (x + (Bpp == 3 ? 6 : 4) <= width)
+        return loadPixels<Bpp>(in + Bpp * x);
+    alignas(16) std::uint8_t raw[16] = {};
+    std::memcpy(raw, in + Bpp * x, std::size_t(Bpp * std::min(4, width - x)));
+    return loadPixels<Bpp>(raw);
+}
+
+VELAMO_VECTOR V loadAbove(const std::uint8_t* above, int x, int width) {
+    if (x + 4 <= width)
+        return _mm_loadu_si128(reinterpret_cast<const V*>(above + 4 * x));
+    alignas(16) std::uint8_t up[16] = {};
+    std::memcpy(up, above + 4 * x, std::size_t(4 * (width - x)));
+    return _mm_load_si128(reinterpret_cast<const V*>(up));
+}
+
+template <int Bpp> VELAMO_VECTOR void store(std::uint8_t* out, int x, int width, V pixels) {
+    if (x + 4 <= width) {
+        storePixels<Bpp>(out + 4 * x, pixels);
+        return;
+    }
+    alignas(16) std::uint8_t done[16];
+    storePixels<Bpp>(done, pixels);
+    std::memcpy(out + 4 * x, done, std::size_t(4 * (width - x)));
+}
+
+// Four pixels a step, each step reading its pixels before it writes them.
 template <int Bpp, class Filter>
 VELAMO_VECTOR void unfilterPixels(const std::uint8_t* in, const std::uint8_t* above,
                                   std::uint8_t* out, int width) {
-    constexpr int fits = Bpp == 3 ? 6 : 4;
     Filter filter;
-    int x = 0;
-    for (; x + fits <= width; x += 4) {
-        const V up = _mm_loadu_si128(reinterpret_cast<const V*>(above + 4 * x));
-        storePixels<Bpp>(out + 4 * x, filter.step(loadPixels<Bpp>(in + Bpp * x), up));
+    for (int x = 0; x < width; x += 4)
+        store<Bpp>(out, x, width,
+                   filter.step(loadRaw<Bpp>(in, x, width), loadAbove(above, x, width)));
+}
+
+// Two RGB rows in one loop, the second a step behind the first and unfiltered against its
+// pixels still in a register: the chains of the two rows run side by side.
+template <class First, class Second>
+VELAMO_VECTOR void unfilterRgbPair(const std::uint8_t* in, const std::uint8_t* in2,
+                                   const std::uint8_t* above, std::uint8_t* out, std::uint8_t* out2,
+                                   int width) {
+    First first;
+    Second second;
+    V done{};
+    for (int x = 0; x < width; x += 4) {
+        const V next = first.step(loadRaw<3>(in, x, width), loadAbove(above, x, width));
+        store<3>(out, x, width, next);
+        if (x > 0)
+            store<3>(out2, x - 4, width, second.step(loadRaw<3>(in2, x - 4, width), done));
+        done = next;
     }
-    for (; x < width; x += 4) {
-        const int n = std::min(4, width - x);
-        alignas(16) std::uint8_t raw[16] = {}, up[16] = {}, done[16];
-        std::memcpy(raw, in + Bpp * x, std::size_t(Bpp * n));
-        std::memcpy(up, above + 4 * x, std::size_t(4 * n));
-        storePixels<Bpp>(done, filter.step(loadPixels<Bpp>(raw),
-                                           _mm_load_si128(reinterpret_cast<const V*>(up))));
-        std::memcpy(out + 4 * x, done, std::size_t(4 * n));
-    }
+    const int last = (width - 1) / 4 * 4;
+    store<3>(out2, last, width, second.step(loadRaw<3>(in2, last, width), done));
+}
+
+template <class First>
+VELAMO_VECTOR bool unfilterRgbPairAfter(int filter, const std::uint8_t* in, const std::uint8_t* in2,
+                                        const std::uint8_t* above, std::uint8_t* out,
+                                        std::uint8_t* out2, int width) {
+    if (filter == 3)
+        unfilterRgbPair<First, AverageFilter>(in, in2, above, out, out2, width);
+    else
+        unfilterRgbPair<First, PaethFilter>(in, in2, above, out, out2, width);
+    return true;
 }
 
 template <int Bpp>
@@ -230,6 +289,21 @@ bool unfilterRgbaRowVector(int filter, const std::uint8_t* in, const std::uint8_
 bool unfilterRgbToDeviceVector(int filter, const std::uint8_t* in, const std::uint8_t* above,
                                std::uint8_t* out, int width) {
     return unfilterVector<3>(filter, in, above, out, width);
+}
+
+bool isChainFilter(int filter) {
+    return filter == 3 || filter == 4;
+}
+
+bool unfilterRgbPairToDeviceVector(int filter, const std::uint8_t* in, int filter2,
+                                   const std::uint8_t* in2, const std::uint8_t* above,
+                                   std::uint8_t* out, int width) {
+    std::uint8_t* out2 = out + 4 * std::size_t(width);
+    if (!isChainFilter(filter) || !isChainFilter(filter2))
+        return false;
+    return filter == 3
+               ? unfilterRgbPairAfter<AverageFilter>(filter2, in, in2, above, out, out2, width)
+               : unfilterRgbPairAfter<PaethFilter>(filter2, in, in2, above, out, out2, width);
 }
 
 } // namespace velamo

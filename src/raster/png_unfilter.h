@@ -25,4 +25,15 @@ bool unfilterRgbaRowVector(int filter, const std::uint8_t* in, const std::uint8_
 bool unfilterRgbToDeviceVector(int filter, const std::uint8_t* in, const std::uint8_t* above,
                                std::uint8_t* out, int width);
 
+// Whether the filter is one whose pixels depend on the pixel before (Average, Paeth).
+bool isChainFilter(int filter);
+
+// Two RGB rows of chain filters as two calls of the above, the second (raw bytes in2) into
+// the device row after out, in one loop that runs the two chains side by side. out may lie
+// in the same memory as in, at least 5 * width bytes before it. False when either filter is
+// not a chain filter.
+bool unfilterRgbPairToDeviceVector(int filter, const std::uint8_t* in, int filter2,
+                                   const std::uint8_t* in2, const std::uint8_t* above,
+                                   std::uint8_t* out, int width);
+
 } // namespace velamo

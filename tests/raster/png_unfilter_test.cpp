@@ -106,13 +106,41 @@ TEST(PngUnfilter, VectorRows_GiveThePlainRowsForEveryFilterAndWidth) {
     }
 }
 
+TEST(PngUnfilter, RgbRowPairs_GiveTheRowsOneAtATime) {
+    if (!hasVectorUnfilter())
+        GTEST_SKIP() << "no SSE4.1 on this processor";
+    QRandomGenerator random(42);
+    for (const int width : kWidths) {
+        for (const int filter : {3, 4}) {
+            for (const int filter2 : {3, 4}) {
+                SCOPED_TRACE(testing::Message()
+                             << width << " pixels, filters " << filter << ", " << filter2);
+                const Bytes above = pixels(width, 3, random);
+                const Bytes row = pixels(width, 3, random), row2 = pixels(width, 3, random);
+                const Bytes in = filtered(filter, 3, row, above),
+                            in2 = filtered(filter2, 3, row2, row);
+                Bytes out(std::size_t(width) * 8);
+                ASSERT_TRUE(unfilterRgbPairToDeviceVector(filter, in.data(), filter2, in2.data(),
+                                                          device(above).data(), out.data(), width));
+                Bytes both = device(row);
+                const Bytes second = device(row2);
+                both.insert(both.end(), second.begin(), second.end());
+                EXPECT_EQ(out, both);
+            }
+        }
+    }
+}
+
 TEST(PngUnfilter, UnknownFilter_IsRefused) {
-    const Bytes in(12, 1), above(16, 2);
+    const Bytes in(12, 1), above(32, 2);
     Bytes out(16);
     EXPECT_FALSE(unfilterRow(5, 3, in.data(), above.data(), out.data(), 12));
     if (hasVectorUnfilter()) {
         EXPECT_FALSE(unfilterRgbaRowVector(5, in.data(), above.data(), out.data(), 3));
         EXPECT_FALSE(unfilterRgbToDeviceVector(5, in.data(), above.data(), out.data(), 4));
+        Bytes two(32);
+        EXPECT_FALSE(
+            unfilterRgbPairToDeviceVector(4, in.data(), 2, in.data(), above.data(), two.data(), 4));
     }
 }
 
