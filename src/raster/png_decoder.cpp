@@ -228,7 +228,7 @@ bool hasChunkLibpngRefuses(const QByteArray& bytes) {
 }
 
 std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progress,
-                                  std::optional<std::uint64_t>* digest) {
+                                  std::optional<std::uint64_t>* digest, UnfilterCode code) {
     const int width = layout.width, height = layout.height, bpp = layout.channels;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(bpp);
     const std::size_t rawBytes = std::size_t(height) * (rowBytes + 1);
@@ -271,7 +271,7 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
     report.started(bitmap);
     RowDigest rowDigest(bitmap);
 
-    const bool vector = hasVectorUnfilter();
+    const bool vector = code == UnfilterCode::fastest && hasVectorUnfilter();
     // Two rows (this one and the one above), with room for the shuffle's overread; an RGB
     // row unfiltered by the vector code goes straight into the device row, against the
     // device row above it (zeros above the first).
@@ -326,16 +326,18 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
 } // namespace
 
 std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
-                                     RowProgress* progress, std::optional<std::uint64_t>* digest) {
+                                     RowProgress* progress, std::optional<std::uint64_t>* digest,
+                                     UnfilterCode code) {
     const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels);
-    return layout ? decodeWhole(*layout, progress, digest) : std::nullopt;
+    return layout ? decodeWhole(*layout, progress, digest, code) : std::nullopt;
 }
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress,
                                           std::optional<std::uint64_t>* digest) {
     if (const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels)) {
-        if (std::optional<Bitmap> bitmap = decodeWhole(*layout, progress, digest))
+        if (std::optional<Bitmap> bitmap =
+                decodeWhole(*layout, progress, digest, UnfilterCode::fastest))
             return bitmap;
         // Rows a reader may have seen are not told again, from another decoding.
         if (progress)

@@ -69,11 +69,6 @@ template <int I> VELAMO_VECTOR V pixel(V v) {
     return _mm_shuffle_epi32(v, I * 0x55);
 }
 
-// The same widened to 16 bits a channel (twice over).
-template <int I> VELAMO_VECTOR V wide(V v) {
-    return _mm_cvtepu8_epi16(pixel<I>(v));
-}
-
 template <int Bpp> VELAMO_VECTOR V loadPixels(const std::uint8_t* in) {
     const V v = _mm_loadu_si128(reinterpret_cast<const V*>(in));
     if constexpr (Bpp == 3)
@@ -298,9 +293,9 @@ bool isChainFilter(int filter) {
 bool unfilterRgbPairToDeviceVector(int filter, const std::uint8_t* in, int filter2,
                                    const std::uint8_t* in2, const std::uint8_t* above,
                                    std::uint8_t* out, int width) {
-    std::uint8_t* out2 = out + 4 * std::size_t(width);
     if (!isChainFilter(filter) || !isChainFilter(filter2))
         return false;
+    std::uint8_t* out2 = out + 4 * std::size_t(width);
     return filter == 3
                ? unfilterRgbPairAfter<AverageFilter>(filter2, in, in2, above, out, out2, width)
                : unfilterRgbPairAfter<PaethFilter>(filter2, in, in2, above, out, out2, width);

@@ -161,12 +161,17 @@ QByteArray filteredPicture(int width, int height, int bpp, const std::vector<int
     return rows;
 }
 
+// The fastest unfiltering gives the plain code's pixels, and both Qt's reader's.
 void expectQtsPixels(const QByteArray& png) {
     const QImage reference = QImage::fromData(png, "PNG");
     ASSERT_FALSE(reference.isNull());
-    const std::optional<Bitmap> whole = decodeWholePng(png, qint64(1) << 24);
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_TRUE(sameColours(*whole, fromQImage(reference)));
+    const std::optional<Bitmap> plain =
+        decodeWholePng(png, qint64(1) << 24, nullptr, nullptr, UnfilterCode::plain);
+    const std::optional<Bitmap> fastest = decodeWholePng(png, qint64(1) << 24);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_TRUE(fastest.has_value());
+    EXPECT_TRUE(sameColours(*fastest, *plain));
+    EXPECT_TRUE(sameColours(*plain, fromQImage(reference)));
 }
 
 TEST(PngUnfilter, PngOfEachFilterAndOfMixedRows_ReadsAsQtsReader) {
