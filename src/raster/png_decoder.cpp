@@ -7,11 +7,11 @@
 #include "raster/pixel_pages.h"
 #include "raster/pixel_shuffle.h"
 #include "raster/png_chunks.h"
+#include "raster/png_unfilter.h"
 
 #include <QRgb>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
 #include <memory>
@@ -227,55 +227,8 @@ bool hasChunkLibpngRefuses(const QByteArray& bytes) {
     return false;
 }
 
-// Left, above or upper left, whichever is nearest a + b - c (ties in that order), written
-// so that the compiler selects without branching: on photo-like rows a branch here is
-// mispredicted about as often as not.
-int paeth(int a, int b, int c) {
-    const int p = b - c, q = a - c;
-    const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
-    const int bOrC = pc < pb ? c : b;
-    return pb < pa || pc < pa ? bOrC : a;
-}
-
-// One row's filter undone: from the raw bytes in, with the row above (unfiltered), into out.
-template <int Bpp>
-bool unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
-              std::size_t n) {
-    switch (filter) {
-    case 0:
-        std::memcpy(out, in, n);
-        return true;
-    case 1:
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = std::uint8_t(in[i] + (i >= Bpp ? out[i - Bpp] : 0));
-        return true;
-    case 2:
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = std::uint8_t(in[i] + above[i]);
-        return true;
-    case 3:
-        for (std::size_t i = 0; i < Bpp; ++i)
-            out[i] = std::uint8_t(in[i] + (above[i] >> 1));
-        for (std::size_t i = Bpp; i < n; ++i)
-            out[i] = std::uint8_t(in[i] + ((out[i - Bpp] + above[i]) >> 1));
-        return true;
-    case 4:
-        for (std::size_t i = 0; i < Bpp; ++i)
-            out[i] = std::uint8_t(in[i] + above[i]);
-        // A pixel a step: its channels are independent chains the processor runs side by side.
-        for (std::size_t i = Bpp; i < n; i += Bpp) {
-#pragma GCC unroll 4
-            for (std::size_t k = i; k < i + Bpp; ++k)
-                out[k] = std::uint8_t(in[k] + paeth(out[k - Bpp], above[k], above[k - Bpp]));
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progress,
-                                  std::optional<std::uint64_t>* digest) {
+                                  std::optional<std::uint64_t>* digest, UnfilterCode code) {
     const int width = layout.width, height = layout.height, bpp = layout.channels;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(bpp);
     const std::size_t rawBytes = std::size_t(height) * (rowBytes + 1);
@@ -318,27 +271,48 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
     report.started(bitmap);
     RowDigest rowDigest(bitmap);
 
-    // Two rows (this one and the one above), with room for the shuffle's overread.
-    std::vector<std::uint8_t> rows(2 * (rowBytes + 16), 0);
+    const bool vector = code == UnfilterCode::fastest && hasVectorUnfilter();
+    // Two rows (this one and the one above), with room for the shuffle's overread; an RGB
+    // row unfiltered by the vector code goes straight into the device row, against the
+    // device row above it (zeros above the first).
+    std::vector<std::uint8_t> rows(vector ? 2 * std::size_t(width) * 4 : 2 * (rowBytes + 16), 0);
     std::uint8_t* above = rows.data();
-    std::uint8_t* row = rows.data() + rowBytes + 16;
+    std::uint8_t* row = rows.data() + rows.size() / 2;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
-        const bool ok = bpp == 3 ? unfilter<3>(line[0], line + 1, above, row, rowBytes)
-                                 : unfilter<4>(line[0], line + 1, above, row, rowBytes);
-        if (!ok)
-            return std::nullopt;
         std::uint8_t* out = base + std::size_t(y) * bitmap.stride();
-        if (bpp == 3) {
-            rgbToDevice(row, width, out);
+        if (vector && bpp == 3) {
+            // The raw row starts at least width bytes after its device row; rows of chain
+            // filters go two at a time where the next raw row is far enough ahead.
+            const std::uint8_t* deviceAbove = y ? out - bitmap.stride() : above;
+            const std::uint8_t* next = line + rowBytes + 1;
+            if (y + 1 < height && isChainFilter(line[0]) && isChainFilter(next[0]) &&
+                std::size_t(line + 1 - out) >= 5 * std::size_t(width)) {
+                unfilterRgbPairToDeviceVector(line[0], line + 1, next[0], next + 1, deviceAbove,
+                                              out, width);
+                if (digest)
+                    rowDigest.addRow(out);
+                report.finished(++y, height);
+                out += bitmap.stride();
+            } else if (!unfilterRgbToDeviceVector(line[0], line + 1, deviceAbove, out, width)) {
+                return std::nullopt;
+            }
         } else {
-            std::memcpy(out, row, rowBytes);
-            alphaRow(reinterpret_cast<std::uint32_t*>(out), width);
+            const bool ok = vector ? unfilterRgbaRowVector(line[0], line + 1, above, row, width)
+                                   : unfilterRow(line[0], bpp, line + 1, above, row, rowBytes);
+            if (!ok)
+                return std::nullopt;
+            if (bpp == 3) {
+                rgbToDevice(row, width, out);
+            } else {
+                std::memcpy(out, row, rowBytes);
+                alphaRow(reinterpret_cast<std::uint32_t*>(out), width);
+            }
+            std::swap(above, row);
         }
         if (digest)
             rowDigest.addRow(out);
         report.finished(y + 1, height);
-        std::swap(above, row);
     }
     if (pages.joinable())
         pages.join(); // before the spare pages are given back
@@ -352,16 +326,18 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
 } // namespace
 
 std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
-                                     RowProgress* progress, std::optional<std::uint64_t>* digest) {
+                                     RowProgress* progress, std::optional<std::uint64_t>* digest,
+                                     UnfilterCode code) {
     const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels);
-    return layout ? decodeWhole(*layout, progress, digest) : std::nullopt;
+    return layout ? decodeWhole(*layout, progress, digest, code) : std::nullopt;
 }
 
 std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPixels,
                                           RowProgress* progress,
                                           std::optional<std::uint64_t>* digest) {
     if (const std::optional<WholeLayout> layout = layoutOf(bytes, maxPixels)) {
-        if (std::optional<Bitmap> bitmap = decodeWhole(*layout, progress, digest))
+        if (std::optional<Bitmap> bitmap =
+                decodeWhole(*layout, progress, digest, UnfilterCode::fastest))
             return bitmap;
         // Rows a reader may have seen are not told again, from another decoding.
         if (progress)

@@ -22,12 +22,17 @@ std::optional<Bitmap> decodeTruecolourPng(const QByteArray& bytes, qint64 maxPix
                                           RowProgress* progress = nullptr,
                                           std::optional<std::uint64_t>* digest = nullptr);
 
+// Which unfiltering code the libdeflate path runs: the fastest this processor has, or the
+// plain code every processor runs (which the other is compared with).
+enum class UnfilterCode { fastest, plain };
+
 // The libdeflate path of the above alone: nothing for a PNG it leaves to the others (a
 // transparent colour, interlacing, an unknown critical chunk, a damaged chunk, ...).
 // Ancillary chunks are skipped, as Qt's reader skips them for the pixels (no gamma, colour
 // profile or background is applied).
 std::optional<Bitmap> decodeWholePng(const QByteArray& bytes, qint64 maxPixels,
                                      RowProgress* progress = nullptr,
-                                     std::optional<std::uint64_t>* digest = nullptr);
+                                     std::optional<std::uint64_t>* digest = nullptr,
+                                     UnfilterCode code = UnfilterCode::fastest);
 
 } // namespace velamo
