@@ -41,8 +41,7 @@ void writeJpeg(const Bitmap& bitmap, OutputSink& sink, const JpegThreads& thread
 // Encodes a picture still being decoded, each strip as soon as the decoder has finished
 // its rows. False when the rows never came whole (the decoding failed or took a way that
 // does not tell its rows): the sink then holds nothing of use. Throws as writeJpeg.
-bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink,
-                        const JpegThreads& threads = {});
+bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink, const JpegThreads& threads = {});
 
 // Writes path atomically (see AtomicFileSink); an empty bitmap gives an empty file.
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options = {});

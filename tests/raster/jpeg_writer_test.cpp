@@ -311,14 +311,10 @@ const Content kContents[] = {
 };
 
 TEST(JpegWriter, Strips_GiveTheOneThreadFileByteForByte) {
-    const std::pair<int, int> sizes[] = {
-        {1, 1},    {7, 5},   {16, 16}, {17, 33}, {640, 480},
-        {64, 96},  // 6 MCU rows: 3 strips of 32 rows, 2 of 48
-        {64, 100}, // the last strip short
-        {33, 64},  // odd width
-        {8, 700},  // tall and narrow
-        {900, 20}, // wide and short: 2 MCU rows at most
-    };
+    // 64x96 is 6 MCU rows (3 strips of 32 rows, 2 of 48), 64x100 has a short last strip;
+    // then an odd width, a tall narrow picture and a wide short one (2 MCU rows).
+    const std::pair<int, int> sizes[] = {{1, 1},   {7, 5},    {16, 16}, {17, 33}, {640, 480},
+                                         {64, 96}, {64, 100}, {33, 64}, {8, 700}, {900, 20}};
     for (const Content& content : kContents)
         for (const auto& [w, h] : sizes) {
             const Bitmap bitmap = content.make(w, h);
@@ -382,7 +378,6 @@ TEST(JpegScanJoin, StripsThatCannotBeJoinedAreRefused) {
     const Bytes file = jpegBytes(bitmap, kOneThread);
     ASSERT_TRUE(jpeg::readStrip(file, 64, 48));
     const std::size_t dataStart = [&] {
-        const auto markers = markersOf(file);
         std::size_t at = 2;
         while (!(file[at] == 0xFF && file[at + 1] == 0xDA))
             at += 2 + ((std::size_t(file[at + 2]) << 8) | file[at + 3]);
