@@ -8,6 +8,9 @@ namespace velamo::jpeg {
 namespace {
 
 constexpr int kFastBits = 9;
+// Bytes after a strip's data that the bit reader may read: its words, and the bits of a
+// whole block of the longest codes before the walk sees it went past the end.
+constexpr std::size_t kReadAhead = 512;
 
 // A Huffman table for decoding: codes of up to kFastBits bits by one look-up, longer ones
 // by the canonical code ranges.
@@ -87,27 +90,29 @@ std::uint64_t loadBigEndian(const std::uint8_t* p) {
     return __builtin_bswap64(v);
 }
 
-// Reads bits from the top of each byte; the data ends in at least 8 bytes it may read.
+// Reads bits from the top of each byte, a word at a time; the data is followed by
+// kReadAhead bytes it may read. Symbols and their extra bits take at most 32 bits, which
+// decode() makes sure are there.
 class BitReader {
   public:
-    BitReader(const std::uint8_t* data, std::uint64_t endBits) : data_(data), end_(endBits) {}
-    std::uint64_t position() const { return at_; }
-    bool overrun() const { return at_ > end_; }
-    // The next 32 bits (1-bits past the end of the data).
-    std::uint32_t peek() const {
-        if (at_ >= end_)
-            return 0xFFFFFFFFu;
-        return std::uint32_t((loadBigEndian(data_ + (at_ >> 3)) << (at_ & 7)) >> 32);
+    BitReader(const std::uint8_t* data, std::uint64_t endBits)
+        : data_(data), next_(data), end_(endBits) {}
+    std::uint64_t position() const { return std::uint64_t(next_ - data_) * 8 - unsigned(count_); }
+    bool overrun() const { return position() > end_; }
+    void skip(int count) {
+        buffer_ <<= count;
+        count_ -= count;
     }
-    void skip(int count) { at_ += std::uint64_t(count); }
     // A symbol, or -1 when no code matches.
     int decode(const Decoder& d) {
-        const std::uint32_t v = peek();
-        const std::uint16_t fast = d.fast[v >> (32 - kFastBits)];
+        if (count_ < 32)
+            refill();
+        const std::uint16_t fast = d.fast[buffer_ >> (64 - kFastBits)];
         if (fast) {
             skip(fast >> 8);
             return fast & 0xFF;
         }
+        const std::uint32_t v = std::uint32_t(buffer_ >> 32);
         int length = kFastBits + 1;
         std::int32_t code = std::int32_t(v >> (32 - length));
         while (code > d.maxCode[std::size_t(length)]) {
@@ -119,11 +124,12 @@ class BitReader {
         skip(length);
         return d.values[std::size_t(code + d.valueOffset[std::size_t(length)])];
     }
-    // A coefficient of the given category, sign-extended as the format says.
+    // A coefficient of the given category (right after its symbol), sign-extended as the
+    // format says.
     int value(int category) {
         if (category == 0)
             return 0;
-        int v = int(peek() >> (32 - category));
+        int v = int(buffer_ >> (64 - category));
         skip(category);
         if (v < (1 << (category - 1)))
             v -= (1 << category) - 1;
@@ -131,9 +137,18 @@ class BitReader {
     }
 
   private:
+    // At least 56 bits in the buffer afterwards.
+    void refill() {
+        buffer_ |= loadBigEndian(next_) >> count_;
+        next_ += (63 - count_) >> 3;
+        count_ |= 56;
+    }
+
     const std::uint8_t* data_;
+    const std::uint8_t* next_; // the first byte not yet in the buffer
     std::uint64_t end_;
-    std::uint64_t at_ = 0;
+    std::uint64_t buffer_ = 0; // the next count_ bits, from the top
+    int count_ = 0;
 };
 
 // A block's DC difference; false when it does not decode.
@@ -285,7 +300,7 @@ std::optional<StripScan> readStrip(std::vector<std::uint8_t> file, int width, in
     strip.headerSize = header.size;
     strip.heightAt = header.heightAt;
     file.resize(header.size + *dataSize);
-    file.insert(file.end(), 8, 0xFF);
+    file.insert(file.end(), kReadAhead, 0xFF);
     strip.bytes = std::move(file);
 
     std::array<Decoder, 8> decoders;
@@ -425,8 +440,23 @@ void ScanJoiner::put(std::uint32_t bits, int count) {
 
 void ScanJoiner::copyBits(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
     while (to - from >= 32) {
-        put(std::uint32_t((loadBigEndian(data + (from >> 3)) << (from & 7)) >> 32), 32);
+        pending_ = (pending_ << 32) | ((loadBigEndian(data + (from >> 3)) << (from & 7)) >> 32);
         from += 32;
+        const std::uint32_t word = std::uint32_t(pending_ >> pendingBits_);
+        // Four bytes at once where none of them is 0xFF, as in most of the data.
+        if ((((~word) - 0x01010101u) & word & 0x80808080u) == 0) {
+            const std::uint32_t bigEndian = __builtin_bswap32(word);
+            std::memcpy(out_.data() + size_, &bigEndian, 4);
+            size_ += 4;
+        } else {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const std::uint8_t byte = std::uint8_t(word >> shift);
+                out_[size_++] = byte;
+                if (byte == 0xFF)
+                    out_[size_++] = 0x00;
+            }
+        }
+        pending_ &= (std::uint64_t(1) << pendingBits_) - 1;
     }
     if (to > from) {
         const int count = int(to - from);

@@ -21,7 +21,7 @@ struct DcCodes {
 // What the joiner needs of one strip's file, learnt by walking its scan.
 struct StripScan {
     // The file: its header up to the end of the SOS segment, then the entropy-coded data
-    // with the byte stuffing removed, then a few 1-bytes so that reads may run ahead.
+    // with the byte stuffing removed, then some 1-bytes so that reads may run ahead.
     std::vector<std::uint8_t> bytes;
     std::size_t headerSize = 0;
     std::size_t heightAt = 0;   // offset of the frame height in the SOF0 segment

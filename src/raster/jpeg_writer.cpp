@@ -128,6 +128,7 @@ struct RowSource {
     int height = 0;
     Input input = Input::Rgb;
     std::function<const std::uint8_t*(int y, std::uint8_t* scratch)> row;
+    bool allThere = true; // false: rows are waited for as a decoder finishes them
 };
 
 enum class Encoded { Done, Failed, RowsGone };
@@ -285,14 +286,34 @@ Split writeInStrips(const RowSource& rows, const JpegThreads& threads, OutputSin
     if (count < 2)
         return Split::NotDone;
     std::vector<Strip> strips(static_cast<std::size_t>(count));
-    const auto encodeStrip = [&rows, &strips, height](int k) {
+    std::vector<std::thread> workers(strips.size());
+    std::function<void(int)> encodeStrip;
+    const auto start = [&workers, &encodeStrip](int k) {
+        try {
+            workers[std::size_t(k)] = std::thread(std::ref(encodeStrip), k);
+        } catch (...) {
+            // No thread: the strips are encoded again on one thread.
+        }
+    };
+    // Rows still being decoded: a strip's thread is made once the strip above has taken
+    // its last row, so that one thread at a time waits for the decoder, which wakes every
+    // waiting thread at each row it finishes.
+    encodeStrip = [&rows, &strips, &start, height, count](int k) {
         Strip& strip = strips[std::size_t(k)];
         const int top = k * height;
         const int rowsHere = std::min(height, rows.height - top);
+        RowSource mine = rows;
+        if (!rows.allThere && k + 1 < count)
+            mine.row = [&rows, &start, k, last = top + rowsHere - 1](int y, std::uint8_t* scratch) {
+                const std::uint8_t* row = rows.row(y, scratch);
+                if (row && y == last)
+                    start(k + 1);
+                return row;
+            };
         try {
             MemorySink file;
             file.reserve(std::size_t(rows.width) * std::size_t(rowsHere) / 4);
-            if (!writeRows(rows, top, rowsHere, file)) {
+            if (!writeRows(mine, top, rowsHere, file)) {
                 strip.rowsGone = true;
                 return;
             }
@@ -301,19 +322,18 @@ Split writeInStrips(const RowSource& rows, const JpegThreads& threads, OutputSin
             // Left without a scan: the whole picture is encoded again on one thread.
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(strips.size());
-    try {
-        for (int k = 0; k < count; ++k)
-            workers.emplace_back(encodeStrip, k);
-    } catch (...) {
-        // No more threads: those made still run to their end.
-    }
-    // Each strip is joined as soon as it is done, while the later ones are still encoded.
-    bool joined = workers.size() == strips.size();
+    for (int k = 0; k < (rows.allThere ? count : 1); ++k)
+        start(k);
+    // Each strip is joined as soon as it is done, while the later ones are still encoded;
+    // a strip's thread is there once the one before it has ended.
+    bool joined = true;
     bool rowsGone = false;
     jpeg::ScanJoiner joiner(rows.height);
     for (std::size_t k = 0; k < workers.size(); ++k) {
+        if (!workers[k].joinable()) {
+            joined = false;
+            continue;
+        }
         workers[k].join();
         Strip& strip = strips[k];
         rowsGone = rowsGone || strip.rowsGone;
@@ -376,7 +396,8 @@ bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink, const JpegThrea
                                  std::memcpy(scratch, row, rowBytes);
                              });
                              return came ? scratch : nullptr;
-                         }};
+                         },
+                         false};
     return writePicture(rows, threads, sink);
 }
 
