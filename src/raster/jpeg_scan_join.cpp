@@ -27,59 +27,63 @@ struct Table {
     std::vector<std::uint8_t> values;
 };
 
-// The canonical codes of a table, in the order of its values; false when they overflow.
-bool codesOf(const Table& table, std::vector<std::uint16_t>& codes,
-             std::vector<std::uint8_t>& lengths) {
+struct Codes {
+    std::vector<std::uint16_t> code;
+    std::vector<std::uint8_t> length;
+};
+
+// The canonical codes of a table, in the order of its values; nothing when they overflow.
+std::optional<Codes> codesOf(const Table& table) {
+    Codes codes;
     std::uint32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
         for (int i = 0; i < table.counts[std::size_t(length)]; ++i) {
-            codes.push_back(std::uint16_t(code));
-            lengths.push_back(std::uint8_t(length));
+            codes.code.push_back(std::uint16_t(code));
+            codes.length.push_back(std::uint8_t(length));
             ++code;
         }
         if (code > (1u << length))
-            return false;
+            return std::nullopt;
         code <<= 1;
     }
-    return true;
+    return codes;
 }
 
 bool makeDecoder(const Table& table, Decoder& d) {
-    std::vector<std::uint16_t> codes;
-    std::vector<std::uint8_t> lengths;
-    if (!codesOf(table, codes, lengths))
+    const std::optional<Codes> codes = codesOf(table);
+    if (!codes)
         return false;
     std::size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
         const int count = table.counts[std::size_t(length)];
-        d.valueOffset[std::size_t(length)] = count ? std::int32_t(k) - codes[k] : 0;
+        d.valueOffset[std::size_t(length)] = count ? std::int32_t(k) - codes->code[k] : 0;
         k += std::size_t(count);
-        d.maxCode[std::size_t(length)] = count ? codes[k - 1] : -1;
+        d.maxCode[std::size_t(length)] = count ? codes->code[k - 1] : -1;
     }
     d.maxCode[17] = 0x7FFFFFFF; // stops the search
-    for (std::size_t i = 0; i < codes.size(); ++i) {
+    for (std::size_t i = 0; i < codes->code.size(); ++i) {
         d.values[i] = table.values[i];
-        if (lengths[i] > kFastBits)
+        const int length = codes->length[i];
+        if (length > kFastBits)
             continue;
-        const int spare = kFastBits - lengths[i];
+        const int spare = kFastBits - length;
         for (int fill = 0; fill < (1 << spare); ++fill)
-            d.fast[std::size_t((codes[i] << spare) | fill)] =
-                std::uint16_t((lengths[i] << 8) | table.values[i]);
+            d.fast[std::size_t((codes->code[i] << spare) | fill)] =
+                std::uint16_t((length << 8) | table.values[i]);
     }
     d.defined = true;
     return true;
 }
 
 bool makeDcCodes(const Table& table, DcCodes& dc) {
-    std::vector<std::uint16_t> codes;
-    std::vector<std::uint8_t> lengths;
-    if (!codesOf(table, codes, lengths))
+    const std::optional<Codes> codes = codesOf(table);
+    if (!codes)
         return false;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
+    for (std::size_t i = 0; i < codes->code.size(); ++i) {
         if (table.values[i] >= dc.code.size())
             return false;
-        dc.code[table.values[i]] = codes[i];
-        dc.length[table.values[i]] = lengths[i];
+        dc.code[table.values[i]] = codes->code[i];
+        dc.length[table.values[i]] = codes->length[i];
     }
     return true;
 }

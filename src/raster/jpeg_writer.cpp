@@ -260,7 +260,7 @@ int usableCpus() {
 // Strips of whole MCU rows, or fewer than two when the picture stays on one thread.
 int stripRows(const RowSource& rows, const JpegThreads& threads, int& count) {
     count = 0;
-    // Strips of a picture too high for the format would each be well.
+    // A picture too high for the format fails as a whole, though its strips would not.
     if (rows.height > JPEG_MAX_DIMENSION ||
         std::int64_t(rows.width) * rows.height < threads.minPixels)
         return 0;
@@ -325,7 +325,7 @@ Split writeInStrips(const RowSource& rows, const JpegThreads& threads, OutputSin
     for (int k = 0; k < (rows.allThere ? count : 1); ++k)
         start(k);
     // Each strip is joined as soon as it is done, while the later ones are still encoded;
-    // a strip's thread is there once the one before it has ended.
+    // the thread of a strip has been made (or failed to be) once the one before it ended.
     bool joined = true;
     bool rowsGone = false;
     jpeg::ScanJoiner joiner(rows.height);
