@@ -377,7 +377,7 @@ bool ScanJoiner::add(const StripScan& strip) {
         header_[heightAt_ + 1] = std::uint8_t(height_);
         out_ = header_;
         size_ = out_.size();
-        reserve(strip.bytes.size());
+        room(strip.bytes.size());
         copyBits(data, 0, strip.dataBits);
         first_ = false;
         last_ = strip.last;
@@ -389,7 +389,7 @@ bool ScanJoiner::add(const StripScan& strip) {
     for (std::size_t i = 0; i < header_.size(); ++i)
         if (strip.bytes[i] != header_[i] && i != heightAt_ && i != heightAt_ + 1)
             return false;
-    reserve(strip.bytes.size());
+    room(strip.bytes.size());
     std::uint64_t from = 0;
     for (int c = 0; c < 3; ++c) {
         const StripScan::FirstDc& first = strip.first[std::size_t(c)];
@@ -412,7 +412,7 @@ bool ScanJoiner::add(const StripScan& strip) {
 }
 
 std::vector<std::uint8_t> ScanJoiner::finish() {
-    reserve(4);
+    room(4);
     if (pendingBits_ > 0)
         put((1u << (8 - pendingBits_)) - 1, 8 - pendingBits_);
     out_[size_++] = 0xFF;
@@ -421,15 +421,15 @@ std::vector<std::uint8_t> ScanJoiner::finish() {
     return std::move(out_);
 }
 
-void ScanJoiner::reserve(std::size_t bytes) {
-    // Stuffing at most doubles the bytes.
-    const std::size_t need = size_ + 2 * bytes + 16;
+void ScanJoiner::room(std::size_t bytes) {
+    const std::size_t need = size_ + bytes;
     if (out_.size() < need)
         out_.resize(std::max(need, out_.size() + out_.size() / 2));
 }
 
 // count <= 32 bits; the bytes they complete go out with a 0 after each 0xFF.
 void ScanJoiner::put(std::uint32_t bits, int count) {
+    room(10);
     pending_ = (pending_ << count) | bits;
     pendingBits_ += count;
     while (pendingBits_ >= 8) {
@@ -444,6 +444,7 @@ void ScanJoiner::put(std::uint32_t bits, int count) {
 
 void ScanJoiner::copyBits(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
     while (to - from >= 32) {
+        room(8);
         pending_ = (pending_ << 32) | ((loadBigEndian(data + (from >> 3)) << (from & 7)) >> 32);
         from += 32;
         const std::uint32_t word = std::uint32_t(pending_ >> pendingBits_);

@@ -53,7 +53,7 @@ class ScanJoiner {
   private:
     void put(std::uint32_t bits, int count);
     void copyBits(const std::uint8_t* data, std::uint64_t from, std::uint64_t to);
-    void reserve(std::size_t bytes);
+    void room(std::size_t bytes); // out_ holds at least this many bytes past size_
 
     int height_;
     std::vector<std::uint8_t> header_; // strip 0's, height patched
