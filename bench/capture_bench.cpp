@@ -83,15 +83,23 @@ const Bitmap& screenshotBitmap() {
     return bitmap;
 }
 
-void BM_CaptureEncodeJpeg(benchmark::State& state) {
+void encodeJpeg(benchmark::State& state, const JpegThreads& threads) {
     if (!haveScreenshot(state))
         return;
     for (auto _ : state) {
         MemorySink sink;
         sink.reserve(8u << 20);
-        writeJpeg(screenshotBitmap(), sink);
+        writeJpeg(screenshotBitmap(), sink, threads);
         benchmark::DoNotOptimize(sink.bytes().data());
     }
+}
+
+void BM_CaptureEncodeJpeg(benchmark::State& state) {
+    encodeJpeg(state, {});
+}
+// The same file on one thread: what the strips gain.
+void BM_CaptureEncodeJpegOneThread(benchmark::State& state) {
+    encodeJpeg(state, {1});
 }
 
 void writeFile(benchmark::State& state, bool jpeg) {
@@ -240,6 +248,7 @@ void BM_CaptureFloor(benchmark::State& state) {
 BENCHMARK(BM_CaptureDecodePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureDecodePng_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeJpegOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureWriteJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureWriteBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CapturePngAutoSave)->Unit(benchmark::kMillisecond)->UseRealTime();

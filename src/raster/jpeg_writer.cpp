@@ -1,14 +1,19 @@
 #include "raster/jpeg_writer.h"
 
+#include "raster/jpeg_scan_join.h"
 #include "raster/pixel_convert.h"
 #include "raster/pixel_shuffle.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -84,11 +89,15 @@ void termDestination(j_compress_ptr cinfo) {
     passOn(cinfo, d.size - d.pub.free_in_buffer);
 }
 
-void configure(jpeg_compress_struct& cinfo, int width, int height) {
+// How the encoder gets its rows: device rows (B, G, R, X) as they are, or R, G, B.
+enum class Input { Bgrx, Rgb };
+
+void configure(jpeg_compress_struct& cinfo, int width, int height, Input input) {
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    // The same colour conversion either way, so the same file.
+    cinfo.input_components = input == Input::Bgrx ? 4 : 3;
+    cinfo.in_color_space = input == Input::Bgrx ? JCS_EXT_BGRX : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&cinfo, 90, TRUE);
@@ -112,26 +121,35 @@ void configure(jpeg_compress_struct& cinfo, int width, int height) {
     }
 }
 
-// Row y (0 = top) as R, G, B bytes; false when the row will never come.
-using RowReader = std::function<bool(int y, std::uint8_t* rgb)>;
+// The rows of a picture: row y (0 = top) either straight from the picture or made in
+// scratch (which holds a row); nullptr when the row will never come.
+struct RowSource {
+    int width = 0;
+    int height = 0;
+    Input input = Input::Rgb;
+    std::function<const std::uint8_t*(int y, std::uint8_t* scratch)> row;
+    bool allThere = true; // false: rows are waited for as a decoder finishes them
+};
 
 enum class Encoded { Done, Failed, RowsGone };
 
-// Failed when libjpeg gave up (the error is in cinfo.err / errors.sinkError). Everything
-// with a destructor lives in the caller, as the longjmp skips this frame.
-Encoded encode(jpeg_compress_struct& cinfo, Destination& destination, int width, int height,
-               const RowReader& read, std::uint8_t* row) {
+// Encodes rows [top, top + height) as a picture of their own. Failed when libjpeg gave up
+// (the error is in cinfo.err / errors.sinkError). Everything with a destructor lives in
+// the caller, as the longjmp skips this frame.
+Encoded encode(jpeg_compress_struct& cinfo, Destination& destination, const RowSource& rows,
+               int top, int height, std::uint8_t* scratch) {
     if (setjmp(errorsOf(reinterpret_cast<j_common_ptr>(&cinfo)).jump))
         return Encoded::Failed;
     jpeg_create_compress(&cinfo);
     cinfo.dest = &destination.pub;
-    configure(cinfo, width, height);
+    configure(cinfo, rows.width, height, rows.input);
     jpeg_start_compress(&cinfo, TRUE);
-    JSAMPROW rowPointer = row;
     while (cinfo.next_scanline < cinfo.image_height) {
-        if (!read(int(cinfo.next_scanline), row))
+        // libjpeg only reads the rows it is given.
+        JSAMPROW row = const_cast<JSAMPROW>(rows.row(top + int(cinfo.next_scanline), scratch));
+        if (!row)
             return Encoded::RowsGone;
-        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+        jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     return Encoded::Done;
@@ -197,9 +215,10 @@ void RgbRows::read(int y, std::uint8_t* rgb) const {
 
 namespace {
 
-// Encodes through the sink; false when the rows stopped coming. Throws Error as writeJpeg.
-bool writeRows(int width, int height, const RowReader& read, OutputSink& sink) {
-    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+// Encodes rows [top, top + height) through the sink; false when the rows stopped coming.
+// Throws Error as writeJpeg.
+bool writeRows(const RowSource& rows, int top, int height, OutputSink& sink) {
+    std::vector<std::uint8_t> scratch(std::size_t(rows.width) * 4);
     std::vector<JOCTET> output(kOutputChunk);
 
     ErrorManager errors{};
@@ -218,7 +237,7 @@ bool writeRows(int width, int height, const RowReader& read, OutputSink& sink) {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo); // a failed create leaves nothing to destroy
     cinfo.err = &errors.pub;
-    const Encoded result = encode(cinfo, destination, width, height, read, row.data());
+    const Encoded result = encode(cinfo, destination, rows, top, height, scratch.data());
     char message[JMSG_LENGTH_MAX] = {};
     if (result == Encoded::Failed && !errors.sinkError)
         errors.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
@@ -230,32 +249,156 @@ bool writeRows(int width, int height, const RowReader& read, OutputSink& sink) {
     return result == Encoded::Done;
 }
 
-} // namespace
-
-void writeJpeg(const Bitmap& bitmap, OutputSink& sink) {
-    if (bitmap.isEmpty())
-        return;
-    const RgbRows rows(bitmap);
-    writeRows(
-        bitmap.width(), bitmap.height(),
-        [&](int y, std::uint8_t* rgb) {
-            rows.read(y, rgb);
-            return true;
-        },
-        sink);
+int usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
 }
 
-bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink) {
-    const std::optional<RowProgress::Rows> rows = progress.waitStarted();
-    if (!rows || rows->width <= 0 || rows->height <= 0)
+// Strips of whole MCU rows, or fewer than two when the picture stays on one thread.
+int stripRows(const RowSource& rows, const JpegThreads& threads, int& count) {
+    count = 0;
+    // A picture too high for the format fails as a whole, though its strips would not.
+    if (rows.height > JPEG_MAX_DIMENSION ||
+        std::int64_t(rows.width) * rows.height < threads.minPixels)
+        return 0;
+    const int mcuRows = (rows.height + 15) / 16;
+    const int wanted = threads.strips > 0 ? threads.strips : std::min(usableCpus(), 8);
+    const int perStrip = (mcuRows + wanted - 1) / std::max(1, wanted);
+    count = (mcuRows + perStrip - 1) / perStrip;
+    return perStrip * 16;
+}
+
+struct Strip {
+    std::optional<jpeg::StripScan> scan;
+    bool rowsGone = false;
+};
+
+enum class Split { Done, RowsGone, NotDone };
+
+// Encodes each strip on a thread of its own and joins their files into the sink;
+// NotDone (the sink untouched) when the picture is not split or a strip cannot be joined.
+Split writeInStrips(const RowSource& rows, const JpegThreads& threads, OutputSink& sink) {
+    int count = 0;
+    const int height = stripRows(rows, threads, count);
+    if (count < 2)
+        return Split::NotDone;
+    std::vector<Strip> strips(static_cast<std::size_t>(count));
+    std::vector<std::thread> workers(strips.size());
+    std::function<void(int)> encodeStrip;
+    const auto start = [&workers, &encodeStrip](int k) {
+        try {
+            workers[std::size_t(k)] = std::thread(std::ref(encodeStrip), k);
+        } catch (...) {
+            // No thread: the strips are encoded again on one thread.
+        }
+    };
+    // Rows still being decoded: a strip's thread is made once the strip above has taken
+    // its last row, so that one thread at a time waits for the decoder, which wakes every
+    // waiting thread at each row it finishes.
+    encodeStrip = [&rows, &strips, &start, height, count](int k) {
+        Strip& strip = strips[std::size_t(k)];
+        const int top = k * height;
+        const int rowsHere = std::min(height, rows.height - top);
+        RowSource mine = rows;
+        if (!rows.allThere && k + 1 < count)
+            mine.row = [&rows, &start, k, last = top + rowsHere - 1](int y, std::uint8_t* scratch) {
+                const std::uint8_t* row = rows.row(y, scratch);
+                if (row && y == last)
+                    start(k + 1);
+                return row;
+            };
+        try {
+            MemorySink file;
+            file.reserve(std::size_t(rows.width) * std::size_t(rowsHere) / 4);
+            if (!writeRows(mine, top, rowsHere, file)) {
+                strip.rowsGone = true;
+                return;
+            }
+            strip.scan = jpeg::readStrip(file.take(), rows.width, rowsHere);
+        } catch (...) {
+            // Left without a scan: the whole picture is encoded again on one thread.
+        }
+    };
+    for (int k = 0; k < (rows.allThere ? count : 1); ++k)
+        start(k);
+    // Each strip is joined as soon as it is done, while the later ones are still encoded;
+    // the thread of a strip has been made (or failed to be) once the one before it ended.
+    bool joined = true;
+    bool rowsGone = false;
+    jpeg::ScanJoiner joiner(rows.height);
+    for (std::size_t k = 0; k < workers.size(); ++k) {
+        if (!workers[k].joinable()) {
+            joined = false;
+            continue;
+        }
+        workers[k].join();
+        Strip& strip = strips[k];
+        rowsGone = rowsGone || strip.rowsGone;
+        try {
+            joined = joined && strip.scan && joiner.add(*strip.scan);
+        } catch (...) {
+            joined = false;
+        }
+        strip.scan.reset();
+    }
+    if (rowsGone)
+        return Split::RowsGone;
+    if (!joined)
+        return Split::NotDone;
+    const std::vector<std::uint8_t> file = joiner.finish();
+    for (std::size_t at = 0; at < file.size(); at += kOutputChunk)
+        sink.write(file.data() + at, std::min(kOutputChunk, file.size() - at));
+    return Split::Done;
+}
+
+bool writePicture(const RowSource& rows, const JpegThreads& threads, OutputSink& sink) {
+    switch (writeInStrips(rows, threads, sink)) {
+    case Split::Done:
+        return true;
+    case Split::RowsGone:
         return false;
-    return writeRows(
-        rows->width, rows->height,
-        [&](int y, std::uint8_t* rgb) {
-            return progress.readRow(
-                y, [&](const std::uint8_t* row) { bgrxToRgb(row, rows->width, rgb); });
-        },
-        sink);
+    case Split::NotDone:
+        break;
+    }
+    return writeRows(rows, 0, rows.height, sink);
+}
+
+} // namespace
+
+void writeJpeg(const Bitmap& bitmap, OutputSink& sink, const JpegThreads& threads) {
+    if (bitmap.isEmpty())
+        return;
+    const RgbRows rgb(bitmap);
+    RowSource rows{bitmap.width(), bitmap.height(), Input::Rgb, {}};
+    if (bitmap.pixelFormat() == PixelFormat::Device || bitmap.pixelFormat() == PixelFormat::Bits32)
+        rows = {bitmap.width(), bitmap.height(), Input::Bgrx,
+                [&](int y, std::uint8_t*) { return bitmap.scanLine(y); }};
+    else
+        rows.row = [&](int y, std::uint8_t* scratch) {
+            rgb.read(y, scratch);
+            return static_cast<const std::uint8_t*>(scratch);
+        };
+    writePicture(rows, threads, sink);
+}
+
+bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink, const JpegThreads& threads) {
+    const std::optional<RowProgress::Rows> decoded = progress.waitStarted();
+    if (!decoded || decoded->width <= 0 || decoded->height <= 0)
+        return false;
+    const std::size_t rowBytes = std::size_t(decoded->width) * 4;
+    const RowSource rows{decoded->width, decoded->height, Input::Bgrx,
+                         [&](int y, std::uint8_t* scratch) -> const std::uint8_t* {
+                             // Copied: the row may be freed once readRow is over.
+                             const bool came = progress.readRow(y, [&](const std::uint8_t* row) {
+                                 std::memcpy(scratch, row, rowBytes);
+                             });
+                             return came ? scratch : nullptr;
+                         },
+                         false};
+    return writePicture(rows, threads, sink);
 }
 
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options) {

@@ -25,15 +25,23 @@ class RgbRows {
     std::array<std::uint8_t, 256 * 3> palette_{}; // R, G, B of each entry
 };
 
+// How a large picture is spread over threads: in horizontal strips, each encoded on a
+// thread of its own (made for the encoding and ended with it), whose scans are then
+// joined into one. The file is the same byte for byte whatever the split.
+struct JpegThreads {
+    int strips = 0;                   // 0: one per CPU this process may run on, at most 8
+    std::int64_t minPixels = 1 << 20; // smaller pictures are encoded on one thread
+};
+
 // Encodes the bitmap through the sink (the caller commits). A bitmap with no width or
 // height writes nothing. Encoder errors (e.g. a side over 65500 pixels) throw Error;
 // errors of the sink are passed on as thrown.
-void writeJpeg(const Bitmap& bitmap, OutputSink& sink);
+void writeJpeg(const Bitmap& bitmap, OutputSink& sink, const JpegThreads& threads = {});
 
-// Encodes a picture still being decoded, each row as soon as the decoder has finished it.
-// False when the rows never came whole (the decoding failed or took a way that does not
-// tell its rows): the sink then holds nothing of use. Throws as writeJpeg.
-bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink);
+// Encodes a picture still being decoded, each strip as soon as the decoder has finished
+// its rows. False when the rows never came whole (the decoding failed or took a way that
+// does not tell its rows): the sink then holds nothing of use. Throws as writeJpeg.
+bool writeJpegAsDecoded(RowProgress& progress, OutputSink& sink, const JpegThreads& threads = {});
 
 // Writes path atomically (see AtomicFileSink); an empty bitmap gives an empty file.
 void saveJpegFile(const Bitmap& bitmap, const QString& path, FileSinkOptions options = {});

@@ -40,6 +40,8 @@ class MemorySink : public OutputSink {
     void reserve(std::size_t size) { bytes_.reserve(size); }
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // The bytes, moved out; the sink is left empty.
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
     bool committed() const { return committed_; }
     bool aborted() const { return aborted_; }
 

@@ -1,5 +1,7 @@
 #include "raster/jpeg_writer.h"
 
+#include "raster/jpeg_scan_join.h"
+
 #include "support/failing_sink.h"
 #include "support/fixtures.h"
 
@@ -18,6 +20,7 @@
 namespace velamo {
 namespace {
 
+using test::FailingSink;
 using Bytes = std::vector<std::uint8_t>;
 
 // Odd sizes across several 16x16 blocks, every pixel its own colour.
@@ -39,11 +42,13 @@ Bitmap makeNoise(int width, int height) {
     return b;
 }
 
-Bytes jpegBytes(const Bitmap& bitmap) {
+Bytes jpegBytes(const Bitmap& bitmap, const JpegThreads& threads = {}) {
     MemorySink sink;
-    writeJpeg(bitmap, sink);
+    writeJpeg(bitmap, sink, threads);
     return sink.bytes();
 }
+
+constexpr JpegThreads kOneThread{1, 0};
 
 // What libjpeg itself makes of the bitmap's colours (read pixel by pixel) with the
 // settings the files are meant to have.
@@ -254,8 +259,6 @@ TEST(JpegWriter, SaveJpegFile_WritesTheEncodedBytes) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), referenceJpeg(bitmap));
 }
 
-using test::FailingSink;
-
 TEST(JpegWriter, SinkFailure_ComesThroughAsTheSinksOwnError) {
     const Bitmap bitmap = makeNoise(400, 300);
     const std::size_t full = jpegBytes(bitmap).size();
@@ -277,6 +280,182 @@ TEST(JpegWriter, EncoderError_BecomesAnErrorWithLibjpegsReason) {
         FAIL() << "wrong error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains("65500")) << e.what();
+    }
+}
+
+Bitmap makeGradient(int width, int height) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.setPixel(x, y, rgb(x * 255 / width, y * 255 / height, (x + 2 * y) & 255));
+    return b;
+}
+
+Bitmap makeFlat(int width, int height) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.setPixel(x, y, 0x3080C0);
+    return b;
+}
+
+struct Content {
+    const char* name;
+    Bitmap (*make)(int, int);
+};
+const Content kContents[] = {
+    {"noise", makeNoise},
+    {"gradient", makeGradient},
+    {"flat", makeFlat},
+    {"coordinates", test::makeCoordinateBitmap},
+};
+
+TEST(JpegWriter, Strips_GiveTheOneThreadFileByteForByte) {
+    // 64x96 is 6 MCU rows (3 strips of 32 rows, 2 of 48), 64x100 has a short last strip;
+    // then an odd width, a tall narrow picture and a wide short one (2 MCU rows).
+    const std::pair<int, int> sizes[] = {{1, 1},   {7, 5},    {16, 16}, {17, 33}, {640, 480},
+                                         {64, 96}, {64, 100}, {33, 64}, {8, 700}, {900, 20}};
+    for (const Content& content : kContents)
+        for (const auto& [w, h] : sizes) {
+            const Bitmap bitmap = content.make(w, h);
+            const Bytes whole = jpegBytes(bitmap, kOneThread);
+            for (int strips : {2, 3, 8}) {
+                SCOPED_TRACE(testing::Message() << content.name << " " << w << "x" << h << ", "
+                                                << strips << " strips");
+                EXPECT_TRUE(jpegBytes(bitmap, {strips, 0}) == whole);
+            }
+        }
+}
+
+TEST(JpegWriter, LargePicture_SameFileOnEveryThreadCountAsLibjpegOnItsColours) {
+    // Past the threshold, so also split by default.
+    for (const Content& content : kContents) {
+        SCOPED_TRACE(content.name);
+        const Bitmap bitmap = content.make(1283, 1001);
+        const Bytes reference = referenceJpeg(bitmap);
+        EXPECT_TRUE(jpegBytes(bitmap) == reference);
+        for (int strips : {1, 2, 3, 8})
+            EXPECT_TRUE(jpegBytes(bitmap, {strips}) == reference) << strips << " strips";
+    }
+    // Other pixel formats go through R, G, B rows.
+    for (PixelFormat format : {PixelFormat::Bits24, PixelFormat::Bits8}) {
+        Bitmap bitmap = makeNoise(1200, 900);
+        bitmap.setPixelFormat(format);
+        EXPECT_TRUE(jpegBytes(bitmap) == referenceJpeg(bitmap)) << formatCode(format);
+    }
+}
+
+// The rows [top, top + height) as a bitmap of their own.
+Bitmap rowsOf(const Bitmap& bitmap, int top, int height) {
+    Bitmap part = Bitmap::unwritten(bitmap.width(), height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bitmap.scanLine(top + y), std::size_t(bitmap.width()) * 4, part.scanLine(y));
+    return part;
+}
+
+std::optional<jpeg::StripScan> stripOf(const Bitmap& bitmap, int top, int height) {
+    return jpeg::readStrip(jpegBytes(rowsOf(bitmap, top, height), kOneThread), bitmap.width(),
+                           height);
+}
+
+TEST(JpegScanJoin, JoinedStrips_AreTheWholePicturesFile) {
+    // Strips of 16, 48 and 37 rows, the last one not a whole MCU row.
+    for (const Content& content : kContents) {
+        SCOPED_TRACE(content.name);
+        const Bitmap bitmap = content.make(77, 101);
+        jpeg::ScanJoiner joiner(101);
+        for (const auto& [top, height] : {std::pair{0, 16}, {16, 48}, {64, 37}}) {
+            const std::optional<jpeg::StripScan> strip = stripOf(bitmap, top, height);
+            ASSERT_TRUE(strip) << top;
+            ASSERT_TRUE(joiner.add(*strip)) << top;
+        }
+        EXPECT_TRUE(joiner.finish() == jpegBytes(bitmap, kOneThread));
+    }
+}
+
+TEST(JpegScanJoin, StripsThatCannotBeJoinedAreRefused) {
+    const Bitmap bitmap = makeNoise(64, 48);
+    const Bytes file = jpegBytes(bitmap, kOneThread);
+    ASSERT_TRUE(jpeg::readStrip(file, 64, 48));
+    const std::size_t dataStart = [&] {
+        std::size_t at = 2;
+        while (!(file[at] == 0xFF && file[at + 1] == 0xDA))
+            at += 2 + ((std::size_t(file[at + 2]) << 8) | file[at + 3]);
+        return at + 2 + ((std::size_t(file[at + 2]) << 8) | file[at + 3]);
+    }();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int height;
+    } cases[] = {
+        {"another height than the frame's", file, 47},
+        {"a marker inside the data",
+         [&] {
+             Bytes b = file;
+             b.insert(b.begin() + long(dataStart) + 100, {0xFF, 0xD0});
+             return b;
+         }(),
+         48},
+        {"data cut short",
+         [&] {
+             Bytes b(file.begin(), file.end() - 200);
+             b.insert(b.end(), {0xFF, 0xD9});
+             return b;
+         }(),
+         48},
+        {"a byte too many",
+         [&] {
+             Bytes b = file;
+             b.insert(b.end() - 2, 0x00);
+             return b;
+         }(),
+         48},
+        {"no end of image", Bytes(file.begin(), file.end() - 2), 48},
+        {"codes that do not decode",
+         [&] {
+             Bytes b = file;
+             std::fill(b.begin() + long(dataStart), b.begin() + long(dataStart) + 8, 0xFE);
+             return b;
+         }(),
+         48},
+        {"restart markers",
+         [&] {
+             Bytes b(file.begin(), file.begin() + 2);
+             const Bytes dri = {0xFF, 0xDD, 0, 4, 0, 1};
+             b.insert(b.end(), dri.begin(), dri.end());
+             b.insert(b.end(), file.begin() + 2, file.end());
+             return b;
+         }(),
+         48},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(jpeg::readStrip(c.bytes, 64, c.height)) << c.name;
+
+    // A strip of another width (other tables would do the same) does not follow.
+    jpeg::ScanJoiner joiner(64);
+    ASSERT_TRUE(joiner.add(*jpeg::readStrip(file, 64, 48)));
+    const Bitmap narrower = makeNoise(63, 16);
+    EXPECT_FALSE(joiner.add(*jpeg::readStrip(jpegBytes(narrower, kOneThread), 63, 16)));
+}
+
+TEST(JpegWriter, Strips_PassOnTheSinksErrorAndLibjpegsReason) {
+    const Bitmap bitmap = makeNoise(400, 300);
+    const std::size_t full = jpegBytes(bitmap, kOneThread).size();
+    for (std::size_t limit : {std::size_t(0), full - 1}) {
+        FailingSink sink(limit);
+        EXPECT_THROW(writeJpeg(bitmap, sink, {3, 0}), FailingSink::Full) << "limit " << limit;
+    }
+    // Too wide fails in every strip, too high only in the whole picture.
+    for (const auto& [w, h] : {std::pair{70000, 40}, std::pair{1, 70000}}) {
+        const Bitmap tooBig(w, h);
+        MemorySink sink;
+        try {
+            writeJpeg(tooBig, sink, {2, 0});
+            ADD_FAILURE() << "no error for " << w << "x" << h;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("JPEG hatası: ")) << e.what();
+            EXPECT_TRUE(e.message().contains("65500")) << e.what();
+        }
     }
 }
 

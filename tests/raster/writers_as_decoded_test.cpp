@@ -6,6 +6,7 @@
 #include "raster/jpeg_writer.h"
 #include "raster/png_writer.h"
 #include "raster/row_progress.h"
+#include "support/failing_sink.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -101,6 +102,48 @@ TEST(WritersAsDecoded, StopWhenTheRowsStopComing) {
     EXPECT_FALSE(writeJpegAsDecoded(progress, sink));
     EXPECT_FALSE(writeBmpAsDecoded(progress, sink, 24));
     EXPECT_FALSE(writePngAsDecoded(progress, sink));
+}
+
+TEST(WritersAsDecoded, JpegInStrips_WaitsForEachStripsRowsAndStopsWithThem) {
+    Bitmap bitmap = noise(300, 200);
+    MemorySink expected;
+    writeJpeg(bitmap, expected, {1, 0});
+    const JpegThreads split{3, 0};
+    // Rows a few at a time, not at strip edges, then rows that stop before the top strip
+    // is done and half way down.
+    for (int step : {1, 7, 200}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        RowProgress progress;
+        std::thread decoder = decodeLater(bitmap, progress, step, bitmap.height());
+        MemorySink streamed;
+        const bool whole = writeJpegAsDecoded(progress, streamed, split);
+        decoder.join();
+        EXPECT_TRUE(whole);
+        EXPECT_TRUE(streamed.bytes() == expected.bytes());
+    }
+    for (int stopAt : {0, 40, 100, 199}) {
+        SCOPED_TRACE(testing::Message() << "stopped at " << stopAt);
+        RowProgress progress;
+        std::thread decoder = decodeLater(bitmap, progress, 5, stopAt);
+        MemorySink sink;
+        EXPECT_FALSE(writeJpegAsDecoded(progress, sink, split));
+        decoder.join();
+        EXPECT_TRUE(sink.bytes().empty());
+    }
+}
+
+TEST(WritersAsDecoded, JpegInStrips_PassOnTheSinksError) {
+    Bitmap bitmap = noise(400, 300);
+    MemorySink whole;
+    writeJpeg(bitmap, whole, {1, 0});
+    for (std::size_t limit : {std::size_t(0), whole.bytes().size() / 2}) {
+        RowProgress progress;
+        std::thread decoder = decodeLater(bitmap, progress, 9, bitmap.height());
+        test::FailingSink sink(limit);
+        EXPECT_THROW(writeJpegAsDecoded(progress, sink, {4, 0}), test::FailingSink::Full)
+            << "limit " << limit;
+        decoder.join();
+    }
 }
 
 } // namespace
