@@ -296,17 +296,18 @@ Split writeInStrips(const RowSource& rows, const JpegThreads& threads, OutputSin
         }
     };
     // Rows still being decoded: a strip's thread is made once the strip above has taken
-    // its last row, so that one thread at a time waits for the decoder, which wakes every
-    // waiting thread at each row it finishes.
+    // its first row. It then waits for its own, but no longer for the strip above to have
+    // caught up with the decoder; and at most two threads wait for the decoder, which wakes
+    // every waiting thread at each group of rows it finishes.
     encodeStrip = [&rows, &strips, &start, height, count](int k) {
         Strip& strip = strips[std::size_t(k)];
         const int top = k * height;
         const int rowsHere = std::min(height, rows.height - top);
         RowSource mine = rows;
         if (!rows.allThere && k + 1 < count)
-            mine.row = [&rows, &start, k, last = top + rowsHere - 1](int y, std::uint8_t* scratch) {
+            mine.row = [&rows, &start, k, top](int y, std::uint8_t* scratch) {
                 const std::uint8_t* row = rows.row(y, scratch);
-                if (row && y == last)
+                if (row && y == top)
                     start(k + 1);
                 return row;
             };
