@@ -228,8 +228,8 @@ void BM_CaptureToJpeg(benchmark::State& state) {
     }
 }
 
-// Inflating and unfiltering on one thread, encoding an already decoded copy on another, at
-// the same time: the slower of the two is the floor of the capture above.
+// Inflating and unfiltering on one thread, encoding an already decoded copy on one other, at
+// the same time: the slower of the two is the floor of a capture on two threads.
 void BM_CaptureFloor(benchmark::State& state) {
     if (!haveScreenshot(state))
         return;
@@ -237,7 +237,7 @@ void BM_CaptureFloor(benchmark::State& state) {
     for (auto _ : state) {
         MemorySink sink;
         sink.reserve(8u << 20);
-        std::thread encoder([&] { writeJpeg(decoded, sink); });
+        std::thread encoder([&] { writeJpeg(decoded, sink, JpegThreads{1}); });
         const std::optional<Bitmap> bitmap = decodeWholePng(screenshotPng(), kMaxPicturePixels);
         encoder.join();
         benchmark::DoNotOptimize(sink.bytes().data());

@@ -1,7 +1,7 @@
 // The floor of a capture, for the desktop bench: a PNG file's pixel data inflated and
-// unfiltered on one thread while another encodes an already decoded copy (JPEG, BMP at 24
-// bits, or PNG) into memory, as a capture's two threads would at best. Prints the milliseconds
-// of one such run; the clipboard transfer, measured beside it, is added by the bench.
+// unfiltered on one thread while another encodes an already decoded copy (JPEG on that one
+// thread, BMP at 24 bits, or PNG) into memory, as a capture's two threads would at best. Prints the
+// milliseconds of one such run; the clipboard transfer, measured beside it, is added by the bench.
 #include "raster/bmp_writer.h"
 #include "raster/jpeg_writer.h"
 #include "raster/output_sink.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         std::thread encoder([&] {
             switch (*output) {
             case Output::Jpeg:
-                velamo::writeJpeg(*decoded, sink);
+                velamo::writeJpeg(*decoded, sink, velamo::JpegThreads{1});
                 break;
             case Output::Bmp:
                 velamo::writeBmp(*decoded, sink, 24);
