@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace velamo::test {
 namespace {
@@ -113,6 +114,11 @@ struct ScreenEdit {
     const char* name;
     std::function<void(UndoOnScreen&)> run;
 };
+
+// Its name in the test's log, instead of its bytes.
+void PrintTo(const ScreenEdit& edit, std::ostream* out) {
+    *out << edit.name;
+}
 
 // The table's edits drive the program through the fixture's helpers, as a user does.
 class UndoEdits : public UndoOnScreen, public testing::WithParamInterface<ScreenEdit> {};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -33,6 +34,11 @@ struct Edit {
     std::string name;
     std::function<void(EditorDocument&)> run;
 };
+
+// Its name in the test's log, instead of its bytes.
+void PrintTo(const Edit& edit, std::ostream* out) {
+    *out << edit.name;
+}
 
 void stroke(EditorDocument& d) {
     d.penColour = kGreen;
