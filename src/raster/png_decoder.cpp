@@ -11,6 +11,7 @@
 
 #include <QRgb>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
@@ -59,6 +60,83 @@ class RowReport {
   private:
     RowProgress* progress_;
     bool done_ = false;
+};
+
+// The same-picture digest of a large picture taken on a thread of its own, each row once the
+// decoder has made it final, so that it adds nothing to the decoding's time; on the decoding
+// thread itself for a small picture, or when no thread is to be had. Declared after the
+// bitmap: an unfinished digest is given up before the rows go.
+class DigestBeside {
+  public:
+    DigestBeside(const Bitmap& bitmap, bool wanted, bool beside)
+        : digest_(bitmap), first_(bitmap.scanLine(0)), stride_(bitmap.stride()),
+          height_(bitmap.height()), wanted_(wanted) {
+        if (!wanted || !beside)
+            return;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Taken here as the rows are finished.
+        }
+    }
+    ~DigestBeside() {
+        if (thread_.joinable()) {
+            ready_.store(kGivenUp, std::memory_order_release);
+            ready_.notify_one();
+            thread_.join();
+        }
+    }
+    DigestBeside(const DigestBeside&) = delete;
+    DigestBeside& operator=(const DigestBeside&) = delete;
+
+    // Rows [0, count) hold their final pixels.
+    void finished(int count) {
+        if (!wanted_)
+            return;
+        if (!thread_.joinable()) {
+            for (; taken_ < count; ++taken_)
+                digest_.addRow(row(taken_));
+            return;
+        }
+        ready_.store(count, std::memory_order_release);
+        // Woken a group of rows at a time: a wake for each row would cost the decoder more
+        // than the digest does.
+        if (count % 16 == 0 || count == height_)
+            ready_.notify_one();
+    }
+    // Once every row is finished.
+    std::uint64_t value() {
+        if (thread_.joinable())
+            thread_.join();
+        return digest_.value();
+    }
+
+  private:
+    static constexpr int kGivenUp = -1;
+
+    const std::uint8_t* row(int y) const { return first_ + std::size_t(y) * stride_; }
+    void run() {
+        for (int y = 0; y < height_;) {
+            const int ready = ready_.load(std::memory_order_acquire);
+            if (ready == kGivenUp)
+                return;
+            if (ready == y) {
+                ready_.wait(y, std::memory_order_acquire);
+                continue;
+            }
+            for (; y < ready; ++y)
+                digest_.addRow(row(y));
+        }
+    }
+
+    RowDigest digest_;
+    const std::uint8_t* first_;
+    std::size_t stride_;
+    int height_;
+    bool wanted_;
+    int taken_ = 0; // rows digested on the decoding thread
+    std::atomic<int> ready_{0};
+    std::thread thread_;
 };
 
 // R, G, B, A bytes to the device's B, G, R, X for an opaque picture.
@@ -270,7 +348,7 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
         return std::nullopt;
     RowReport report(progress);
     report.started(bitmap);
-    RowDigest rowDigest(bitmap);
+    DigestBeside rowDigest(bitmap, digest != nullptr, pixelBytes >= kPopulateBytes);
 
     const bool vector = code == UnfilterCode::fastest && hasVectorUnfilter();
     // Two rows (this one and the one above), with room for the shuffle's overread; an RGB
@@ -291,9 +369,8 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
                 std::size_t(line + 1 - out) >= 5 * std::size_t(width)) {
                 unfilterRgbPairToDeviceVector(line[0], line + 1, next[0], next + 1, deviceAbove,
                                               out, width);
-                if (digest)
-                    rowDigest.addRow(out);
-                report.finished(++y, height);
+                rowDigest.finished(++y);
+                report.finished(y, height);
                 out += bitmap.stride();
             } else if (!unfilterRgbToDeviceVector(line[0], line + 1, deviceAbove, out, width)) {
                 return std::nullopt;
@@ -311,8 +388,7 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
             }
             std::swap(above, row);
         }
-        if (digest)
-            rowDigest.addRow(out);
+        rowDigest.finished(y + 1);
         report.finished(y + 1, height);
     }
     if (pages.joinable())

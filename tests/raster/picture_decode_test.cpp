@@ -286,6 +286,8 @@ void decodeEarlierPicture(QRgb colour) {
 TEST(PictureDecode, DigestTakenWhileDecoding_IsThePictureDigest) {
     const QByteArray rgb = filteredNoise(13, 7, 3, 31, {0, 1, 2, 3, 4});
     const QByteArray rgba = filteredNoise(13, 7, 4, 32, {0, 1, 2, 3, 4});
+    // Large enough to be digested on a thread beside the decoding.
+    const QByteArray large = filteredNoise(1100, 600, 3, 34, {0, 1, 2, 3, 4});
     // One colour of the noise made transparent (16 bits a channel).
     const QByteArray transparent =
         pngChunk("tRNS", QByteArray::fromRawData("\0\x10\0\x20\0\x30", 6));
@@ -296,6 +298,7 @@ TEST(PictureDecode, DigestTakenWhileDecoding_IsThePictureDigest) {
     } cases[] = {
         {"RGB, inflated whole", pngOfFilteredRows(13, 7, 2, rgb), true},
         {"RGBA, inflated whole", pngOfFilteredRows(13, 7, 6, rgba), true},
+        {"RGB, digested beside", pngOfFilteredRows(1100, 600, 2, large), true},
         {"RGB with a transparent colour", pngOfFilteredRows(13, 7, 2, rgb, 1, transparent), true},
         {"RGB with a damaged ancillary chunk",
          pngOfFilteredRows(13, 7, 2, rgb, 1, damaged(pngChunk("tEXt", "a\0b"))), true},
