@@ -12,6 +12,7 @@
 #include "platform/display_depth.h"
 #include "platform/platform_services.h"
 #include "platform/show_main_form.h"
+#include "raster/memory_policy.h"
 #include "raster/pixel_pages.h"
 #include "settings/frm_fayarlar.h"
 #include "settings/settings_store.h"
@@ -148,8 +149,10 @@ void Program::captureEnded() {
     // Hidden, the program keeps no picture's pixels: the next capture maps fresh pages,
     // faulted in beside its decoding.
     window_->putPictureAway();
-    if (!window_->isShownOnScreen())
+    if (!window_->isShownOnScreen()) {
         releaseSparePixelBlocks();
+        returnFreeHeapPages();
+    }
 }
 
 void Program::hotkeyPressed() {

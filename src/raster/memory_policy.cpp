@@ -22,4 +22,8 @@ void reusePictureMemory() {
     keepSparePixelBlocks(true);
 }
 
+void returnFreeHeapPages() {
+    malloc_trim(0);
+}
+
 } // namespace velamo

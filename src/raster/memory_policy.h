@@ -14,4 +14,8 @@ void useFreshPagesForLargeBlocks();
 // can (its window hidden, no capture under way).
 void reusePictureMemory();
 
+// Gives the free pages of every heap back to the system: the heaps of the threads that
+// encoded a picture keep their freed buffers otherwise, a few megabytes for a 4K JPEG.
+void returnFreeHeapPages();
+
 } // namespace velamo
