@@ -50,6 +50,10 @@ void advisePages(std::uint8_t* from, std::size_t size, int advice) noexcept {
 
 } // namespace
 
+void useSmallPixelPages(std::uint8_t* from, std::size_t size) noexcept {
+    advisePages(from, size, MADV_NOHUGEPAGE);
+}
+
 void populatePixelPages(std::uint8_t* from, std::size_t size) noexcept {
     // Fails on kernels before 5.14: the first writes then take the faults, as without it.
     advisePages(from, size, MADV_POPULATE_WRITE);

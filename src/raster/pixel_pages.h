@@ -14,6 +14,11 @@ std::uint8_t* mapPixelBlock(std::size_t size) noexcept;
 // when it cannot grow.
 std::uint8_t* remapPixelBlock(std::uint8_t* block, std::size_t oldSize,
                               std::size_t newSize) noexcept;
+// Small pages for [from, from + size) of a block not yet written, for pages populated
+// beside their writer: there the number of faults costs nothing, while a fresh large page
+// can cost more than all its small ones (on a virtual machine whose free memory goes back to
+// the host, about 3 ms).
+void useSmallPixelPages(std::uint8_t* from, std::size_t size) noexcept;
 // Has the system give the pages of [from, from + size) now, as first writes would, without
 // changing a byte. Run beside the thread that is to fill them, it takes their faults off
 // that thread: on some machines a fresh page costs more than the work done on it.

@@ -323,11 +323,10 @@ std::optional<Bitmap> decodeWhole(const WholeLayout& layout, RowProgress* progre
     std::uint8_t* const base = bitmap.scanLine(0);
     std::uint8_t* const raw = base + pixelBytes + spare - rawBytes;
     // The pages of the raw bytes first, in the order the inflater writes them, then those
-    // of the rows before them, so that neither loop below waits on a fresh page. They stay
-    // large pages: faulted in beside, a 4K picture took 21 ms to decode with them and 27 ms
-    // with small ones (35 ms with small ones faulted in by the decoder itself).
+    // of the rows before them, so that neither loop below waits on a fresh page.
     std::jthread pages;
     if (pixelBytes >= kPopulateBytes) {
+        useSmallPixelPages(base, pixelBytes + spare);
         try {
             pages = std::jthread([=] {
                 populatePixelPages(raw, rawBytes);
